@@ -1,0 +1,71 @@
+// CChartRecord: the fields of one chart at a time, the header reader, clear
+// marks and the table pieces of the list page.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "sjis_text.h"
+
+namespace korvel {
+
+class CChartRecord {
+public:
+    enum Field {
+        kPath = 0,
+        kGenre = 1,
+        kTitle = 2,
+        kPlayLevel = 3,
+        kArtist = 4,
+        kClear = 5,
+        kFieldCount = 6,
+    };
+
+    CChartRecord();
+
+    // Reads the chart of `entry` once: field 0 becomes its path, fields 1-4
+    // its genre, title, play level and artist, "<font color=blue>NOT FOUND</font>"
+    // for each one missing (counted in GetErrorCount). Returns the entry's juke
+    // name, empty when it has none. Throws FileError when the chart cannot be
+    // opened or read; the fields then keep what they held.
+    Text ReadChart(const Text& entry);
+
+    // Fields not found, summed over every chart read by this record.
+    std::int32_t GetErrorCount() const { return m_nErrors; }
+
+    // The value of `field` for the current chart.
+    const Text& GetValue(Field field) const { return m_values[field]; }
+
+    // Adds the lines of clear-list file `path`. Throws FileError when it
+    // cannot be opened or read.
+    void LoadClearList(const Text& path);
+
+    // Sets field 5 to "○" when a clear line begins with the chart's path
+    // relative to search folder `folder` (letter case ignored), else "×".
+    void MarkClear(const Text& folder);
+
+    // Closes the previous table (unless `first`), adds the heading of `juke`
+    // (unless it is "NO_JUKE") and opens a table with its header row.
+    static Text MakeTableHead(bool first, TextView juke, bool show_clear);
+
+    // One table row of fields 1-4, and 5 when `show_clear`.
+    Text MakeRow(bool show_clear) const;
+
+    // The six-star gauge of play level `level`, or "UNKNOWN LEVEL" above 10.
+    static Text LevelGauge(TextView level);
+
+private:
+    std::array<Text, kFieldCount> m_values;
+    std::array<Text, kFieldCount> m_keys;
+    std::int32_t m_nErrors = 0;
+    // Clear lines upper-cased, "\" read as the separator, sorted, so that a
+    // chart's relative path is looked up by prefix.
+    std::vector<Text> m_clearLines;
+    // The search folder text MarkClear saw last, and the length of the leading
+    // part it strips from a chart's path.
+    Text m_clearFolder;
+    std::size_t m_clearPrefixLength = 0;
+};
+
+}  // namespace korvel
