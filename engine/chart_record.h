@@ -11,7 +11,7 @@
 namespace korvel {
 
 class CChartRecord {
-public:
+  public:
     enum Field {
         kPath = 0,
         kGenre = 1,
@@ -55,7 +55,7 @@ public:
     // The six-star gauge of play level `level`, or "UNKNOWN LEVEL" above 10.
     static Text LevelGauge(TextView level);
 
-private:
+  private:
     std::array<Text, kFieldCount> m_values;
     std::array<Text, kFieldCount> m_keys;
     std::int32_t m_nErrors = 0;
@@ -66,6 +66,7 @@ private:
     // part it strips from a chart's path.
     Text m_clearFolder;
     std::size_t m_clearPrefixLength = 0;
+    bool m_clearPrefixKnown = false;
 };
 
 }  // namespace korvel

@@ -1,1 +1,88 @@
+#include "text_file.h"
 
+#include <cstring>
+
+namespace korvel {
+
+namespace {
+
+// Large enough that a typical chart is read in one or two calls, small enough
+// to stay in cache while its lines are scanned.
+constexpr std::size_t kChunkSize = 64 * 1024;
+
+// DOS end-of-file mark: text editors of the charts' era wrote it after the
+// content, and nothing after it is text.
+constexpr char kEndOfText = '\x1A';
+
+}  // namespace
+
+TextLineReader::TextLineReader(const Text& path) : file_(path), buffer_(kChunkSize) {}
+
+bool TextLineReader::Fill() {
+    if (at_end_) {
+        return false;
+    }
+    // Keep the unfinished line, moved to the front, so a line may span any
+    // number of chunks.
+    if (begin_ > 0) {
+        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (end_ == buffer_.size()) {
+        buffer_.resize(buffer_.size() * 2);
+    }
+    const std::size_t count = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
+    if (count == 0) {
+        at_end_ = true;
+        return false;
+    }
+    const char* fresh = buffer_.data() + end_;
+    end_ += count;
+    if (const void* mark = std::memchr(fresh, kEndOfText, count)) {
+        end_ = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data());
+        at_end_ = true;
+    }
+    return true;
+}
+
+bool TextLineReader::Next(TextView& line) {
+    // Bytes of the current line already searched for LF, counted from begin_
+    // (which Fill may move, but only together with the line).
+    std::size_t searched = 0;
+    for (;;) {
+        const char* start = buffer_.data() + begin_;
+        const std::size_t available = end_ - begin_;
+        if (const void* lf = std::memchr(start + searched, '\n', available - searched)) {
+            std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
+            begin_ += length + 1;
+            if (length > 0 && start[length - 1] == '\r') {
+                --length;
+            }
+            line = TextView(start, length);
+            return true;
+        }
+        searched = available;
+        if (!Fill()) {
+            break;
+        }
+    }
+    if (begin_ == end_) {
+        return false;
+    }
+    line = TextView(buffer_.data() + begin_, end_ - begin_);
+    begin_ = end_;
+    return true;
+}
+
+std::vector<Text> ReadTextLines(const Text& path) {
+    TextLineReader reader(path);
+    std::vector<Text> lines;
+    TextView line;
+    while (reader.Next(line)) {
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
+}  // namespace korvel
