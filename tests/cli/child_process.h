@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -20,7 +21,12 @@ struct ChildResult {
     std::string err;       // standard error, bytes
 };
 
+// The bytes of `path`; empty for anything but a regular file (/dev/full reads
+// zeros forever).
 inline std::string ReadWholeFile(const std::string& path) {
+    if (!std::filesystem::is_regular_file(path)) {
+        return {};
+    }
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -175,6 +175,15 @@ TEST_F(KorvelListTest, UnwritablePageIsAFileErrorAndNoPageAppears) {
     }
 }
 
+TEST_F(KorvelListTest, FullStandardOutputIsAFileError) {
+    const ChildResult result =
+        RunChild(KORVEL_LIST_PATH, {Collection()}, "/dev/full", io_.Path("stderr"));
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err,
+              "検索ファイル　：　3\n解析エラー　　：　2\n"
+              "標準出力 へのｱｸｾｽ中にﾃﾞｨｽｸの空き容量が不足しました。\n");
+}
+
 TEST_F(KorvelListTest, MissingClearListEndsTheRunWithoutAPage) {
     // A Japanese folder name shows in the message as it was typed.
     LayOutCollection(tree_, "譜面集");
