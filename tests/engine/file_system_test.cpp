@@ -1,0 +1,339 @@
+#include "file_system.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "file_error.h"
+#include "temp_tree.h"
+
+namespace korvel::fs {
+namespace {
+
+using korvel::testing::TempTree;
+using Cause = FileError::Cause;
+
+// "ソフト" as raw Shift_JIS bytes and as UTF-8.
+constexpr const char* kSoftSjis = "\x83\x5C\x83\x74\x83\x67";
+constexpr const char* kSoftUtf8 = "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88";
+// "가" (U+AC00) and "각" (U+AC01, its UTF-8 ends in 0x81, a lead byte in
+// Shift_JIS), which CP932 lacks, and "〜" (U+301C), which it maps one way only.
+constexpr const char* kHangulGa = "\xEA\xB0\x80";
+constexpr const char* kHangulGak = "\xEA\xB0\x81";
+constexpr const char* kWaveDash = "\xE3\x80\x9C";
+
+std::string ReadAll(const std::string& native_path) {
+    std::ifstream in(native_path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::string ReadAll(InputFile& file) {
+    std::string content;
+    char buffer[3];  // small, so a read ends mid-file
+    for (std::size_t got; (got = file.Read(buffer, sizeof buffer)) > 0;) {
+        content.append(buffer, got);
+    }
+    return content;
+}
+
+template <typename Operation>
+Cause CauseOf(Operation operation) {
+    try {
+        operation();
+    } catch (const FileError& error) {
+        return error.cause();
+    }
+    return Cause::kNone;
+}
+
+// Runs the test body with the working folder changed, and changes it back.
+class WorkingFolder {
+  public:
+    explicit WorkingFolder(const std::string& folder) : saved_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(saved_); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+  private:
+    std::filesystem::path saved_;
+};
+
+TEST(AbsoluteFolderText, NormalizesAgainstTheWorkingFolder) {
+    TempTree tree;
+    const std::string cwd = tree.Folder("w/cwd");
+    const std::string parent = tree.Path("w");
+    const WorkingFolder in_cwd(cwd);
+    struct Case {
+        std::string folder;
+        std::string expected;
+    } const cases[] = {
+        {"", ""},
+        {"/", "/"},
+        {"//", "/"},
+        {"/.", "/"},
+        {"/..", "/"},
+        {"/../a", "/a"},
+        {"/a/b/", "/a/b"},
+        {"/a//b/./c/..", "/a/b"},
+        {"/a/b/../../..", "/"},
+        {"a", cwd + "/a"},
+        {"./a/", cwd + "/a"},
+        {"a/../b//", cwd + "/b"},
+        {".", cwd},
+        {"..", parent},
+        {"../..//", std::filesystem::path(parent).parent_path().string()},
+        // Names keep their Shift_JIS bytes ("ソフト", "\" as a second byte).
+        {std::string("/x/") + kSoftSjis + "/", std::string("/x/") + kSoftSjis},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AbsoluteFolderText(c.folder), c.expected) << c.folder;
+    }
+}
+
+TEST(AbsoluteFolderText, TakesANonUtf8WorkingFolderAsItsBytes) {
+    TempTree tree;
+    const std::string cwd = tree.Folder(std::string("w/") + kSoftSjis);
+    const WorkingFolder in_cwd(cwd);
+    EXPECT_EQ(AbsoluteFolderText("a"), tree.Path("w/") + kSoftSjis + "/a");
+}
+
+TEST(PathToText, ConvertsEachNameOnItsOwn) {
+    // A raw Shift_JIS name beside UTF-8 ones, and a name CP932 lacks.
+    const std::string native =
+        std::string("/") + kSoftUtf8 + "/" + kSoftSjis + "/" + kHangulGak + kWaveDash + "/a";
+    EXPECT_EQ(PathToText(native),
+              std::string("/") + kSoftSjis + "/" + kSoftSjis + "/&#44033;&#12316;/a");
+    EXPECT_EQ(NameToText(std::string(kHangulGa) + ".bms"), "&#44032;.bms");
+    EXPECT_EQ(NameToText(kSoftSjis), kSoftSjis);
+}
+
+TEST(ToNativePath, ChoosesTheFormOnDiskNameByName) {
+    TempTree tree;
+    // Only the raw name, only the UTF-8 name, both, and a Hangul name.
+    tree.File(std::string("raw/") + kSoftSjis + "/a.bms");
+    tree.File(std::string("utf8/") + kSoftUtf8 + "/a.bms");
+    tree.File(std::string("both/") + kSoftSjis + "/a.bms");
+    tree.File(std::string("both/") + kSoftUtf8 + "/a.bms");
+    tree.File(std::string("hangul/") + kHangulGa + kWaveDash + "/" + kSoftSjis + "/a.bms");
+    // A name that looks like a reference, next to none with that character.
+    tree.File("ref/&#44032;/a.bms");
+    struct Case {
+        std::string text;    // relative to the tree
+        std::string native;  // relative to the tree
+    } const cases[] = {
+        {std::string("raw/") + kSoftSjis + "/a.bms", std::string("raw/") + kSoftSjis + "/a.bms"},
+        {std::string("utf8/") + kSoftSjis + "/a.bms", std::string("utf8/") + kSoftUtf8 + "/a.bms"},
+        {std::string("both/") + kSoftSjis + "/a.bms", std::string("both/") + kSoftUtf8 + "/a.bms"},
+        {std::string("hangul/&#44032;&#12316;/") + kSoftSjis + "/a.bms",
+         std::string("hangul/") + kHangulGa + kWaveDash + "/" + kSoftSjis + "/a.bms"},
+        {"ref/&#44032;/a.bms", "ref/&#44032;/a.bms"},
+        // Nowhere on disk: the raw bytes.
+        {std::string("none/") + kSoftSjis, std::string("none/") + kSoftSjis},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ToNativePath(tree.Path(c.text)), tree.Path(c.native)) << c.text;
+        if (c.native.rfind("none/", 0) != 0) {
+            EXPECT_NO_THROW({ InputFile file(tree.Path(c.text)); }) << c.text;
+        }
+    }
+    // Relative paths are looked up from the working folder.
+    const WorkingFolder in_tree(tree.root());
+    EXPECT_EQ(ToNativePath(std::string("utf8/") + kSoftSjis), std::string("utf8/") + kSoftUtf8);
+    EXPECT_EQ(ToNativePath(std::string("raw/") + kSoftSjis), std::string("raw/") + kSoftSjis);
+}
+
+TEST(Folder, ListsEveryNameOnceWithItsKindAfterLinks) {
+    TempTree tree;
+    tree.File("f/file.bms", "x");
+    tree.File("f/.hidden");
+    tree.Folder("f/sub");
+    tree.Link("f/to-sub", "sub");
+    tree.Link("f/to-file", "file.bms");
+    tree.Link("f/broken", "nowhere");
+    tree.Link("f/self-loop", "self-loop");
+    tree.Fifo("f/fifo");
+    const std::map<std::string, EntryKind> expected = {
+        {"file.bms", EntryKind::kFile},   {".hidden", EntryKind::kFile},
+        {"sub", EntryKind::kFolder},      {"to-sub", EntryKind::kFolder},
+        {"to-file", EntryKind::kFile},    {"broken", EntryKind::kOther},
+        {"self-loop", EntryKind::kOther}, {"fifo", EntryKind::kOther},
+    };
+
+    auto folder = Folder::Open(tree.Path("f"));
+    ASSERT_NE(folder, nullptr);
+    std::map<std::string, EntryKind> listed;
+    FolderEntry entry;
+    while (folder->Next(entry)) {
+        EXPECT_TRUE(listed.emplace(entry.name, entry.kind).second) << entry.name;
+    }
+    EXPECT_EQ(listed, expected);
+
+    // A folder reached through a link is the same folder.
+    auto sub = folder->OpenSubfolder("sub");
+    auto via_link = folder->OpenSubfolder("to-sub");
+    ASSERT_NE(sub, nullptr);
+    ASSERT_NE(via_link, nullptr);
+    EXPECT_EQ(sub->id(), via_link->id());
+    EXPECT_NE(sub->id(), folder->id());
+    EXPECT_EQ(folder->OpenSubfolder("file.bms"), nullptr);
+    EXPECT_EQ(folder->OpenSubfolder("fifo"), nullptr);
+    EXPECT_EQ(folder->OpenSubfolder("missing"), nullptr);
+
+    EXPECT_EQ(Folder::Open(tree.Path("f/file.bms")), nullptr);
+    EXPECT_EQ(Folder::Open(tree.Path("missing")), nullptr);
+    EXPECT_EQ(Folder::Open(""), nullptr);
+}
+
+TEST(InputFile, ReadsARegularFileAndRefusesAnythingElse) {
+    TempTree tree;
+    const std::string content = "#TITLE a\r\n#ARTIST b\r\n";
+    tree.File("a.bms", content);
+    tree.Link("link.bms", "a.bms");
+    tree.Folder("folder.bms");
+    tree.Fifo("fifo.bms");  // opening it for reading must not wait for a writer
+    tree.Link("broken.bms", "nowhere");
+    {
+        InputFile file(tree.Path("a.bms"));
+        EXPECT_EQ(ReadAll(file), content);
+        InputFile linked(tree.Path("link.bms"));
+        EXPECT_EQ(ReadAll(linked), content);
+    }
+    struct Case {
+        const char* name;
+        Cause cause;
+    } const cases[] = {
+        {"missing.bms", Cause::kFileNotFound}, {"broken.bms", Cause::kFileNotFound},
+        {"a.bms/x", Cause::kBadPath},  // through a regular file
+        {"folder.bms", Cause::kAccessDenied},  {"fifo.bms", Cause::kAccessDenied},
+    };
+    for (const Case& c : cases) {
+        const std::string path = tree.Path(c.name);
+        try {
+            InputFile file(path);
+            ADD_FAILURE() << c.name << " opened";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.cause(), c.cause) << c.name;
+            EXPECT_EQ(error.path(), path);
+        }
+    }
+}
+
+TEST(WriteFile, CreatesTruncatesAndReportsTheCause) {
+    TempTree tree;
+    const std::string path = tree.File("page.html", "an older and longer page");
+    WriteFile(path, "new\r\n");
+    EXPECT_EQ(ReadAll(path), "new\r\n");
+    WriteFile(tree.Path("fresh.html"), "");
+    EXPECT_TRUE(std::filesystem::is_regular_file(tree.Path("fresh.html")));
+
+    EXPECT_EQ(CauseOf([] { WriteFile("/dev/full", "page"); }), Cause::kDiskFull);
+    EXPECT_EQ(CauseOf([&] { WriteFile(tree.Path("missing/page.html"), "page"); }),
+              Cause::kFileNotFound);
+    EXPECT_EQ(CauseOf([&] { WriteFile(path + "/page.html", "page"); }), Cause::kBadPath);
+}
+
+// No temporary file is left behind in `folder`.
+void ExpectOnly(const std::string& folder, std::vector<std::string> names) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(found, names);
+}
+
+TEST(WriteFileAtomically, ReplacesTheTargetOnlyWhenTheWriteSucceeds) {
+    TempTree tree;
+    const std::string path = tree.File("out/page.html", "old page");
+    ::chmod(path.c_str(), 0640);
+
+    WriteFileAtomically(path, "new page\r\n");
+    EXPECT_EQ(ReadAll(path), "new page\r\n");
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_read);
+    WriteFileAtomically(tree.Path("out/fresh.html"), "fresh");
+    EXPECT_EQ(ReadAll(tree.Path("out/fresh.html")), "fresh");
+
+    // A write that fails part way (the file size limit stands in for a full
+    // disk) leaves the old page and no temporary file.
+    {
+        const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved{};
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit small = saved;
+        small.rlim_cur = 4;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const Cause cause = CauseOf([&] { WriteFileAtomically(path, "a page too long"); });
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        ::signal(SIGXFSZ, old_handler);
+        EXPECT_EQ(cause, Cause::kGeneric);  // EFBIG
+    }
+    EXPECT_EQ(ReadAll(path), "new page\r\n");
+    ExpectOnly(tree.Path("out"), {"page.html", "fresh.html"});
+
+    // Failures before anything is written, each with its cause.
+    tree.Folder("out/folder.html");
+    struct Case {
+        std::string path;
+        Cause cause;
+    } const cases[] = {
+        {tree.Path("missing/page.html"), Cause::kFileNotFound},
+        {path + "/page.html", Cause::kBadPath},
+        {tree.Path("out/folder.html"), Cause::kAccessDenied},
+        {tree.Path("out/"), Cause::kAccessDenied},
+    };
+    for (const Case& c : cases) {
+        try {
+            WriteFileAtomically(c.path, "page");
+            ADD_FAILURE() << c.path << " written";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.cause(), c.cause) << c.path;
+            EXPECT_EQ(error.path(), c.path);
+        }
+    }
+    ExpectOnly(tree.Path("out"), {"page.html", "fresh.html", "folder.html"});
+    EXPECT_FALSE(std::filesystem::exists(tree.Path("missing")));
+}
+
+TEST(WriteFileAtomically, KeepsLinksAndWritesIntoPipes) {
+    TempTree tree;
+    // A link to the page: the page is replaced, the link stays a link.
+    tree.File("pages/page.html", "old");
+    const std::string link = tree.Link("out/link.html", "../pages/page.html");
+    WriteFileAtomically(link, "new");
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadAll(tree.Path("pages/page.html")), "new");
+    ExpectOnly(tree.Path("pages"), {"page.html"});
+
+    // A FIFO (as /dev/stdout may be) is written in place, never replaced.
+    const std::string fifo = tree.Fifo("out/fifo");
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    WriteFileAtomically(fifo, "through the pipe");
+    char buffer[64] = {};
+    const ssize_t got = ::read(reader, buffer, sizeof buffer);
+    ::close(reader);
+    EXPECT_EQ(std::string(buffer, got > 0 ? static_cast<std::size_t>(got) : 0), "through the pipe");
+    struct stat info {};
+    ASSERT_EQ(::lstat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+}  // namespace
+}  // namespace korvel::fs
