@@ -1,0 +1,74 @@
+#include "dialog_templates.h"
+
+#include "resource.h"
+
+namespace korvel::res {
+
+namespace {
+
+constexpr std::string_view kDialogFont = "ＭＳ Ｐゴシック";
+
+const DialogTemplate& MainDialog() {
+    static const DialogTemplate dialog{
+        IDD_MAIN,
+        "KORVEL",
+        kDialogFont,
+        9,
+        263,
+        199,
+        true,
+        true,
+        {
+            {IDC_BROWSE, ControlKind::kPushButton, "参照", {203, 17, 39, 16}},
+            {IDC_SEARCH, ControlKind::kPushButton, "検索", {203, 58, 39, 16}},
+            {IDC_SUBFOLDERS, ControlKind::kAutoCheckBox, "サブフォルダも検索", {21, 79, 83, 12}},
+            {IDC_SHOWCLEAR, ControlKind::kAutoCheckBox, "クリアかどうか表示", {109, 79, 83, 12}},
+            {IDC_FOLDER, ControlKind::kEdit, "", {21, 21, 167, 12}},
+            {IDC_SEARCHRESULT, ControlKind::kEdit, "", {21, 62, 167, 12}},
+            {IDC_STATIC, ControlKind::kGroupBox, "検索フォルダ", {7, 7, 249, 33}},
+            {IDC_STATIC, ControlKind::kGroupBox, "検索結果", {7, 46, 249, 65}},
+            {IDC_BYJUKE, ControlKind::kAutoCheckBox, "ジューク別に分けて表示", {21, 95, 83, 12}},
+            {IDC_MAKELIST, ControlKind::kPushButton, "リスト作成", {203, 131, 39, 16}},
+            {IDC_SAVE, ControlKind::kPushButton, "保存", {203, 169, 39, 16}},
+            {IDC_ANALYSIS, ControlKind::kEdit, "", {21, 135, 167, 12}},
+            {IDC_OUTFILE, ControlKind::kEdit, "", {21, 173, 167, 12}},
+            {IDC_STATIC, ControlKind::kGroupBox, "解析結果", {7, 119, 248, 33}},
+            {IDC_STATIC, ControlKind::kGroupBox, "出力ファイル", {7, 159, 248, 33}},
+        },
+    };
+    return dialog;
+}
+
+const DialogTemplate& AboutBox() {
+    static const DialogTemplate dialog{
+        IDD_ABOUTBOX,
+        "ﾊﾞｰｼﾞｮﾝ情報 KORVEL",
+        kDialogFont,
+        9,
+        217,
+        55,
+        false,
+        true,
+        {
+            {IDC_STATIC, ControlKind::kIcon, "", {11, 17, 20, 20}, IDR_MAINFRAME},
+            {IDC_STATIC, ControlKind::kLabel, "KORVEL Version 1.5", {40, 10, 119, 8}},
+            {IDOK, ControlKind::kDefPushButton, "OK", {178, 7, 32, 14}},
+        },
+    };
+    return dialog;
+}
+
+}  // namespace
+
+const DialogTemplate* FindDialogTemplate(int id) {
+    switch (id) {
+        case IDD_MAIN:
+            return &MainDialog();
+        case IDD_ABOUTBOX:
+            return &AboutBox();
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace korvel::res

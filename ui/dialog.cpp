@@ -1,0 +1,70 @@
+#include "dialog.h"
+
+#include "file_error.h"
+#include "resource.h"
+
+namespace korvel::ui {
+
+void DDX_Control(CDataExchange& dx, int id, CControl& control) {
+    control.Attach(dx.layer, id);
+}
+
+void DDX_Text(CDataExchange& dx, int id, Text& value) {
+    if (dx.save_and_validate) {
+        value = dx.layer.GetControlText(id);
+    } else {
+        dx.layer.SetControlText(id, value);
+    }
+}
+
+CDialog::CDialog(int template_id, WindowLayer& layer) : template_id_(template_id), layer_(layer) {}
+
+int CDialog::DoModal() {
+    return layer_.RunModal(template_id_, *this);
+}
+
+bool CDialog::UpdateData(bool save_and_validate) {
+    CDataExchange dx{layer_, save_and_validate};
+    DoDataExchange(dx);
+    return true;
+}
+
+bool CDialog::OnInitDialog() {
+    UpdateData(false);
+    return true;
+}
+
+void CDialog::OnCommand(int id) {
+    try {
+        DispatchCommand(id);
+    } catch (const FileError& error) {
+        layer_.ShowStopMessage(error.Message());
+    }
+}
+
+void CDialog::OnSysCommand(unsigned /*id*/) {}
+
+bool CDialog::PreTranslateMessage(const KeyMessage& /*message*/) {
+    return false;
+}
+
+void CDialog::DoDataExchange(CDataExchange& /*dx*/) {}
+
+void CDialog::DispatchCommand(int id) {
+    if (id == res::IDOK) {
+        OnOK();
+    } else if (id == res::IDCANCEL) {
+        OnCancel();
+    }
+}
+
+void CDialog::OnOK() {
+    UpdateData(true);
+    layer_.EndDialog(res::IDOK);
+}
+
+void CDialog::OnCancel() {
+    layer_.EndDialog(res::IDCANCEL);
+}
+
+}  // namespace korvel::ui

@@ -1,0 +1,15 @@
+// korvel: the window of the chart list maker.
+#include <QApplication>
+
+#include "lister_app.h"
+#include "qt/qt_window_layer.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("KORVEL"));
+    QApplication::setDesktopFileName(QStringLiteral("korvel"));
+    korvel::ui::QtWindowLayer layer;
+    korvel::ui::CListerApp the_app(layer);
+    the_app.InitInstance();
+    return 0;
+}

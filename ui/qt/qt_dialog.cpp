@@ -1,0 +1,190 @@
+#include "qt_dialog.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "dialog_font.h"
+#include "program_icon.h"
+#include "resource.h"
+
+namespace korvel::ui {
+
+namespace {
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+VirtualKey ToVirtualKey(int key) {
+    switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return VirtualKey::kReturn;
+        case Qt::Key_Escape:
+            return VirtualKey::kEscape;
+        default:
+            return VirtualKey::kOther;
+    }
+}
+
+// The system icon size, as an icon control shows it whatever its template says.
+constexpr int kIconPixels = 32;
+
+}  // namespace
+
+QtDialog::QtDialog(const res::DialogTemplate& dialog_template, DialogEvents& events,
+                   QWidget* parent)
+    : QDialog(parent), events_(events), system_menu_(this) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (dialog_template.system_menu) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    if (dialog_template.minimize_box) {
+        flags |= Qt::WindowMinimizeButtonHint;
+    }
+    setWindowFlags(flags);
+    setWindowTitle(FromUtf8(dialog_template.caption));
+    setFont(DialogFont(FromUtf8(dialog_template.font_face), dialog_template.point_size));
+    installEventFilter(this);
+
+    const DialogUnits units(font());
+    for (const res::ControlTemplate& control : dialog_template.controls) {
+        AddControl(control, units.ToPixels(control.rect));
+    }
+    setFixedSize(units.ToPixelsX(dialog_template.width), units.ToPixelsY(dialog_template.height));
+}
+
+QtDialog::~QtDialog() = default;
+
+void QtDialog::AddControl(const res::ControlTemplate& control, const QRect& pixels) {
+    const QString text = FromUtf8(control.text);
+    const int id = control.id;
+    QWidget* widget = nullptr;
+    switch (control.kind) {
+        case res::ControlKind::kPushButton:
+        case res::ControlKind::kDefPushButton: {
+            auto* button = new QPushButton(text, this);
+            // A QDialog would make its first button the default on its own, and
+            // Enter in the folder box would press it.
+            const bool is_default = control.kind == res::ControlKind::kDefPushButton;
+            button->setAutoDefault(is_default);
+            button->setDefault(is_default);
+            connect(button, &QPushButton::clicked, this, [this, id] { events_.OnCommand(id); });
+            widget = button;
+            break;
+        }
+        case res::ControlKind::kAutoCheckBox: {
+            auto* box = new QCheckBox(text, this);
+            connect(box, &QCheckBox::clicked, this, [this, id] { events_.OnCommand(id); });
+            widget = box;
+            break;
+        }
+        case res::ControlKind::kEdit: {
+            auto* edit = new QLineEdit(text, this);
+            edit->setMaxLength(32767);
+            widget = edit;
+            break;
+        }
+        case res::ControlKind::kGroupBox: {
+            auto* group = new QGroupBox(text, this);
+            // A frame drawn around its neighbours: it must not take their clicks.
+            group->setAttribute(Qt::WA_TransparentForMouseEvents);
+            widget = group;
+            break;
+        }
+        case res::ControlKind::kIcon: {
+            auto* label = new QLabel(this);
+            label->setPixmap(ProgramIcon(control.image).pixmap(kIconPixels, kIconPixels));
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            widget = label;
+            break;
+        }
+        case res::ControlKind::kLabel: {
+            auto* label = new QLabel(text, this);
+            label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            widget = label;
+            break;
+        }
+    }
+    if (control.kind == res::ControlKind::kIcon) {
+        widget->setGeometry(pixels.x(), pixels.y(), kIconPixels, kIconPixels);
+    } else {
+        widget->setGeometry(pixels);
+    }
+    if (control.kind == res::ControlKind::kGroupBox) {
+        widget->lower();
+    }
+    if (id != res::IDC_STATIC) {
+        widget->setObjectName(QStringLiteral("id%1").arg(id));
+        controls_[id] = widget;
+    }
+    widget->installEventFilter(this);
+}
+
+QWidget* QtDialog::Control(int id) const {
+    const auto found = controls_.find(id);
+    return found != controls_.end() ? found->second : nullptr;
+}
+
+void QtDialog::AppendSystemMenuSeparator() {
+    system_menu_.addSeparator();
+}
+
+void QtDialog::AppendSystemMenuItem(unsigned command, const QString& text) {
+    QAction* action = system_menu_.addAction(text);
+    const qsizetype mnemonic = text.indexOf(QLatin1Char('&'));
+    if (mnemonic >= 0 && mnemonic + 1 < text.size()) {
+        // The entry is not on screen until the menu is open, so Alt and its
+        // mnemonic choose it directly, as they would in a system menu.
+        action->setShortcut(QKeySequence(QStringLiteral("Alt+") + text[mnemonic + 1].toUpper()));
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+    connect(action, &QAction::triggered, this, [this, command] { events_.OnSysCommand(command); });
+}
+
+void QtDialog::accept() {
+    events_.OnCommand(res::IDOK);
+}
+
+void QtDialog::reject() {
+    events_.OnCommand(res::IDCANCEL);
+}
+
+bool QtDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key_event = static_cast<QKeyEvent*>(event);
+        if (events_.PreTranslateMessage(KeyMessage{ToVirtualKey(key_event->key())})) {
+            return true;
+        }
+        if (key_event->key() == Qt::Key_Menu && !system_menu_.isEmpty()) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            const QWidget* anchor = widget != nullptr ? widget : this;
+            ShowSystemMenu(anchor->mapToGlobal(QPoint(0, anchor->height())));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void QtDialog::contextMenuEvent(QContextMenuEvent* event) {
+    if (system_menu_.isEmpty()) {
+        QDialog::contextMenuEvent(event);
+        return;
+    }
+    ShowSystemMenu(event->globalPos());
+}
+
+void QtDialog::ShowSystemMenu(const QPoint& global_position) {
+    system_menu_.popup(global_position);
+}
+
+}  // namespace korvel::ui

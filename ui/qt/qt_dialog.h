@@ -1,0 +1,53 @@
+// QtDialog: one dialog built from its template, passing its messages to the
+// dialog code's DialogEvents.
+//
+// Controls stand where the template puts them, in the template's font; no push
+// button becomes the default unless the template says so. Every key-down for
+// the dialog or a control goes to PreTranslateMessage first. Clicks become
+// OnCommand(id); the close box, Esc and Enter on a default button become the
+// commands IDCANCEL and IDOK, which the dialog code ends with EndDialog. The
+// system-menu entries of the dialog code form the dialog's context menu (right
+// click, the Menu key), and Alt with an entry's mnemonic chooses it.
+#pragma once
+
+#include <QDialog>
+#include <QMenu>
+#include <map>
+
+#include "dialog_templates.h"
+#include "window_layer.h"
+
+namespace korvel::ui {
+
+class QtDialog : public QDialog {
+    Q_OBJECT
+
+  public:
+    QtDialog(const res::DialogTemplate& dialog_template, DialogEvents& events, QWidget* parent);
+    ~QtDialog() override;
+
+    // Control `id`; nullptr for an id the template does not have.
+    QWidget* Control(int id) const;
+
+    void AppendSystemMenuSeparator();
+    void AppendSystemMenuItem(unsigned command, const QString& text);
+    // The context menu that stands in for the system menu.
+    QMenu& SystemMenu() { return system_menu_; }
+
+    void accept() override;
+    void reject() override;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    void AddControl(const res::ControlTemplate& control, const QRect& pixels);
+    void ShowSystemMenu(const QPoint& global_position);
+
+    DialogEvents& events_;
+    std::map<int, QWidget*> controls_;
+    QMenu system_menu_;
+};
+
+}  // namespace korvel::ui

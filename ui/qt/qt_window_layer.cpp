@@ -1,0 +1,223 @@
+#include "qt_window_layer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <algorithm>
+
+#include "dialog_templates.h"
+#include "file_filter.h"
+#include "program_icon.h"
+#include "qt_dialog.h"
+#include "qt_text.h"
+
+namespace korvel::ui {
+
+namespace {
+
+// The save chooser starts on the desktop, or where the program was started
+// when there is none; the working folder itself is never changed.
+QString SaveStartFolder() {
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && QDir(desktop).exists()) {
+        return desktop;
+    }
+    return QDir::currentPath();
+}
+
+}  // namespace
+
+QtWindowLayer::QtWindowLayer() = default;
+
+QtWindowLayer::~QtWindowLayer() = default;
+
+std::unique_ptr<QtDialog> QtWindowLayer::Open(int template_id, DialogEvents& events) {
+    const res::DialogTemplate* dialog_template = res::FindDialogTemplate(template_id);
+    if (dialog_template == nullptr) {
+        return nullptr;
+    }
+    auto dialog = std::make_unique<QtDialog>(*dialog_template, events, Innermost());
+    QtDialog* raw = dialog.get();
+    dialogs_.push_back(raw);
+    QObject::connect(raw, &QObject::destroyed, [this, raw] {
+        dialogs_.erase(std::remove(dialogs_.begin(), dialogs_.end(), raw), dialogs_.end());
+    });
+    events.OnInitDialog();
+    return dialog;
+}
+
+int QtWindowLayer::RunModal(int template_id, DialogEvents& events) {
+    const std::unique_ptr<QtDialog> dialog = Open(template_id, events);
+    if (!dialog) {
+        return -1;
+    }
+    return dialog->exec();
+}
+
+void QtWindowLayer::EndDialog(int result) {
+    if (QtDialog* dialog = Innermost()) {
+        dialog->done(result);
+    }
+}
+
+QtDialog* QtWindowLayer::Innermost() const {
+    return dialogs_.empty() ? nullptr : dialogs_.back();
+}
+
+QWidget* QtWindowLayer::Control(int id) const {
+    const QtDialog* dialog = Innermost();
+    return dialog != nullptr ? dialog->Control(id) : nullptr;
+}
+
+Text QtWindowLayer::GetControlText(int id) const {
+    const QWidget* control = Control(id);
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
+        return FromQString(edit->text());
+    }
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+        return FromQString(button->text());
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(control)) {
+        return FromQString(label->text());
+    }
+    if (const auto* group = qobject_cast<const QGroupBox*>(control)) {
+        return FromQString(group->title());
+    }
+    return Text();
+}
+
+void QtWindowLayer::SetControlText(int id, const Text& text) {
+    QWidget* control = Control(id);
+    const QString shown = ToQString(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        edit->setText(shown);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setText(shown);
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(shown);
+    } else if (auto* group = qobject_cast<QGroupBox*>(control)) {
+        group->setTitle(shown);
+    }
+}
+
+bool QtWindowLayer::IsChecked(int id) const {
+    const auto* box = qobject_cast<const QAbstractButton*>(Control(id));
+    return box != nullptr && box->isChecked();
+}
+
+void QtWindowLayer::SetChecked(int id, bool checked) {
+    if (auto* box = qobject_cast<QAbstractButton*>(Control(id))) {
+        box->setChecked(checked);
+    }
+}
+
+void QtWindowLayer::EnableControl(int id, bool enabled) {
+    if (QWidget* control = Control(id)) {
+        control->setEnabled(enabled);
+    }
+}
+
+bool QtWindowLayer::HasSystemMenu() const {
+    const QtDialog* dialog = Innermost();
+    return dialog != nullptr && dialog->windowFlags().testFlag(Qt::WindowSystemMenuHint);
+}
+
+void QtWindowLayer::AppendSystemMenuSeparator() {
+    if (QtDialog* dialog = Innermost()) {
+        dialog->AppendSystemMenuSeparator();
+    }
+}
+
+void QtWindowLayer::AppendSystemMenuItem(unsigned command, const Text& text) {
+    if (QtDialog* dialog = Innermost()) {
+        dialog->AppendSystemMenuItem(command, ToQString(text));
+    }
+}
+
+Icon QtWindowLayer::LoadIcon(int resource_id) {
+    return Icon{resource_id};
+}
+
+void QtWindowLayer::SetIcon(Icon icon, bool /*big*/) {
+    // Qt picks the size for the caption and the task switcher from one icon.
+    if (QtDialog* dialog = Innermost()) {
+        dialog->setWindowIcon(ProgramIcon(icon.resource_id));
+    }
+}
+
+void QtWindowLayer::Beep() {
+    QApplication::beep();
+}
+
+void QtWindowLayer::BeginWaitCursor() {
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    // The command that follows keeps the event loop from running, so the
+    // cursor has to reach the screen now.
+    QApplication::sync();
+}
+
+void QtWindowLayer::EndWaitCursor() {
+    QApplication::restoreOverrideCursor();
+}
+
+std::optional<QString> QtWindowLayer::Ask(QFileDialog& dialog) {
+    if (file_dialog_answer_) {
+        return file_dialog_answer_(dialog);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().constFirst();
+}
+
+std::optional<Text> QtWindowLayer::ChooseFolder(const Text& title) {
+    QFileDialog dialog(Innermost(), ToQString(title));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    const std::optional<QString> folder = Ask(dialog);
+    if (!folder || folder->isEmpty()) {
+        return std::nullopt;
+    }
+    return fs::PathToText(QFile::encodeName(*folder).toStdString());
+}
+
+std::optional<fs::NativeString> QtWindowLayer::ChooseSavePath(const SaveChooserSettings& settings) {
+    QFileDialog dialog(Innermost(), QStringLiteral("名前を付けて保存"));
+    // Qt's own chooser honours the default suffix and the filter texts on
+    // every desktop.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !settings.overwrite_prompt);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setNameFilters(NameFiltersFromChoices(ToQString(settings.filter)));
+    dialog.setDefaultSuffix(ToQString(settings.default_suffix));
+    dialog.setDirectory(SaveStartFolder());
+    dialog.selectFile(ToQString(settings.default_name));
+    const std::optional<QString> path = Ask(dialog);
+    if (!path || path->isEmpty()) {
+        return std::nullopt;
+    }
+    return QFile::encodeName(*path).toStdString();
+}
+
+void QtWindowLayer::ShowStopMessage(const Text& text) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("KORVEL"), ToQString(text),
+                    QMessageBox::Ok, Innermost());
+    if (message_box_answer_) {
+        message_box_answer_(box);
+        return;
+    }
+    box.exec();
+}
+
+}  // namespace korvel::ui

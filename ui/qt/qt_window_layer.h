@@ -1,0 +1,80 @@
+// The window layer on Qt 6 Widgets.
+//
+// Dialogs are built from the templates in res/. The choosers and the message
+// box are Qt's own; tests can answer them instead of a user (the Answer...
+// setters), receiving the dialog fully set up, so no test waits on a window.
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "window_layer.h"
+
+class QFileDialog;
+class QMessageBox;
+class QWidget;
+
+namespace korvel::ui {
+
+class QtDialog;
+
+class QtWindowLayer : public WindowLayer {
+  public:
+    // Answers a chooser: the chosen path, or nothing for a cancel.
+    using FileDialogAnswer = std::function<std::optional<QString>(QFileDialog&)>;
+    // Sees a message box instead of the user, who would close it.
+    using MessageBoxAnswer = std::function<void(QMessageBox&)>;
+
+    QtWindowLayer();
+    ~QtWindowLayer() override;
+    QtWindowLayer(const QtWindowLayer&) = delete;
+    QtWindowLayer& operator=(const QtWindowLayer&) = delete;
+
+    // Builds dialog `template_id` as the innermost dialog, runs OnInitDialog
+    // and returns it, not yet shown; RunModal is this and the modal loop. The
+    // dialog stays the innermost one until it is destroyed.
+    std::unique_ptr<QtDialog> Open(int template_id, DialogEvents& events);
+
+    void AnswerFileDialogsWith(FileDialogAnswer answer) { file_dialog_answer_ = std::move(answer); }
+    void AnswerMessageBoxesWith(MessageBoxAnswer answer) {
+        message_box_answer_ = std::move(answer);
+    }
+
+    int RunModal(int template_id, DialogEvents& events) override;
+    void EndDialog(int result) override;
+
+    Text GetControlText(int id) const override;
+    void SetControlText(int id, const Text& text) override;
+    bool IsChecked(int id) const override;
+    void SetChecked(int id, bool checked) override;
+    void EnableControl(int id, bool enabled) override;
+
+    bool HasSystemMenu() const override;
+    void AppendSystemMenuSeparator() override;
+    void AppendSystemMenuItem(unsigned command, const Text& text) override;
+
+    Icon LoadIcon(int resource_id) override;
+    void SetIcon(Icon icon, bool big) override;
+
+    void Beep() override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+
+    std::optional<Text> ChooseFolder(const Text& title) override;
+    std::optional<fs::NativeString> ChooseSavePath(const SaveChooserSettings& settings) override;
+    void ShowStopMessage(const Text& text) override;
+
+  private:
+    QtDialog* Innermost() const;
+    QWidget* Control(int id) const;
+    std::optional<QString> Ask(QFileDialog& dialog);
+
+    std::vector<QtDialog*> dialogs_;  // open dialogs, the innermost last
+    FileDialogAnswer file_dialog_answer_;
+    MessageBoxAnswer message_box_answer_;
+};
+
+}  // namespace korvel::ui

@@ -1,0 +1,108 @@
+// What the dialog code asks of the window system, and nothing more.
+//
+// The dialogs (CListerDlg, CAboutDlg) talk only to this interface, so their
+// logic runs the same over the Qt 6 layer (ui/qt/) and over the fake layer of
+// the unit tests. Every text that crosses it is an engine Text (Shift_JIS);
+// the layer converts at the screen. Paths chosen for saving stay native.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "file_system.h"
+#include "sjis_text.h"
+
+namespace korvel::ui {
+
+// The key of a key-down that reaches PreTranslateMessage.
+enum class VirtualKey {
+    kReturn,  // Enter, on the main keyboard or the keypad
+    kEscape,
+    kOther,
+};
+
+struct KeyMessage {
+    VirtualKey key = VirtualKey::kOther;
+};
+
+// An icon resource loaded by the layer.
+struct Icon {
+    int resource_id = 0;
+};
+
+// Settings of the save chooser.
+struct SaveChooserSettings {
+    Text default_suffix;  // added to a name typed without one, e.g. "html"
+    Text default_name;    // the name offered at first, e.g. "test"
+    bool overwrite_prompt = true;
+    // Choices as "description|pattern|description|pattern|...||"; a pattern
+    // may list several globs separated by ";".
+    Text filter;
+};
+
+// The messages a dialog handles. The layer calls them on the UI thread, one at
+// a time, each to completion.
+class DialogEvents {
+  public:
+    virtual ~DialogEvents() = default;
+
+    // The dialog's controls exist; returns true to give the focus to the first
+    // control in tab order.
+    virtual bool OnInitDialog() = 0;
+    // Button `id` was clicked (a check box has already toggled itself).
+    virtual void OnCommand(int id) = 0;
+    // System-menu command `id` was chosen.
+    virtual void OnSysCommand(unsigned id) = 0;
+    // Every key-down for the dialog or one of its controls passes here first;
+    // returns true to drop it, false for the dialog's normal processing
+    // (Enter presses the default button, Esc cancels, Tab moves on).
+    virtual bool PreTranslateMessage(const KeyMessage& message) = 0;
+};
+
+class WindowLayer {
+  public:
+    virtual ~WindowLayer() = default;
+
+    // Shows dialog template `template_id` modally with `events` as its message
+    // handler and returns how it ended (res::IDOK, res::IDCANCEL). Dialogs
+    // nest; the calls below address the innermost open one, which is the one
+    // whose handler is running.
+    virtual int RunModal(int template_id, DialogEvents& events) = 0;
+    // Ends the innermost dialog; its RunModal returns `result`.
+    virtual void EndDialog(int result) = 0;
+
+    // Control texts, as the control shows them.
+    virtual Text GetControlText(int id) const = 0;
+    virtual void SetControlText(int id, const Text& text) = 0;
+    // Check states of check boxes.
+    virtual bool IsChecked(int id) const = 0;
+    virtual void SetChecked(int id, bool checked) = 0;
+    virtual void EnableControl(int id, bool enabled) = 0;
+
+    // Whether the dialog has a system menu, and adding to it: a chosen item
+    // comes back as OnSysCommand(`command`).
+    virtual bool HasSystemMenu() const = 0;
+    virtual void AppendSystemMenuSeparator() = 0;
+    virtual void AppendSystemMenuItem(unsigned command, const Text& text) = 0;
+
+    virtual Icon LoadIcon(int resource_id) = 0;
+    // Sets the dialog's big (task switcher) or small (caption) icon.
+    virtual void SetIcon(Icon icon, bool big) = 0;
+
+    // The "OK" sound.
+    virtual void Beep() = 0;
+    // Wait cursors nest: the normal cursor returns at the last end.
+    virtual void BeginWaitCursor() = 0;
+    virtual void EndWaitCursor() = 0;
+
+    // The folder chooser (file-system folders only); the chosen folder, or
+    // nothing when the user cancelled.
+    virtual std::optional<Text> ChooseFolder(const Text& title) = 0;
+    // The save chooser; the chosen native path, or nothing when the user
+    // cancelled. It does not change the process's working folder.
+    virtual std::optional<fs::NativeString> ChooseSavePath(const SaveChooserSettings& settings) = 0;
+    // A message box with the stop icon and an OK button; returns when closed.
+    virtual void ShowStopMessage(const Text& text) = 0;
+};
+
+}  // namespace korvel::ui
