@@ -1,0 +1,97 @@
+// A window layer without windows: it answers the choosers with what the test
+// told it and records everything the dialog code does to the screen.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "resource.h"
+#include "window_layer.h"
+
+namespace korvel::testing {
+
+class FakeWindowLayer : public ui::WindowLayer {
+  public:
+    struct MenuItem {
+        bool separator = false;
+        unsigned command = 0;
+        Text text;
+    };
+
+    // What the next folder chooser returns (nothing: the user cancels).
+    std::optional<Text> next_folder;
+    // What the next save chooser returns (nothing: the user cancels).
+    std::optional<fs::NativeString> next_save_path;
+
+    std::map<int, Text> texts;
+    std::map<int, bool> checks;
+    std::map<int, bool> enabled;  // controls never touched are enabled
+    int beeps = 0;
+    int wait_depth = 0;    // wait cursors begun and not yet ended
+    int wait_cursors = 0;  // wait cursors begun in all
+    std::vector<Text> folder_titles;
+    std::vector<ui::SaveChooserSettings> save_choosers;
+    std::vector<Text> stop_messages;
+    std::vector<int> modal_templates;  // every dialog shown, in order
+    std::vector<int> ended_with;
+    std::vector<MenuItem> system_menu;
+    std::vector<std::pair<int, bool>> icons_set;  // resource id, big
+
+    bool IsEnabled(int id) const {
+        const auto found = enabled.find(id);
+        return found == enabled.end() || found->second;
+    }
+
+    int RunModal(int template_id, ui::DialogEvents& events) override {
+        modal_templates.push_back(template_id);
+        events.OnInitDialog();
+        return res::IDCANCEL;
+    }
+    void EndDialog(int result) override { ended_with.push_back(result); }
+
+    Text GetControlText(int id) const override {
+        const auto found = texts.find(id);
+        return found != texts.end() ? found->second : Text();
+    }
+    void SetControlText(int id, const Text& text) override { texts[id] = text; }
+    bool IsChecked(int id) const override {
+        const auto found = checks.find(id);
+        return found != checks.end() && found->second;
+    }
+    void SetChecked(int id, bool checked) override { checks[id] = checked; }
+    void EnableControl(int id, bool enable) override { enabled[id] = enable; }
+
+    bool HasSystemMenu() const override { return true; }
+    void AppendSystemMenuSeparator() override { system_menu.push_back({true, 0, {}}); }
+    void AppendSystemMenuItem(unsigned command, const Text& text) override {
+        system_menu.push_back({false, command, text});
+    }
+
+    ui::Icon LoadIcon(int resource_id) override { return ui::Icon{resource_id}; }
+    void SetIcon(ui::Icon icon, bool big) override {
+        icons_set.emplace_back(icon.resource_id, big);
+    }
+
+    void Beep() override { ++beeps; }
+    void BeginWaitCursor() override {
+        ++wait_depth;
+        ++wait_cursors;
+    }
+    void EndWaitCursor() override { --wait_depth; }
+
+    std::optional<Text> ChooseFolder(const Text& title) override {
+        folder_titles.push_back(title);
+        return std::exchange(next_folder, std::nullopt);
+    }
+    std::optional<fs::NativeString> ChooseSavePath(
+        const ui::SaveChooserSettings& settings) override {
+        save_choosers.push_back(settings);
+        return std::exchange(next_save_path, std::nullopt);
+    }
+    void ShowStopMessage(const Text& text) override { stop_messages.push_back(text); }
+};
+
+}  // namespace korvel::testing

@@ -1,0 +1,350 @@
+// CListerDlg over the fake window layer, on real folders and real Shift_JIS
+// charts: what each command shows, writes and leaves alone.
+#include "lister_dlg.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "fake_window_layer.h"
+#include "lister_app.h"
+#include "resource.h"
+#include "temp_tree.h"
+
+namespace korvel {
+namespace {
+
+using testing::FakeWindowLayer;
+using testing::TempTree;
+namespace res = korvel::res;
+
+const Text kSearchLabel = "\x8c\x9f\x8d\xf5\x83\x74\x83\x40\x83\x43\x83\x8b\x81\x40\x81\x46\x81"
+                          "\x40";  // 検索ファイル　：　
+const Text kAnalysisLabel =
+    "\x89\xf0\x90\xcd\x83\x47\x83\x89\x81\x5b\x81\x40\x81\x40\x81\x46\x81\x40";  // 解析エラー　　：　
+const Text kNotFound =
+    " \x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42";  //  が見つかりません。
+const Text kBadPath =
+    " \x82\xcd\x96\xb3\x8c\xf8\x82\xc8\xca\xdf\xbd\x82\xc5\x82\xb7\x81\x42";  //  は無効なﾊﾟｽです。
+const Text kUnexpected =
+    " \x82\xd6\x82\xcc\xb1\xb8\xbe\xbd\x92\x86\x82\xc9\x97\x5c\x8a\xfa\x82\xb5\x82\xc8\x82\xa2"
+    "\xb4\xd7\xb0\x82\xaa\x94\xad\x90\xb6\x82\xb5\x82\xdc\x82\xb5\x82\xbd\x81\x42";  //  へのｱｸｾｽ中に予期しないｴﾗｰが発生しました。
+const Text kFumenSjis = "\x95\x88\x96\xca";                 // 譜面
+const std::string kFumenUtf8 = "\xe8\xad\x9c\xe9\x9d\xa2";  // 譜面
+
+// A chart with every header field, its title in Shift_JIS.
+const std::string kFullChart =
+    "#GENRE Pop\r\n#TITLE \x83\x5c\x83\x74\x83\x67\r\n#PLAYLEVEL 3\r\n#ARTIST Ann\r\n";  // ソフト
+// A chart without #GENRE and #ARTIST: two missing fields.
+const std::string kPartChart = "#TITLE Two\r\n#PLAYLEVEL 5\r\n";
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::size_t Count(const Text& text, TextView needle) {
+    std::size_t count = 0;
+    for (auto pos = text.find(needle); pos != Text::npos; pos = text.find(needle, pos + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+class ListerDlgTest : public ::testing::Test {
+  protected:
+    void SetUp() override { dlg.OnInitDialog(); }
+
+    // The juke layout: one chart in a first-level folder, one in a song folder
+    // of the first-level folder «譜面».
+    void LayOutTwoCharts() {
+        tree.File("Top/a.bms", kFullChart);
+        tree.File(kFumenUtf8 + "/Song/b.bms", kPartChart);
+    }
+
+    void Search(const Text& folder) {
+        layer.texts[res::IDC_FOLDER] = folder;
+        dlg.OnCommand(res::IDC_SEARCH);
+    }
+
+    TempTree tree;
+    FakeWindowLayer layer;
+    ui::CListerDlg dlg{layer};
+};
+
+TEST_F(ListerDlgTest, SubfoldersOffersTheJukeOptionsOnlyInTheJukeLayout) {
+    layer.checks[res::IDC_SHOWCLEAR] = true;
+    layer.checks[res::IDC_BYJUKE] = true;
+
+    layer.checks[res::IDC_SUBFOLDERS] = true;  // the box toggles itself, then reports
+    dlg.OnCommand(res::IDC_SUBFOLDERS);
+    for (const int id : {res::IDC_SHOWCLEAR, res::IDC_BYJUKE}) {
+        EXPECT_FALSE(layer.IsChecked(id)) << id;
+        EXPECT_FALSE(layer.IsEnabled(id)) << id;
+    }
+
+    layer.checks[res::IDC_SUBFOLDERS] = false;
+    dlg.OnCommand(res::IDC_SUBFOLDERS);
+    for (const int id : {res::IDC_SHOWCLEAR, res::IDC_BYJUKE}) {
+        EXPECT_FALSE(layer.IsChecked(id)) << id;
+        EXPECT_TRUE(layer.IsEnabled(id)) << id;
+    }
+}
+
+TEST_F(ListerDlgTest, SearchShowsTheCountOfChartsFound) {
+    tree.Folder("empty");
+    LayOutTwoCharts();
+    tree.File(kFumenUtf8 + "/Song/deeper/c.bms", kFullChart);  // deeper than a song folder
+    tree.File("loose.bms", kFullChart);                        // directly in the search folder
+    struct Case {
+        const char* what;
+        Text folder;
+        bool subfolders;
+        const char* count;
+    };
+    const Case cases[] = {
+        {"empty folder", tree.Path("empty"), false, "0"},
+        {"missing folder", tree.Path("missing"), false, "0"},
+        {"juke layout", tree.root(), false, "2"},
+        {"all subfolders", tree.root(), true, "4"},
+        {"Japanese folder name", tree.root() + "/" + kFumenSjis, true, "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int beeps = layer.beeps;
+        const int waits = layer.wait_cursors;
+        layer.checks[res::IDC_SUBFOLDERS] = c.subfolders;
+        Search(c.folder);
+        EXPECT_EQ(layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + c.count);
+        EXPECT_EQ(layer.beeps, beeps + 1);
+        EXPECT_EQ(layer.wait_cursors, waits + 1);
+        EXPECT_EQ(layer.wait_depth, 0);
+    }
+    EXPECT_TRUE(layer.stop_messages.empty());
+}
+
+TEST_F(ListerDlgTest, ListRunFillsThePageAndUsesUpTheSearch) {
+    LayOutTwoCharts();
+    Search(tree.root());
+    const int beeps = layer.beeps;
+
+    dlg.OnCommand(res::IDC_MAKELIST);
+    EXPECT_EQ(Count(dlg.m_strPage, "<tr>\r\n"), 2u);
+    EXPECT_NE(dlg.m_strPage.find("\x83\x5c\x83\x74\x83\x67"), Text::npos);  // ソフト
+    EXPECT_EQ(dlg.m_strPage.rfind("</center></table></body></html>\r\n"),
+              dlg.m_strPage.size() - 33);
+    EXPECT_EQ(layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "2");
+    EXPECT_EQ(layer.beeps, beeps + 1);
+    EXPECT_EQ(layer.wait_depth, 0);
+
+    // Without a new search the next run has no rows left to list.
+    dlg.OnCommand(res::IDC_MAKELIST);
+    EXPECT_EQ(dlg.m_strPage.find("<td"), Text::npos);
+    EXPECT_EQ(layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "0");
+    EXPECT_TRUE(layer.stop_messages.empty());
+}
+
+TEST_F(ListerDlgTest, MissingClearListIsReportedAndKeepsTheStatus) {
+    LayOutTwoCharts();
+    Search(tree.root());
+    layer.texts[res::IDC_ANALYSIS] = kAnalysisLabel + "7";
+    layer.checks[res::IDC_SHOWCLEAR] = true;
+
+    dlg.OnCommand(res::IDC_MAKELIST);
+    ASSERT_EQ(layer.stop_messages.size(), 1u);
+    EXPECT_EQ(layer.stop_messages[0], tree.root() + "/clear.dat" + kNotFound);
+    EXPECT_EQ(layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "7");
+    EXPECT_EQ(layer.wait_depth, 0);
+
+    // The search is not used up: with the list in place the run succeeds.
+    tree.File("clear.dat", "Top\\a.bms\r\n");
+    dlg.OnCommand(res::IDC_MAKELIST);
+    EXPECT_EQ(layer.stop_messages.size(), 1u);
+    EXPECT_EQ(Count(dlg.m_strPage, "<tr>\r\n"), 2u);
+    EXPECT_EQ(layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "2");
+}
+
+TEST_F(ListerDlgTest, SaveWritesThePageBytesAndShowsThePath) {
+    LayOutTwoCharts();
+    Search(tree.root());
+    dlg.OnCommand(res::IDC_MAKELIST);
+    ASSERT_FALSE(dlg.m_strPage.empty());
+
+    const std::string path = tree.Path("test.html");
+    layer.next_save_path = path;
+    dlg.OnCommand(res::IDC_SAVE);
+    EXPECT_EQ(ReadBytes(path), dlg.m_strPage);
+    EXPECT_EQ(layer.texts[res::IDC_OUTFILE], path);
+    EXPECT_EQ(dlg.m_strOutPath, path);
+
+    ASSERT_EQ(layer.save_choosers.size(), 1u);
+    const ui::SaveChooserSettings& settings = layer.save_choosers[0];
+    EXPECT_EQ(settings.default_suffix, "html");
+    EXPECT_EQ(settings.default_name, "test");
+    EXPECT_TRUE(settings.overwrite_prompt);
+    EXPECT_EQ(settings.filter,
+              "html\xcc\xa7\xb2\xd9(*.html,*.htm)|*.html|txt\xcc\xa7\xb2\xd9(*.txt)|*.txt|"
+              "\x91\x53\x82\xc4\x82\xcc\xcc\xa7\xb2\xd9(*.*)|*.*||");  // ﾌｧｲﾙ, 全てのﾌｧｲﾙ
+
+    // The same page again, to a file with a Japanese name: shown in Shift_JIS.
+    const std::string japanese = tree.Path(kFumenUtf8 + ".html");
+    layer.next_save_path = japanese;
+    dlg.OnCommand(res::IDC_SAVE);
+    EXPECT_EQ(ReadBytes(japanese), dlg.m_strPage);
+    EXPECT_EQ(layer.texts[res::IDC_OUTFILE], tree.root() + "/" + kFumenSjis + ".html");
+    EXPECT_EQ(dlg.m_strOutPath, japanese);
+    EXPECT_TRUE(layer.stop_messages.empty());
+}
+
+TEST_F(ListerDlgTest, CancelledSaveChangesNothing) {
+    layer.texts[res::IDC_OUTFILE] = "earlier.html";
+    dlg.m_strPage = "<html>\r\n";
+    dlg.OnCommand(res::IDC_SAVE);
+    EXPECT_EQ(layer.save_choosers.size(), 1u);
+    EXPECT_EQ(layer.texts[res::IDC_OUTFILE], "earlier.html");
+    EXPECT_TRUE(dlg.m_strOutPath.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(tree.root()));
+    EXPECT_TRUE(layer.stop_messages.empty());
+}
+
+TEST_F(ListerDlgTest, SaveBeforeAnyListRunWritesAnEmptyFile) {
+    const std::string path = tree.File("old.html", "an earlier page");
+    layer.next_save_path = path;
+    dlg.OnCommand(res::IDC_SAVE);
+    EXPECT_EQ(ReadBytes(path), "");
+    EXPECT_EQ(layer.texts[res::IDC_OUTFILE], path);
+}
+
+// Writes past this many bytes fail with EFBIG while it is alive.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_handler_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, previous_handler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    sighandler_t previous_handler_ = SIG_DFL;
+};
+
+TEST_F(ListerDlgTest, FailedSaveShowsItsCauseAndKeepsPathAndFile) {
+    tree.File("plain.txt", "not a folder");
+    const std::string kept = tree.File("kept.html", "the page saved before");
+    struct Case {
+        const char* what;
+        std::string path;
+        bool limit_writes;
+        const Text& message;
+    };
+    const Case cases[] = {
+        {"folder does not exist", tree.Path("missing/out.html"), false, kNotFound},
+        {"path through a regular file", tree.Path("plain.txt/out.html"), false, kBadPath},
+        {"write fails over an existing file", kept, true, kUnexpected},
+    };
+    dlg.m_strPage = std::string(4096, 'x');
+    const std::string earlier = tree.Path("earlier.html");
+    layer.next_save_path = earlier;
+    dlg.OnCommand(res::IDC_SAVE);
+    ASSERT_EQ(layer.texts[res::IDC_OUTFILE], earlier);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        layer.stop_messages.clear();
+        layer.next_save_path = c.path;
+        if (c.limit_writes) {
+            const FileSizeLimit limit(64);
+            dlg.OnCommand(res::IDC_SAVE);
+        } else {
+            dlg.OnCommand(res::IDC_SAVE);
+        }
+        ASSERT_EQ(layer.stop_messages.size(), 1u);
+        EXPECT_EQ(layer.stop_messages[0], c.path + c.message);
+        EXPECT_EQ(layer.texts[res::IDC_OUTFILE], earlier);
+        EXPECT_EQ(dlg.m_strOutPath, earlier);
+    }
+    EXPECT_EQ(ReadBytes(kept), "the page saved before");
+}
+
+TEST_F(ListerDlgTest, FolderChooserFillsTheFolderBoxUnlessCancelled) {
+    layer.texts[res::IDC_FOLDER] = "typed";
+    dlg.OnCommand(res::IDC_BROWSE);
+    EXPECT_EQ(layer.texts[res::IDC_FOLDER], "typed");
+    ASSERT_EQ(layer.folder_titles.size(), 1u);
+    EXPECT_EQ(layer.folder_titles[0],
+              "\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xcc\x91\x49\x91\xf0");  // フォルダの選択
+
+    layer.next_folder = tree.root() + "/" + kFumenSjis;
+    dlg.OnCommand(res::IDC_BROWSE);
+    EXPECT_EQ(layer.texts[res::IDC_FOLDER], tree.root() + "/" + kFumenSjis);
+}
+
+TEST_F(ListerDlgTest, EnterBeepsAndEscIsDroppedOtherKeysPass) {
+    struct Case {
+        ui::VirtualKey key;
+        bool dropped;
+        int beeps;
+    };
+    const Case cases[] = {
+        {ui::VirtualKey::kReturn, true, 1},
+        {ui::VirtualKey::kEscape, true, 0},
+        {ui::VirtualKey::kOther, false, 0},
+    };
+    for (const Case& c : cases) {
+        layer.beeps = 0;
+        EXPECT_EQ(dlg.PreTranslateMessage(ui::KeyMessage{c.key}), c.dropped);
+        EXPECT_EQ(layer.beeps, c.beeps);
+    }
+    EXPECT_TRUE(layer.ended_with.empty());
+}
+
+TEST_F(ListerDlgTest, InitDialogAddsTheAboutEntryAndTheIcon) {
+    ASSERT_EQ(layer.system_menu.size(), 2u);
+    EXPECT_TRUE(layer.system_menu[0].separator);
+    EXPECT_FALSE(layer.system_menu[1].separator);
+    EXPECT_EQ(layer.system_menu[1].command, res::IDM_ABOUTBOX);
+    EXPECT_EQ(layer.system_menu[1].text,
+              "\xca\xde\xb0\xbc\xde\xae\xdd\x8f\xee\x95\xf1(KORVEL) (&A)...");  // ﾊﾞｰｼﾞｮﾝ情報
+    const std::vector<std::pair<int, bool>> icons = {{res::IDR_MAINFRAME, true},
+                                                     {res::IDR_MAINFRAME, false}};
+    EXPECT_EQ(layer.icons_set, icons);
+    EXPECT_EQ(layer.texts.at(res::IDC_SEARCHRESULT), "");
+}
+
+TEST_F(ListerDlgTest, AboutEntryOpensTheAboutBoxWhateverTheLowBits) {
+    dlg.OnSysCommand(0x0010);
+    dlg.OnSysCommand(0x0013);
+    dlg.OnSysCommand(0xF060);  // close: the window system's own
+    EXPECT_EQ(layer.modal_templates, (std::vector<int>{res::IDD_ABOUTBOX, res::IDD_ABOUTBOX}));
+}
+
+TEST_F(ListerDlgTest, OnlyCancelEndsTheDialog) {
+    for (const int id : {res::IDC_SUBFOLDERS, res::IDC_SEARCH, res::IDCANCEL}) {
+        dlg.OnCommand(id);
+    }
+    EXPECT_EQ(layer.ended_with, std::vector<int>{res::IDCANCEL});
+}
+
+TEST(ListerAppTest, InitInstanceRunsTheMainDialogAndEnds) {
+    FakeWindowLayer layer;
+    ui::CListerApp app(layer);
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(layer.modal_templates, std::vector<int>{res::IDD_MAIN});
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+}
+
+}  // namespace
+}  // namespace korvel
