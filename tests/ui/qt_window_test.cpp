@@ -1,0 +1,342 @@
+// The Qt window layer's wiring, on the offscreen platform: buttons, keys,
+// choosers, the stop box, the about entry and the layout of the templates.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTimer>
+#include <fstream>
+#include <iterator>
+#include <memory>
+
+#include "lister_dlg.h"
+#include "qt_dialog.h"
+#include "qt_window_layer.h"
+#include "resource.h"
+#include "temp_tree.h"
+
+namespace korvel {
+namespace {
+
+using testing::TempTree;
+namespace res = korvel::res;
+
+const std::string kFumenUtf8 = "\xe8\xad\x9c\xe9\x9d\xa2";  // 譜面
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+QString Q(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+// The Qt layer, with the beep counted instead of sounded.
+class CountingLayer : public ui::QtWindowLayer {
+  public:
+    void Beep() override { ++beeps; }
+    int beeps = 0;
+};
+
+class QtWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        layer.AnswerFileDialogsWith([this](QFileDialog& chooser) -> std::optional<QString> {
+            ++choosers;
+            return answer ? answer(chooser) : std::nullopt;
+        });
+        layer.AnswerMessageBoxesWith([this](QMessageBox& box) {
+            box_icons.push_back(box.icon());
+            box_texts.push_back(box.text());
+        });
+        dialog = layer.Open(res::IDD_MAIN, dlg);
+        ASSERT_NE(dialog, nullptr);
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    }
+
+    template <class Widget>
+    Widget* Find(int id) const {
+        auto* widget = dialog->findChild<Widget*>(QStringLiteral("id%1").arg(id));
+        EXPECT_NE(widget, nullptr) << id;
+        return widget;
+    }
+    QString BoxText(int id) const { return Find<QLineEdit>(id)->text(); }
+    void Click(int id) const { QTest::mouseClick(Find<QAbstractButton>(id), Qt::LeftButton); }
+
+    // Answers the next chooser; nothing cancels it.
+    std::function<std::optional<QString>(QFileDialog&)> answer;
+    int choosers = 0;
+    std::vector<QMessageBox::Icon> box_icons;
+    std::vector<QString> box_texts;
+
+    TempTree tree;
+    CountingLayer layer;
+    ui::CListerDlg dlg{layer};
+    std::unique_ptr<ui::QtDialog> dialog;
+};
+
+TEST_F(QtWindowTest, EachButtonRunsItsCommand) {
+    const std::string folder = tree.Folder(kFumenUtf8);
+    answer = [&](QFileDialog&) { return Q(folder); };
+    Click(res::IDC_BROWSE);
+    EXPECT_EQ(BoxText(res::IDC_FOLDER), Q(folder));
+
+    Click(res::IDC_SEARCH);
+    EXPECT_EQ(BoxText(res::IDC_SEARCHRESULT), QStringLiteral("検索ファイル　：　0"));
+    EXPECT_EQ(layer.beeps, 1);
+
+    Click(res::IDC_MAKELIST);
+    EXPECT_EQ(BoxText(res::IDC_ANALYSIS), QStringLiteral("解析エラー　　：　0"));
+    EXPECT_EQ(layer.beeps, 2);
+
+    const std::string page = tree.Path(kFumenUtf8 + ".html");
+    answer = [&](QFileDialog&) { return Q(page); };
+    Click(res::IDC_SAVE);
+    EXPECT_EQ(ReadBytes(page), dlg.m_strPage);
+    EXPECT_EQ(BoxText(res::IDC_OUTFILE), Q(page));
+
+    Click(res::IDC_SUBFOLDERS);
+    EXPECT_TRUE(Find<QCheckBox>(res::IDC_SUBFOLDERS)->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>(res::IDC_SHOWCLEAR)->isEnabled());
+    EXPECT_FALSE(Find<QCheckBox>(res::IDC_BYJUKE)->isEnabled());
+    EXPECT_TRUE(box_texts.empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(QtWindowTest, EnterInTheFolderBoxBeepsAndPressesNothing) {
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
+    }
+    QLineEdit* folder = Find<QLineEdit>(res::IDC_FOLDER);
+    folder->setFocus();
+    QTest::sendKeyEvent(QTest::Click, folder, Qt::Key_unknown, QStringLiteral("譜面"),
+                        Qt::NoModifier);
+    ASSERT_EQ(folder->text(), QStringLiteral("譜面"));
+
+    QTest::keyClick(folder, Qt::Key_Return);
+    QTest::keyClick(folder, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(dialog.get(), Qt::Key_Return);
+    EXPECT_EQ(layer.beeps, 3);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 0);
+    EXPECT_EQ(choosers, 0);                                // not 参照
+    EXPECT_EQ(BoxText(res::IDC_SEARCHRESULT), QString());  // not 検索
+    EXPECT_EQ(folder->text(), QStringLiteral("譜面"));
+}
+
+TEST_F(QtWindowTest, EscClosesNothingAndTheCloseBoxEndsTheDialog) {
+    QTest::keyClick(Find<QLineEdit>(res::IDC_FOLDER), Qt::Key_Escape);
+    QTest::keyClick(Find<QPushButton>(res::IDC_SAVE), Qt::Key_Escape);
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(layer.beeps, 0);
+
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), res::IDCANCEL);
+}
+
+TEST_F(QtWindowTest, SaveChooserOffersTheSettingsAndKeepsTheWorkingFolder) {
+    const QString working = QDir::currentPath();
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString start = QDir(desktop).exists() ? desktop : working;
+    answer = [&](QFileDialog& chooser) -> std::optional<QString> {
+        EXPECT_EQ(chooser.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(chooser.defaultSuffix(), QStringLiteral("html"));
+        EXPECT_FALSE(chooser.testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(chooser.nameFilters(),
+                  QStringList({QStringLiteral("htmlﾌｧｲﾙ(*.html,*.htm) (*.html)"),
+                               QStringLiteral("txtﾌｧｲﾙ(*.txt) (*.txt)"),
+                               QStringLiteral("全てのﾌｧｲﾙ(*.*) (*)")}));
+        EXPECT_EQ(QDir(chooser.directory()).canonicalPath(), QDir(start).canonicalPath());
+        EXPECT_EQ(chooser.selectedFiles().value(0).section(QLatin1Char('/'), -1),
+                  QStringLiteral("test.html"));
+        return std::nullopt;
+    };
+    Find<QLineEdit>(res::IDC_OUTFILE)->setText(QStringLiteral("earlier"));
+    Click(res::IDC_SAVE);
+    EXPECT_EQ(choosers, 1);
+    EXPECT_EQ(QDir::currentPath(), working);
+    EXPECT_EQ(BoxText(res::IDC_OUTFILE), QStringLiteral("earlier"));
+}
+
+TEST_F(QtWindowTest, FolderChooserTakesFoldersOnlyAndACancelKeepsTheBox) {
+    answer = [&](QFileDialog& chooser) -> std::optional<QString> {
+        EXPECT_EQ(chooser.windowTitle(), QStringLiteral("フォルダの選択"));
+        EXPECT_EQ(chooser.fileMode(), QFileDialog::Directory);
+        EXPECT_TRUE(chooser.testOption(QFileDialog::ShowDirsOnly));
+        return std::nullopt;
+    };
+    Find<QLineEdit>(res::IDC_FOLDER)->setText(QStringLiteral("/typed"));
+    Click(res::IDC_BROWSE);
+    EXPECT_EQ(choosers, 1);
+    EXPECT_EQ(BoxText(res::IDC_FOLDER), QStringLiteral("/typed"));
+}
+
+TEST_F(QtWindowTest, FileErrorsShowInTheStopBox) {
+    const std::string path = tree.Path("missing/" + kFumenUtf8 + ".html");
+    answer = [&](QFileDialog&) { return Q(path); };
+    Click(res::IDC_SAVE);
+    ASSERT_EQ(box_texts.size(), 1u);
+    EXPECT_EQ(box_icons[0], QMessageBox::Critical);
+    EXPECT_EQ(box_texts[0], Q(path) + QStringLiteral(" が見つかりません。"));
+    EXPECT_EQ(BoxText(res::IDC_OUTFILE), QString());
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(QtWindowTest, AboutEntryIsTheContextMenuAndAltA) {
+    QMenu& menu = dialog->SystemMenu();
+    const QList<QAction*> actions = menu.actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_TRUE(actions[0]->isSeparator());
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(KORVEL) (&A)..."));
+
+    QContextMenuEvent right_click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                  dialog->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(dialog.get(), &right_click);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+    QTest::keyClick(Find<QPushButton>(res::IDC_SEARCH), Qt::Key_Menu);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+
+    // Alt+A opens the about box; the box is closed as soon as it shows.
+    QString seen;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            seen = box->windowTitle();
+            box->close();
+        }
+    });
+    QTest::keyClick(dialog.get(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(seen, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報 KORVEL"));
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(QtWindowTest, AboutBoxClosesWithOkEnterAndEsc) {
+    QAction* about = dialog->SystemMenu().actions().value(1);
+    ASSERT_NE(about, nullptr);
+    struct Case {
+        const char* how;
+        std::function<void(QDialog&)> close;
+    };
+    const Case cases[] = {
+        {"OK",
+         [](QDialog& box) {
+             QTest::mouseClick(box.findChild<QPushButton*>(QStringLiteral("id1")), Qt::LeftButton);
+         }},
+        {"Enter", [](QDialog& box) { QTest::keyClick(&box, Qt::Key_Return); }},
+        {"Esc", [](QDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        bool closed_by_test = false;
+        QStringList labels;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (box == nullptr || box == dialog.get()) {
+                return;
+            }
+            for (const QLabel* label : box->findChildren<QLabel*>()) {
+                labels << label->text();
+            }
+            c.close(*box);
+            closed_by_test = true;
+        });
+        // Should closing fail, the box must not hold the test forever.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                box->hide();
+            }
+        });
+        watchdog.start(5000);
+        about->trigger();
+        watchdog.stop();
+        EXPECT_TRUE(closed_by_test);
+        EXPECT_TRUE(labels.contains(QStringLiteral("KORVEL Version 1.5")));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+TEST_F(QtWindowTest, ControlsFollowTheTemplateInAJapaneseFont) {
+    const QRect inside(QPoint(0, 0), dialog->size());
+    const QFontMetrics metrics(dialog->font());
+    for (QWidget* widget : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<QMenu*>(widget) != nullptr) {
+            continue;
+        }
+        EXPECT_TRUE(inside.contains(widget->geometry())) << widget->objectName().toStdString();
+        QString text;
+        if (const auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            text = button->text();
+        }
+        for (const QChar c : text) {
+            EXPECT_TRUE(metrics.inFont(c)) << QString(c).toStdString();
+        }
+    }
+    // The check boxes stand left to right, then below, as placed.
+    const QRect subfolders = Find<QCheckBox>(res::IDC_SUBFOLDERS)->geometry();
+    const QRect show_clear = Find<QCheckBox>(res::IDC_SHOWCLEAR)->geometry();
+    const QRect by_juke = Find<QCheckBox>(res::IDC_BYJUKE)->geometry();
+    EXPECT_EQ(subfolders.top(), show_clear.top());
+    EXPECT_LE(subfolders.right(), show_clear.left());
+    EXPECT_EQ(subfolders.left(), by_juke.left());
+    EXPECT_LE(subfolders.bottom(), by_juke.top());
+
+    // Tab goes through the controls in template order.
+    const int order[] = {res::IDC_BROWSE,    res::IDC_SEARCH,   res::IDC_SUBFOLDERS,
+                         res::IDC_SHOWCLEAR, res::IDC_FOLDER,   res::IDC_SEARCHRESULT,
+                         res::IDC_BYJUKE,    res::IDC_MAKELIST, res::IDC_SAVE,
+                         res::IDC_ANALYSIS,  res::IDC_OUTFILE};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        QWidget* from = dialog->Control(order[i]);
+        QWidget* next = from->nextInFocusChain();
+        while (next->focusPolicy() == Qt::NoFocus) {
+            next = next->nextInFocusChain();
+        }
+        EXPECT_EQ(next, dialog->Control(order[i + 1])) << order[i];
+    }
+}
+
+}  // namespace
+}  // namespace korvel
+
+// The offscreen platform comes from the test's environment; the application
+// exists only while tests run, not while they are listed.
+class QtApplicationEnvironment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        static int argc = 1;
+        static char name[] = "ui_qt_window_test";
+        static char* argv[] = {name, nullptr};
+        app_ = std::make_unique<QApplication>(argc, argv);
+    }
+    void TearDown() override { app_.reset(); }
+
+  private:
+    std::unique_ptr<QApplication> app_;
+};
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+    return RUN_ALL_TESTS();
+}
