@@ -3,6 +3,13 @@
 # same data in the same run: `find` for the walk plus `cat` of every chart for
 # the reading. Reports the ratio of the medians and korvel-list's peak memory.
 #
+# Two baselines: plain `cat`, and `cat` with glibc told to keep large blocks on
+# the heap. GNU cat allocates its 128 KB buffer afresh for every file; above
+# glibc's mmap threshold that is a new mapping per file, and on some machines
+# (virtual ones especially) mapping, faulting in and unmapping it costs more
+# than reading the chart. The second baseline is the cost of the reading
+# itself, and the one to hold korvel-list against.
+#
 # usage: bench/run_collection_bench.sh [SIZE...]        (default: 10000 100000)
 #
 #   KORVEL_LIST         the program to time (default: build-cli-rel/cli/korvel-list,
@@ -54,16 +61,18 @@ collection() {
   echo "$dir"
 }
 
+heap_cat="GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4194304 xargs -0 cat"
 summary=()
 measure() {
   local label=$1 dir=$2
   local walk_and_read="find '$dir' -name '*.bms' -print0 | xargs -0 cat > /dev/null"
+  local walk_and_read_heap="find '$dir' -name '*.bms' -print0 | $heap_cat > /dev/null"
   local korvel="'$list' --show-clear --by-juke '$dir' -o $page"
 
   # A warm file cache for both: every chart read once before timing.
   bash -c "$walk_and_read"
   hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/$label.json" \
-    -n korvel-list "$korvel" -n find+cat "$walk_and_read" >&2
+    -n korvel-list "$korvel" -n find+cat "$walk_and_read" -n find+cat-heap "$walk_and_read_heap" >&2
 
   local rss
   rss=$( { /usr/bin/time -v "$list" --show-clear --by-juke "$dir" -o "$page" 2>&1 >/dev/null; } |
@@ -75,8 +84,10 @@ import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 korvel = results["korvel-list"]["median"]
 baseline = results["find+cat"]["median"]
-print(f"{sys.argv[2]:>18} {sys.argv[3]:>9} {korvel:>14.3f} {baseline:>11.3f} "
-      f"{korvel / baseline:>6.2f} {int(sys.argv[4]) / 1024:>12.1f}")
+heap = results["find+cat-heap"]["median"]
+print(f"{sys.argv[2]:>14} {sys.argv[3]:>8} {korvel:>14.3f} {baseline:>11.3f} "
+      f"{korvel / baseline:>6.2f} {heap:>16.3f} {korvel / heap:>6.2f} "
+      f"{int(sys.argv[4]) / 1024:>12.1f}")
 PY
 )")
 }
@@ -88,7 +99,10 @@ smallest=$(printf '%s\n' "${sizes[@]}" | sort -n | head -1)
 measure "$smallest-large" "$(collection "charts-$smallest-large" "$smallest" 100-120)"
 
 echo
-echo "korvel-list --show-clear --by-juke FOLDER -o $page  vs  find FOLDER -name '*.bms' + cat of every chart"
+echo "korvel-list --show-clear --by-juke FOLDER -o $page"
+echo "  beside find FOLDER -name '*.bms' -print0 | xargs -0 cat > /dev/null"
+echo "  and the same with $heap_cat (cat-heap)"
 echo "medians of $runs runs each, warm file cache"
-printf '%18s %9s %14s %11s %6s %12s\n' charts "data MB" "korvel-list s" "find+cat s" ratio "peak RSS MB"
+printf '%14s %8s %14s %11s %6s %16s %6s %12s\n' charts "data MB" "korvel-list s" "find+cat s" ratio \
+  "find+cat-heap s" ratio "peak RSS MB"
 printf '%s\n' "${summary[@]}"
