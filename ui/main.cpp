@@ -3,11 +3,13 @@
 
 #include "lister_app.h"
 #include "qt/qt_window_layer.h"
+#include "qt/toolkit_translation.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KORVEL"));
     QApplication::setDesktopFileName(QStringLiteral("korvel"));
+    korvel::ui::InstallToolkitTranslation(app);
     korvel::ui::QtWindowLayer layer;
     korvel::ui::CListerApp the_app(layer);
     the_app.InitInstance();

@@ -90,17 +90,20 @@ class QtWindowTest : public ::testing::Test {
 };
 
 TEST_F(QtWindowTest, EachButtonRunsItsCommand) {
-    const std::string folder = tree.Folder(kFumenUtf8);
+    // A Japanese folder name goes from the chooser through the box to the search.
+    tree.File(kFumenUtf8 + "/Top/a.bms", "#TITLE \x83\x5c\x83\x74\x83\x67\r\n");  // ソフト
+    const std::string folder = tree.Path(kFumenUtf8);
     answer = [&](QFileDialog&) { return Q(folder); };
     Click(res::IDC_BROWSE);
     EXPECT_EQ(BoxText(res::IDC_FOLDER), Q(folder));
 
     Click(res::IDC_SEARCH);
-    EXPECT_EQ(BoxText(res::IDC_SEARCHRESULT), QStringLiteral("検索ファイル　：　0"));
+    EXPECT_EQ(BoxText(res::IDC_SEARCHRESULT), QStringLiteral("検索ファイル　：　1"));
     EXPECT_EQ(layer.beeps, 1);
 
     Click(res::IDC_MAKELIST);
-    EXPECT_EQ(BoxText(res::IDC_ANALYSIS), QStringLiteral("解析エラー　　：　0"));
+    EXPECT_EQ(BoxText(res::IDC_ANALYSIS), QStringLiteral("解析エラー　　：　3"));
+    EXPECT_NE(dlg.m_strPage.find("\x83\x5c\x83\x74\x83\x67"), Text::npos);
     EXPECT_EQ(layer.beeps, 2);
 
     const std::string page = tree.Path(kFumenUtf8 + ".html");
