@@ -16,7 +16,8 @@
 #                       a Release build)
 #   KORVEL_BENCH_DATA   where the collections are generated (default: /work/bench-data;
 #                       never inside the repository); kept between runs
-#   KORVEL_BENCH_RUNS   timed runs per command (default: 5), after one warm-up
+#   KORVEL_BENCH_RUNS   timed runs of korvel-list and cat-heap (default: 5)
+#   KORVEL_BENCH_PLAIN_RUNS  timed runs of plain cat (default: 3; it is the slow one)
 #
 # Besides the sizes asked for, a collection with as many charts as the
 # smallest size but of larger charts (100-120 KB) is measured, to show that
@@ -27,6 +28,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 list=${KORVEL_LIST:-$here/../build-cli-rel/cli/korvel-list}
 data=${KORVEL_BENCH_DATA:-/work/bench-data}
 runs=${KORVEL_BENCH_RUNS:-5}
+plain_runs=${KORVEL_BENCH_PLAIN_RUNS:-3}
 page=/tmp/page.html
 if [ "$#" -gt 0 ]; then sizes=("$@"); else sizes=(10000 100000); fi
 
@@ -69,23 +71,30 @@ measure() {
   local walk_and_read_heap="find '$dir' -name '*.bms' -print0 | $heap_cat > /dev/null"
   local korvel="'$list' --show-clear --by-juke '$dir' -o $page"
 
-  # A warm file cache for both: every chart read once before timing.
-  bash -c "$walk_and_read"
+  # A warm file cache for all: every chart read once before timing. The two
+  # close contenders run interleaved; plain cat, far slower here, on its own.
+  bash -c "$walk_and_read_heap"
   hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/$label.json" \
-    -n korvel-list "$korvel" -n find+cat "$walk_and_read" -n find+cat-heap "$walk_and_read_heap" >&2
+    -n korvel-list "$korvel" -n find+cat-heap "$walk_and_read_heap" >&2
+  hyperfine --style basic --runs "$plain_runs" --export-json "$work/$label-plain.json" \
+    -n find+cat "$walk_and_read" >&2
 
   local rss
   rss=$( { /usr/bin/time -v "$list" --show-clear --by-juke "$dir" -o "$page" 2>&1 >/dev/null; } |
     awk -F': ' '/Maximum resident set size/ {print $2}')
   local megabytes
   megabytes=$(du -sm --apparent-size "$dir" | cut -f1)
-  summary+=("$(python3 - "$work/$label.json" "$label" "$megabytes" "$rss" <<'PY'
+  summary+=("$(python3 - "$work/$label.json" "$work/$label-plain.json" "$label" "$megabytes" "$rss" <<'PY'
 import json, sys
-results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+results = {}
+for name in sys.argv[1:3]:
+    results.update({r["command"]: r for r in json.load(open(name))["results"]})
+del sys.argv[1]
 korvel = results["korvel-list"]["median"]
 baseline = results["find+cat"]["median"]
 heap = results["find+cat-heap"]["median"]
-print(f"{sys.argv[2]:>14} {sys.argv[3]:>8} {korvel:>14.3f} {baseline:>11.3f} "
+cpu = results["korvel-list"]["user"] + results["korvel-list"]["system"]
+print(f"{sys.argv[2]:>14} {sys.argv[3]:>8} {korvel:>14.3f} {cpu:>8.3f} {baseline:>11.3f} "
       f"{korvel / baseline:>6.2f} {heap:>16.3f} {korvel / heap:>6.2f} "
       f"{int(sys.argv[4]) / 1024:>12.1f}")
 PY
@@ -102,7 +111,9 @@ echo
 echo "korvel-list --show-clear --by-juke FOLDER -o $page"
 echo "  beside find FOLDER -name '*.bms' -print0 | xargs -0 cat > /dev/null"
 echo "  and the same with $heap_cat (cat-heap)"
-echo "medians of $runs runs each, warm file cache"
-printf '%14s %8s %14s %11s %6s %16s %6s %12s\n' charts "data MB" "korvel-list s" "find+cat s" ratio \
+echo "medians of $runs runs ($plain_runs of plain cat), warm file cache"
+printf '%14s %8s %14s %8s %11s %6s %16s %6s %12s\n' charts "data MB" "korvel-list s" "(cpu s)" \
+  "find+cat s" ratio \
   "find+cat-heap s" ratio "peak RSS MB"
 printf '%s\n' "${summary[@]}"
+echo "(cpu s: korvel-list's user + system time, mean; the rest of its time is waiting, e.g. for fsync)"
