@@ -19,6 +19,27 @@ constexpr TextView kNotFoundCell = "<font color=blue>NOT FOUND</font>";
 // needed.
 constexpr std::size_t kLongestKey = 10;
 
+// Every key is "#" and one of the letters G, T, P, A: the note lines that make
+// up most of a chart ("#00111:...") are passed over before any copy is made.
+bool MayHoldKey(TextView line) {
+    if (line.size() < 2 || line[0] != '#') {
+        return false;
+    }
+    switch (line[1]) {
+        case 'G':
+        case 'g':
+        case 'T':
+        case 't':
+        case 'P':
+        case 'p':
+        case 'A':
+        case 'a':
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Header values go into the page as they stand, so the two characters that
 // would open or close a tag are written as entities. "&" is kept: charts use
 // entities of their own.
@@ -52,8 +73,8 @@ Text CChartRecord::ReadChart(const Text& entry) {
     TextView raw;
     while (reader.Next(raw)) {
         const TextView line = TrimLeft(raw);
-        if (line.empty() || line.front() != '#') {
-            continue;  // every key starts with "#"; this skips the text of most lines cheaply
+        if (!MayHoldKey(line)) {
+            continue;
         }
         const Text upper = ToUpper(line.substr(0, kLongestKey));
         for (int field = kGenre; field <= kArtist; ++field) {
