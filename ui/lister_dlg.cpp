@@ -1,5 +1,7 @@
 #include "lister_dlg.h"
 
+#include <utility>
+
 #include "about_dlg.h"
 #include "cp932_codec.h"
 #include "list_run.h"
@@ -115,9 +117,13 @@ void CListerDlg::OnMakeList() {
     options.show_clear = m_chkShowClear.GetCheck();
     options.by_juke = m_chkByJuke.GetCheck();
     const Text folder = options.show_clear ? m_editFolder.GetWindowText() : Text();
-    // The box keeps its text unless the run completes.
+    // The page and the status box change only when the run completes: a run
+    // ended by a file error would otherwise leave half a page to be saved in
+    // place of the last complete one.
+    Text page;
     Text status;
-    RunList(options, folder, m_finder, m_strPage, status);
+    RunList(options, folder, m_finder, page, status);
+    m_strPage = std::move(page);
     m_editAnalysis.SetWindowText(status);
     layer().Beep();
 }

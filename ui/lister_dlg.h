@@ -41,7 +41,7 @@ class CListerDlg : public CDialog {
     void OnBrowse();      // folder chooser -> folder box; a cancel keeps the box
     void OnSearch();      // search the folder box's folder, count into 1005
     void OnSubfolders();  // the clear column and juke tables need the juke layout
-    void OnMakeList();    // list run -> m_strPage, status into 1007
+    void OnMakeList();    // list run -> m_strPage, status into 1007; both kept on failure
     void OnSave();        // m_strPage -> a chosen file, its path into 1003
 
   protected:

@@ -149,8 +149,11 @@ TEST_F(ListerDlgTest, ListRunFillsThePageAndUsesUpTheSearch) {
     EXPECT_TRUE(layer.stop_messages.empty());
 }
 
-TEST_F(ListerDlgTest, MissingClearListIsReportedAndKeepsTheStatus) {
+TEST_F(ListerDlgTest, MissingClearListIsReportedAndKeepsStatusAndPage) {
     LayOutTwoCharts();
+    Search(tree.root());
+    dlg.OnCommand(res::IDC_MAKELIST);
+    const Text complete_page = dlg.m_strPage;
     Search(tree.root());
     layer.texts[res::IDC_ANALYSIS] = kAnalysisLabel + "7";
     layer.checks[res::IDC_SHOWCLEAR] = true;
@@ -159,6 +162,7 @@ TEST_F(ListerDlgTest, MissingClearListIsReportedAndKeepsTheStatus) {
     ASSERT_EQ(layer.stop_messages.size(), 1u);
     EXPECT_EQ(layer.stop_messages[0], tree.root() + "/clear.dat" + kNotFound);
     EXPECT_EQ(layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "7");
+    EXPECT_EQ(dlg.m_strPage, complete_page);  // not half a page to save
     EXPECT_EQ(layer.wait_depth, 0);
 
     // The search is not used up: with the list in place the run succeeds.

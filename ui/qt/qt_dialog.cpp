@@ -88,7 +88,6 @@ void QtDialog::AddControl(const res::ControlTemplate& control, const QRect& pixe
         }
         case res::ControlKind::kEdit: {
             auto* edit = new QLineEdit(text, this);
-            edit->setMaxLength(32767);
             widget = edit;
             break;
         }
