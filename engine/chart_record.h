@@ -38,11 +38,14 @@ class CChartRecord {
     const Text& GetValue(Field field) const { return m_values[field]; }
 
     // Adds the lines of clear-list file `path`. Throws FileError when it
-    // cannot be opened or read.
+    // cannot be opened or read; the lines held before then stay as they were.
     void LoadClearList(const Text& path);
 
     // Sets field 5 to "○" when a clear line begins with the chart's path
-    // relative to search folder `folder` (letter case ignored), else "×".
+    // relative to search folder `folder`, else "×". Letter case is ignored, and
+    // "\" and "/" count as the same separator. The relative path is field 0
+    // without as many bytes as the absolute form of `folder` and the separator
+    // after it take (fs::AbsoluteFolderText; the root already ends in one).
     void MarkClear(const Text& folder);
 
     // Closes the previous table (unless `first`), adds the heading of `juke`

@@ -87,6 +87,8 @@ TEST(ClearMarkTest, MarksChartsByTheirRelativePath) {
         {"Windows list with 0x5C second bytes", "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/s/a.bms",
          "\x83\x5C\x83\x74\x83\x67\\S\\A.BMS\r\n",  // ソフト\S\A.BMS
          FolderForm::kAbsolute, kCleared},
+        {"a name holding a literal backslash", "Jk/a\\b.bms", "Jk/a\\b.bms\r\n",
+         FolderForm::kAbsolute, kCleared},
         {"folder text with a trailing separator", "Jk/Song/a.bms", "Jk/Song/a.bms\r\n",
          FolderForm::kTrailingSeparator, kCleared},
         {"relative folder text", "Jk/Song/a.bms", "Jk/Song/a.bms\r\n", FolderForm::kRelative,
@@ -117,7 +119,9 @@ TEST(ClearMarkTest, MarksChartsByTheirRelativePath) {
 // different folder text is taken into account.
 TEST(ClearMarkTest, MarksEachChartOfARun) {
     testing::TempTree tree;
-    const std::string clear_dat = tree.File("clear.dat", "JK/SONG/B.BMS\r\n");
+    // The second line names a.bms relative to the root folder "/".
+    const std::string clear_dat =
+        tree.File("clear.dat", "JK/SONG/B.BMS\r\n" + tree.root().substr(1) + "/Jk/Song/a.bms\r\n");
     tree.File("Jk/Song/a.bms");
     tree.File("Jk/Song/b.bms");
     CChartRecord record;
@@ -130,6 +134,8 @@ TEST(ClearMarkTest, MarksEachChartOfARun) {
     record.ReadChart(tree.Path("Jk/Song/a.bms"));
     record.MarkClear(tree.root());
     EXPECT_EQ(record.GetValue(CChartRecord::kClear), kNotCleared);
+    record.MarkClear("/");
+    EXPECT_EQ(record.GetValue(CChartRecord::kClear), kCleared) << "the root ends in its separator";
 
     record.ReadChart(tree.Path("Jk/Song/b.bms"));
     record.MarkClear(tree.root() + "/Jk");
