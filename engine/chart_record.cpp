@@ -1,7 +1,7 @@
 #include "chart_record.h"
 
 #include <algorithm>
-#include <cstring>
+#include <iterator>
 
 #include "chart_entry.h"
 #include "cp932_codec.h"
@@ -176,8 +176,6 @@ void CChartRecord::MarkClear(const Text& folder) {
 // ---- Table pieces of the list page ----------------------------------------
 
 namespace {
-
-constexpr TextView kNoJuke = "NO_JUKE";
 
 void AppendLine(Text& out, TextView line) {
     out.append(line);

@@ -10,6 +10,9 @@
 
 namespace korvel {
 
+// The juke name of a table that gets no heading (MakeTableHead).
+inline constexpr TextView kNoJuke = "NO_JUKE";
+
 class CChartRecord {
   public:
     enum Field {

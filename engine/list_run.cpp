@@ -11,9 +11,6 @@ namespace {
 // Often enough for a responsive display, rarely enough to cost nothing.
 constexpr std::int32_t kProgressStep = 256;
 
-// The juke of a table that gets no heading.
-constexpr TextView kNoJuke = "NO_JUKE";
-
 void AppendLine(Text& page, TextView line) {
     page.append(line);
     page.append(kCrLf);
