@@ -33,7 +33,7 @@ constexpr int kPassThroughFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 // Owns a file descriptor; close() keeps errno, so a failure's cause survives
 // the clean-up.
 class UniqueFd {
-  public:
+public:
     UniqueFd() = default;
     explicit UniqueFd(int fd) : fd_(fd) {}
     ~UniqueFd() { Reset(); }
@@ -60,7 +60,7 @@ class UniqueFd {
         }
     }
 
-  private:
+private:
     int fd_ = -1;
 };
 
@@ -215,30 +215,33 @@ UniqueFd CreateTempFile(int folder_fd, std::string& name) {
     return UniqueFd();
 }
 
-void WriteAtomically(const NativeString& path, TextView data, int links_left) {
+// Writes `data` over `path`; failures name `reported`, the path the caller
+// gave, when a link led on to `path`.
+void WriteAtomically(const NativeString& path, TextView data, int links_left,
+                     const NativeString& reported) {
     const auto [folder, name] = SplitFolderAndName(path);
     if (name.empty()) {
-        ThrowWriteError(path.empty() ? ENOENT : EISDIR, path);
+        ThrowWriteError(path.empty() ? ENOENT : EISDIR, reported);
     }
     const UniqueFd folder_fd(OpenNative(folder, kPassThroughFlags));
     if (!folder_fd.valid()) {
-        ThrowWriteError(errno, path);
+        ThrowWriteError(errno, reported);
     }
 
     struct stat target;
     const bool exists = ::fstatat(folder_fd.get(), name.c_str(), &target, 0) == 0;
     if (exists) {
         if (S_ISDIR(target.st_mode)) {
-            ThrowWriteError(EISDIR, path);
+            ThrowWriteError(EISDIR, reported);
         }
         if (!S_ISREG(target.st_mode)) {
             // A device, FIFO or socket (/dev/stdout, a pipe) cannot be
             // replaced without destroying it; it is written in place.
             UniqueFd fd(::openat(folder_fd.get(), name.c_str(), O_WRONLY | O_CLOEXEC));
             if (!fd.valid()) {
-                ThrowWriteError(errno, path);
+                ThrowWriteError(errno, reported);
             }
-            WriteAndClose(std::move(fd), data, path);
+            WriteAndClose(std::move(fd), data, reported);
             return;
         }
         struct stat link;
@@ -246,16 +249,16 @@ void WriteAtomically(const NativeString& path, TextView data, int links_left) {
             S_ISLNK(link.st_mode)) {
             // Replace the file the link leads to, and keep the link.
             if (links_left == 0) {
-                ThrowWriteError(ELOOP, path);
+                ThrowWriteError(ELOOP, reported);
             }
             std::string target_path;
             if (!ReadLink(folder_fd.get(), name, target_path)) {
-                ThrowWriteError(errno, path);
+                ThrowWriteError(errno, reported);
             }
             if (target_path.front() != kSeparator) {
                 target_path = folder + kSeparator + target_path;
             }
-            WriteAtomically(target_path, data, links_left - 1);
+            WriteAtomically(target_path, data, links_left - 1, reported);
             return;
         }
     }
@@ -263,12 +266,12 @@ void WriteAtomically(const NativeString& path, TextView data, int links_left) {
     std::string temp_name;
     UniqueFd temp = CreateTempFile(folder_fd.get(), temp_name);
     if (!temp.valid()) {
-        ThrowWriteError(errno, path);
+        ThrowWriteError(errno, reported);
     }
     const auto fail = [&](int error) {
         temp.Reset();
         ::unlinkat(folder_fd.get(), temp_name.c_str(), 0);
-        ThrowWriteError(error, path);
+        ThrowWriteError(error, reported);
     };
     if (exists) {
         // The page replaces the file, so it keeps the file's permissions.
@@ -579,7 +582,7 @@ std::size_t InputFile::Read(char* buffer, std::size_t size) {
 
 void WriteFileAtomically(const NativeString& path, TextView data) {
     constexpr int kMostLinks = 40;  // as the kernel allows before ELOOP
-    WriteAtomically(path, data, kMostLinks);
+    WriteAtomically(path, data, kMostLinks, path);
 }
 
 void WriteFile(const NativeString& path, TextView data) {
