@@ -42,7 +42,7 @@ void Touch(const std::string& path) {
 // (some with Japanese names) holding a few charts of their own and song
 // folders of charts and other files.
 class Collection {
-  public:
+public:
     explicit Collection(int charts) {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "korvel-finder-bench-XXXXXX").string();
@@ -100,7 +100,7 @@ class Collection {
     const CChartFinder& scanned() const { return finder_; }
     const std::vector<std::string>& entries() const { return entries_; }
 
-  private:
+private:
     std::string root_;
     CChartFinder finder_;
     std::vector<std::string> entries_;

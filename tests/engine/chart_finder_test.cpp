@@ -73,7 +73,7 @@ std::string ReadChart(const std::string& text_path) {
 // The tree of the description's example: S/JukeA/Song1/a.bms, S/Song2/b.bms,
 // S/c.bms and S/JukeA/Song1/Deep/d.bms.
 class ExampleTree : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         tree_.File("S/JukeA/Song1/a.bms", "a");
         tree_.File("S/Song2/b.bms", "b");
@@ -352,7 +352,7 @@ TEST(ChartFinder, LinkLoopsEndAndOtherLinkedFoldersAreScanned) {
 // A chain of folders deep enough that its full path exceeds PATH_MAX, made
 // and removed relative to each folder as the kernel refuses the whole path.
 class DeepChain {
-  public:
+public:
     DeepChain(const std::string& base, std::size_t depth) : base_(base) {
         const std::string name(200, 'd');
         int folder = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
@@ -402,7 +402,7 @@ class DeepChain {
     }
     std::size_t depth() const { return names_.size(); }
 
-  private:
+private:
     int OpenLevel(std::size_t level) const {
         int folder = ::open(base_.c_str(), O_RDONLY | O_DIRECTORY);
         for (std::size_t i = 0; i < level; ++i) {

@@ -60,7 +60,7 @@ Cause CauseOf(Operation operation) {
 
 // Runs the test body with the working folder changed, and changes it back.
 class WorkingFolder {
-  public:
+public:
     explicit WorkingFolder(const std::string& folder) : saved_(std::filesystem::current_path()) {
         std::filesystem::current_path(folder);
     }
@@ -68,7 +68,7 @@ class WorkingFolder {
     WorkingFolder(const WorkingFolder&) = delete;
     WorkingFolder& operator=(const WorkingFolder&) = delete;
 
-  private:
+private:
     std::filesystem::path saved_;
 };
 
