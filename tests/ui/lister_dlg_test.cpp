@@ -57,7 +57,7 @@ std::size_t Count(const Text& text, TextView needle) {
 }
 
 class ListerDlgTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { dlg.OnInitDialog(); }
 
     // The juke layout: one chart in a first-level folder, one in a song folder
@@ -226,7 +226,7 @@ TEST_F(ListerDlgTest, SaveBeforeAnyListRunWritesAnEmptyFile) {
 
 // Writes past this many bytes fail with EFBIG while it is alive.
 class FileSizeLimit {
-  public:
+public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &saved_);
         previous_handler_ = signal(SIGXFSZ, SIG_IGN);
@@ -241,7 +241,7 @@ class FileSizeLimit {
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
-  private:
+private:
     rlimit saved_{};
     sighandler_t previous_handler_ = SIG_DFL;
 };

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -45,13 +46,47 @@ QString Q(const std::string& utf8) {
 
 // The Qt layer, with the beep counted instead of sounded.
 class CountingLayer : public ui::QtWindowLayer {
-  public:
+public:
     void Beep() override { ++beeps; }
     int beeps = 0;
 };
 
+// Acts on the next modal box other than `main` as soon as it shows, from
+// inside its modal loop; a box that stays open is hidden after a while so that
+// no test waits forever.
+class WhenBoxShows {
+public:
+    WhenBoxShows(const QWidget* main, std::function<void(QDialog&)> act) {
+        poll_.setInterval(10);
+        QObject::connect(&poll_, &QTimer::timeout, [this, main, act = std::move(act)] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (box != nullptr && box != main) {
+                poll_.stop();
+                acted = true;
+                act(*box);
+            }
+        });
+        poll_.start();
+        watchdog_.setSingleShot(true);
+        QObject::connect(&watchdog_, &QTimer::timeout, [this, main] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (box != nullptr && box != main) {
+                timed_out = true;
+                box->hide();
+            }
+        });
+        watchdog_.start(5000);
+    }
+    bool acted = false;
+    bool timed_out = false;  // the box did not close when told to
+
+private:
+    QTimer poll_;
+    QTimer watchdog_;
+};
+
 class QtWindowTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         layer.AnswerFileDialogsWith([this](QFileDialog& chooser) -> std::optional<QString> {
             ++choosers;
@@ -75,6 +110,11 @@ class QtWindowTest : public ::testing::Test {
         return widget;
     }
     QString BoxText(int id) const { return Find<QLineEdit>(id)->text(); }
+    // A key as the window system delivers it: to the window, for the focus.
+    void Key(QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
+        focus->setFocus();
+        QTest::keyClick(dialog->windowHandle(), key, modifiers);
+    }
     void Click(int id) const { QTest::mouseClick(Find<QAbstractButton>(id), Qt::LeftButton); }
 
     // Answers the next chooser; nothing cancels it.
@@ -131,9 +171,9 @@ TEST_F(QtWindowTest, EnterInTheFolderBoxBeepsAndPressesNothing) {
                         Qt::NoModifier);
     ASSERT_EQ(folder->text(), QStringLiteral("譜面"));
 
-    QTest::keyClick(folder, Qt::Key_Return);
-    QTest::keyClick(folder, Qt::Key_Enter, Qt::KeypadModifier);
-    QTest::keyClick(dialog.get(), Qt::Key_Return);
+    Key(folder, Qt::Key_Return);
+    Key(folder, Qt::Key_Enter, Qt::KeypadModifier);
+    Key(Find<QPushButton>(res::IDC_SEARCH), Qt::Key_Return);
     EXPECT_EQ(layer.beeps, 3);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(dialog->result(), 0);
@@ -143,9 +183,9 @@ TEST_F(QtWindowTest, EnterInTheFolderBoxBeepsAndPressesNothing) {
 }
 
 TEST_F(QtWindowTest, EscClosesNothingAndTheCloseBoxEndsTheDialog) {
-    QTest::keyClick(Find<QLineEdit>(res::IDC_FOLDER), Qt::Key_Escape);
-    QTest::keyClick(Find<QPushButton>(res::IDC_SAVE), Qt::Key_Escape);
-    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    Key(Find<QLineEdit>(res::IDC_FOLDER), Qt::Key_Escape);
+    Key(Find<QPushButton>(res::IDC_SAVE), Qt::Key_Escape);
+    Key(Find<QCheckBox>(res::IDC_BYJUKE), Qt::Key_Escape);
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(layer.beeps, 0);
 
@@ -214,19 +254,19 @@ TEST_F(QtWindowTest, AboutEntryIsTheContextMenuAndAltA) {
     QApplication::sendEvent(dialog.get(), &right_click);
     EXPECT_TRUE(menu.isVisible());
     menu.hide();
-    QTest::keyClick(Find<QPushButton>(res::IDC_SEARCH), Qt::Key_Menu);
+    Key(Find<QPushButton>(res::IDC_SEARCH), Qt::Key_Menu);
     EXPECT_TRUE(menu.isVisible());
     menu.hide();
 
     // Alt+A opens the about box; the box is closed as soon as it shows.
     QString seen;
-    QTimer::singleShot(0, [&] {
-        if (QWidget* box = QApplication::activeModalWidget()) {
-            seen = box->windowTitle();
-            box->close();
-        }
+    const WhenBoxShows closer(dialog.get(), [&](QDialog& box) {
+        seen = box.windowTitle();
+        box.close();
     });
-    QTest::keyClick(dialog.get(), Qt::Key_A, Qt::AltModifier);
+    Key(Find<QLineEdit>(res::IDC_FOLDER), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(closer.acted);
+    EXPECT_FALSE(closer.timed_out);
     EXPECT_EQ(seen, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報 KORVEL"));
     EXPECT_TRUE(dialog->isVisible());
 }
@@ -243,40 +283,55 @@ TEST_F(QtWindowTest, AboutBoxClosesWithOkEnterAndEsc) {
          [](QDialog& box) {
              QTest::mouseClick(box.findChild<QPushButton*>(QStringLiteral("id1")), Qt::LeftButton);
          }},
-        {"Enter", [](QDialog& box) { QTest::keyClick(&box, Qt::Key_Return); }},
-        {"Esc", [](QDialog& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
+        {"Enter", [](QDialog& box) { QTest::keyClick(box.windowHandle(), Qt::Key_Return); }},
+        {"Esc", [](QDialog& box) { QTest::keyClick(box.windowHandle(), Qt::Key_Escape); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
-        bool closed_by_test = false;
         QStringList labels;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (box == nullptr || box == dialog.get()) {
-                return;
-            }
-            for (const QLabel* label : box->findChildren<QLabel*>()) {
+        const WhenBoxShows closer(dialog.get(), [&](QDialog& box) {
+            for (const QLabel* label : box.findChildren<QLabel*>()) {
                 labels << label->text();
             }
-            c.close(*box);
-            closed_by_test = true;
+            c.close(box);
         });
-        // Should closing fail, the box must not hold the test forever.
-        QTimer watchdog;
-        watchdog.setSingleShot(true);
-        QObject::connect(&watchdog, &QTimer::timeout, [] {
-            if (QWidget* box = QApplication::activeModalWidget()) {
-                box->hide();
-            }
-        });
-        watchdog.start(5000);
         about->trigger();
-        watchdog.stop();
-        EXPECT_TRUE(closed_by_test);
+        EXPECT_TRUE(closer.acted);
+        EXPECT_FALSE(closer.timed_out);
         EXPECT_TRUE(labels.contains(QStringLiteral("KORVEL Version 1.5")));
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
+}
+
+// Counts the key-downs a dialog is offered and lets every one pass.
+class KeyCounter : public ui::DialogEvents {
+public:
+    bool OnInitDialog() override { return true; }
+    void OnCommand(int /*id*/) override {}
+    void OnSysCommand(unsigned /*id*/) override {}
+    bool PreTranslateMessage(const ui::KeyMessage& /*message*/) override {
+        ++keys;
+        return false;
+    }
+    int keys = 0;
+};
+
+TEST(QtWindowKeysTest, EveryKeyDownIsOfferedOnceWhereverItEnds) {
+    ui::QtWindowLayer layer;
+    KeyCounter counter;
+    const std::unique_ptr<ui::QtDialog> dialog = layer.Open(res::IDD_MAIN, counter);
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    auto* folder = dialog->findChild<QLineEdit*>(QStringLiteral("id%1").arg(res::IDC_FOLDER));
+    ASSERT_NE(folder, nullptr);
+    folder->setFocus();
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_F5);  // the box passes it on to the dialog
+    EXPECT_EQ(counter.keys, 1);
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_X);  // the box takes it
+    EXPECT_EQ(counter.keys, 2);
+    EXPECT_EQ(folder->text(), QStringLiteral("x"));
 }
 
 TEST_F(QtWindowTest, ControlsFollowTheTemplateInAJapaneseFont) {
@@ -325,7 +380,7 @@ TEST_F(QtWindowTest, ControlsFollowTheTemplateInAJapaneseFont) {
 // The offscreen platform comes from the test's environment; the application
 // exists only while tests run, not while they are listed.
 class QtApplicationEnvironment : public ::testing::Environment {
-  public:
+public:
     void SetUp() override {
         static int argc = 1;
         static char name[] = "ui_qt_window_test";
@@ -334,7 +389,7 @@ class QtApplicationEnvironment : public ::testing::Environment {
     }
     void TearDown() override { app_.reset(); }
 
-  private:
+private:
     std::unique_ptr<QApplication> app_;
 };
 

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
+#include <QWindow>
 
 #include "dialog_font.h"
 #include "program_icon.h"
@@ -52,7 +54,6 @@ QtDialog::QtDialog(const res::DialogTemplate& dialog_template, DialogEvents& eve
     setWindowFlags(flags);
     setWindowTitle(FromUtf8(dialog_template.caption));
     setFont(DialogFont(FromUtf8(dialog_template.font_face), dialog_template.point_size));
-    installEventFilter(this);
 
     const DialogUnits units(font());
     for (const res::ControlTemplate& control : dialog_template.controls) {
@@ -125,7 +126,6 @@ void QtDialog::AddControl(const res::ControlTemplate& control, const QRect& pixe
         widget->setObjectName(QStringLiteral("id%1").arg(id));
         controls_[id] = widget;
     }
-    widget->installEventFilter(this);
 }
 
 QWidget* QtDialog::Control(int id) const {
@@ -158,15 +158,25 @@ void QtDialog::reject() {
     events_.OnCommand(res::IDCANCEL);
 }
 
+void QtDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The window receives every key-down from the window system before any
+    // widget does, once, as the message loop would hand it to
+    // PreTranslateMessage.
+    if (QWindow* window = windowHandle()) {
+        window->installEventFilter(this);
+    }
+}
+
 bool QtDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress && watched == windowHandle()) {
         const auto* key_event = static_cast<QKeyEvent*>(event);
         if (events_.PreTranslateMessage(KeyMessage{ToVirtualKey(key_event->key())})) {
             return true;
         }
         if (key_event->key() == Qt::Key_Menu && !system_menu_.isEmpty()) {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            const QWidget* anchor = widget != nullptr ? widget : this;
+            const QWidget* focus = focusWidget();
+            const QWidget* anchor = focus != nullptr ? focus : this;
             ShowSystemMenu(anchor->mapToGlobal(QPoint(0, anchor->height())));
             return true;
         }

@@ -2,8 +2,9 @@
 // dialog code's DialogEvents.
 //
 // Controls stand where the template puts them, in the template's font; no push
-// button becomes the default unless the template says so. Every key-down for
-// the dialog or a control goes to PreTranslateMessage first. Clicks become
+// button becomes the default unless the template says so. Every key-down the
+// window system delivers to the dialog's window goes to PreTranslateMessage
+// first, once, before the control with the focus sees it. Clicks become
 // OnCommand(id); the close box, Esc and Enter on a default button become the
 // commands IDCANCEL and IDOK, which the dialog code ends with EndDialog. The
 // system-menu entries of the dialog code form the dialog's context menu (right
@@ -38,6 +39,7 @@ class QtDialog : public QDialog {
     void reject() override;
 
   protected:
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
