@@ -110,7 +110,9 @@ private:
 
 // Writes `data` to native path `path` through a temporary file in the same
 // folder, renamed over `path` when complete, so a failed write leaves an
-// existing file as it was. Throws FileError (path converted by PathToText).
+// existing file as it was. A link is kept and the file it leads to replaced;
+// an existing device, FIFO or socket (/dev/stdout, a pipe) is written in place,
+// never replaced. Throws FileError (path converted by PathToText).
 void WriteFileAtomically(const NativeString& path, TextView data);
 
 // Creates or truncates `path` and writes `data` unchanged. Throws FileError.
