@@ -18,6 +18,7 @@ const DialogTemplate& MainDialog() {
         199,
         true,
         true,
+        true,
         {
             {IDC_BROWSE, ControlKind::kPushButton, "参照", {203, 17, 39, 16}},
             {IDC_SEARCH, ControlKind::kPushButton, "検索", {203, 58, 39, 16}},
@@ -49,6 +50,7 @@ const DialogTemplate& AboutBox() {
         55,
         false,
         true,
+        false,
         {
             {IDC_STATIC, ControlKind::kIcon, "", {11, 17, 20, 20}, IDR_MAINFRAME},
             {IDC_STATIC, ControlKind::kLabel, "KORVEL Version 1.5", {40, 10, 119, 8}},

@@ -43,6 +43,7 @@ struct DialogTemplate {
     int height = 0;
     bool minimize_box = false;
     bool system_menu = false;
+    bool in_taskbar = false;  // an application window of its own, not a box over another
     // Controls in tab order.
     std::vector<ControlTemplate> controls;
 };

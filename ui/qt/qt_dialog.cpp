@@ -44,7 +44,9 @@ constexpr int kIconPixels = 32;
 QtDialog::QtDialog(const res::DialogTemplate& dialog_template, DialogEvents& events,
                    QWidget* parent)
     : QDialog(parent), events_(events), system_menu_(this) {
-    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    // A dialog-type window is left out of task bars and kept above its owner.
+    Qt::WindowFlags flags = dialog_template.in_taskbar ? Qt::Window : Qt::Dialog;
+    flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (dialog_template.system_menu) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     }
