@@ -101,6 +101,10 @@ TEST_F(ListerDlgTest, SearchShowsTheCountOfChartsFound) {
     LayOutTwoCharts();
     tree.File(kFumenUtf8 + "/Song/deeper/c.bms", kFullChart);  // deeper than a song folder
     tree.File("loose.bms", kFullChart);                        // directly in the search folder
+    // Deeper than the juke layout looks, and the path longer than 79 bytes.
+    const std::string long_folder =
+        "a/b/folder-name-long-enough-to-take-the-path-past-eighty-bytes";
+    tree.File(long_folder + "/x.bms", kFullChart);
     struct Case {
         const char* what;
         Text folder;
@@ -111,7 +115,8 @@ TEST_F(ListerDlgTest, SearchShowsTheCountOfChartsFound) {
         {"empty folder", tree.Path("empty"), false, "0"},
         {"missing folder", tree.Path("missing"), false, "0"},
         {"juke layout", tree.root(), false, "2"},
-        {"all subfolders", tree.root(), true, "4"},
+        {"all subfolders", tree.root(), true, "5"},
+        {"folder path past 79 bytes", tree.Path(long_folder), true, "1"},
         {"Japanese folder name", tree.root() + "/" + kFumenSjis, true, "2"},
     };
     for (const Case& c : cases) {
