@@ -13,7 +13,7 @@
 namespace korvel::ui {
 
 class CListerDlg : public CDialog {
-  public:
+public:
     explicit CListerDlg(WindowLayer& layer);
 
     // Dialog data, bound in DoDataExchange.
@@ -26,7 +26,7 @@ class CListerDlg : public CDialog {
     Text m_strSearchResult;         // exchanged with 1005: status of the last search
     Icon m_hIcon;                   // icon 128
     fs::NativeString m_strOutPath;  // the last saved file, as the chooser gave it
-    Text m_strPage;                 // the list page of the last list run
+    Text m_strPage;                 // the list page of the last complete list run
     CChartFinder m_finder;          // entries of the last search, until a list run uses them
 
     // Adds the about entry to the system menu and sets the window icon.
@@ -44,7 +44,7 @@ class CListerDlg : public CDialog {
     void OnMakeList();    // list run -> m_strPage, status into 1007; both kept on failure
     void OnSave();        // m_strPage -> a chosen file, its path into 1003
 
-  protected:
+protected:
     void DoDataExchange(CDataExchange& dx) override;
     void DispatchCommand(int id) override;
 };
