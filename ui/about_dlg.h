@@ -7,7 +7,7 @@
 namespace korvel::ui {
 
 class CAboutDlg : public CDialog {
-  public:
+public:
     explicit CAboutDlg(WindowLayer& layer);
 };
 

@@ -7,7 +7,7 @@
 namespace korvel::ui {
 
 class CControl {
-  public:
+public:
     void Attach(WindowLayer& layer, int id) {
         layer_ = &layer;
         id_ = id;
@@ -26,13 +26,13 @@ class CControl {
         }
     }
 
-  protected:
+protected:
     WindowLayer* layer_ = nullptr;
     int id_ = 0;
 };
 
 class CButton : public CControl {
-  public:
+public:
     bool GetCheck() const { return layer_ != nullptr && layer_->IsChecked(id_); }
     void SetCheck(bool checked) {
         if (layer_ != nullptr) {
@@ -46,13 +46,13 @@ class CEdit : public CControl {};
 // Shows the wait cursor for its lifetime, so that a command ended by an
 // exception still gives the normal cursor back.
 class CWaitCursor {
-  public:
+public:
     explicit CWaitCursor(WindowLayer& layer) : layer_(layer) { layer_.BeginWaitCursor(); }
     ~CWaitCursor() { layer_.EndWaitCursor(); }
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;
 
-  private:
+private:
     WindowLayer& layer_;
 };
 

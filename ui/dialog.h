@@ -20,7 +20,7 @@ void DDX_Control(CDataExchange& dx, int id, CControl& control);
 void DDX_Text(CDataExchange& dx, int id, Text& value);
 
 class CDialog : public DialogEvents {
-  public:
+public:
     CDialog(int template_id, WindowLayer& layer);
 
     // Shows the dialog modally; how it ended (res::IDOK, res::IDCANCEL).
@@ -38,7 +38,7 @@ class CDialog : public DialogEvents {
     void OnSysCommand(unsigned id) override;
     bool PreTranslateMessage(const KeyMessage& message) override;
 
-  protected:
+protected:
     virtual void DoDataExchange(CDataExchange& dx);
     // The dialog's command map; ids it does not handle go to the base.
     virtual void DispatchCommand(int id);
@@ -47,7 +47,7 @@ class CDialog : public DialogEvents {
 
     WindowLayer& layer() const { return layer_; }
 
-  private:
+private:
     int template_id_;
     WindowLayer& layer_;
 };

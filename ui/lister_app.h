@@ -8,7 +8,7 @@
 namespace korvel::ui {
 
 class CListerApp {
-  public:
+public:
     explicit CListerApp(WindowLayer& layer);
 
     // Runs the main dialog until it is closed. Returns false: there is nothing
@@ -18,7 +18,7 @@ class CListerApp {
     // The main dialog while it is shown.
     CDialog* m_pMainWnd = nullptr;
 
-  private:
+private:
     WindowLayer& layer_;
 };
 

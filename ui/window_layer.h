@@ -43,7 +43,7 @@ struct SaveChooserSettings {
 // The messages a dialog handles. The layer calls them on the UI thread, one at
 // a time, each to completion.
 class DialogEvents {
-  public:
+public:
     virtual ~DialogEvents() = default;
 
     // The dialog's controls exist; returns true to give the focus to the first
@@ -60,7 +60,7 @@ class DialogEvents {
 };
 
 class WindowLayer {
-  public:
+public:
     virtual ~WindowLayer() = default;
 
     // Shows dialog template `template_id` modally with `events` as its message

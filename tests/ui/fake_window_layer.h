@@ -14,7 +14,7 @@
 namespace korvel::testing {
 
 class FakeWindowLayer : public ui::WindowLayer {
-  public:
+public:
     struct MenuItem {
         bool separator = false;
         unsigned command = 0;

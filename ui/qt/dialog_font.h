@@ -20,7 +20,7 @@ QFont DialogFont(const QString& face, int point_size);
 // font's height. A dialog unit across is a quarter of the base width, one down
 // an eighth of the base height.
 class DialogUnits {
-  public:
+public:
     explicit DialogUnits(const QFont& font);
     DialogUnits(int base_width, int base_height);
 
@@ -31,7 +31,7 @@ class DialogUnits {
     int ToPixelsY(int units) const;
     QRect ToPixels(const res::DialogRect& rect) const;
 
-  private:
+private:
     int base_width_;
     int base_height_;
 };

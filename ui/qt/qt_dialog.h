@@ -23,7 +23,7 @@ namespace korvel::ui {
 class QtDialog : public QDialog {
     Q_OBJECT
 
-  public:
+public:
     QtDialog(const res::DialogTemplate& dialog_template, DialogEvents& events, QWidget* parent);
     ~QtDialog() override;
 
@@ -38,12 +38,12 @@ class QtDialog : public QDialog {
     void accept() override;
     void reject() override;
 
-  protected:
+protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
-  private:
+private:
     void AddControl(const res::ControlTemplate& control, const QRect& pixels);
     void ShowSystemMenu(const QPoint& global_position);
 

@@ -22,7 +22,7 @@ namespace korvel::ui {
 class QtDialog;
 
 class QtWindowLayer : public WindowLayer {
-  public:
+public:
     // Answers a chooser: the chosen path, or nothing for a cancel.
     using FileDialogAnswer = std::function<std::optional<QString>(QFileDialog&)>;
     // Sees a message box instead of the user, who would close it.
@@ -67,7 +67,7 @@ class QtWindowLayer : public WindowLayer {
     std::optional<fs::NativeString> ChooseSavePath(const SaveChooserSettings& settings) override;
     void ShowStopMessage(const Text& text) override;
 
-  private:
+private:
     QtDialog* Innermost() const;
     QWidget* Control(int id) const;
     std::optional<QString> Ask(QFileDialog& dialog);
