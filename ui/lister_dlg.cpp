@@ -117,13 +117,10 @@ void CListerDlg::OnMakeList() {
     options.show_clear = m_chkShowClear.GetCheck();
     options.by_juke = m_chkByJuke.GetCheck();
     const Text folder = options.show_clear ? m_editFolder.GetWindowText() : Text();
-    // The page and the status box change only when the run completes: a run
-    // ended by a file error would otherwise leave half a page to be saved in
-    // place of the last complete one.
-    Text page;
+    // A run ended by a file error leaves the page as far as it got and the
+    // status box as it was; the error box tells the user the list is not whole.
     Text status;
-    RunList(options, folder, m_finder, page, status);
-    m_strPage = std::move(page);
+    RunList(options, folder, m_finder, m_strPage, status);
     m_editAnalysis.SetWindowText(status);
     layer().Beep();
 }
