@@ -26,7 +26,7 @@ public:
     Text m_strSearchResult;         // exchanged with 1005: status of the last search
     Icon m_hIcon;                   // icon 128
     fs::NativeString m_strOutPath;  // the last saved file, as the chooser gave it
-    Text m_strPage;                 // the list page of the last complete list run
+    Text m_strPage;                 // the list page, as far as the last list run got
     CChartFinder m_finder;          // entries of the last search, until a list run uses them
 
     // Adds the about entry to the system menu and sets the window icon.
