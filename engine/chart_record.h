@@ -14,7 +14,7 @@ namespace korvel {
 inline constexpr TextView kNoJuke = "NO_JUKE";
 
 class CChartRecord {
-  public:
+public:
     enum Field {
         kPath = 0,
         kGenre = 1,
@@ -61,7 +61,7 @@ class CChartRecord {
     // The six-star gauge of play level `level`, or "UNKNOWN LEVEL" above 10.
     static Text LevelGauge(TextView level);
 
-  private:
+private:
     std::array<Text, kFieldCount> m_values;
     std::array<Text, kFieldCount> m_keys;
     std::int32_t m_nErrors = 0;

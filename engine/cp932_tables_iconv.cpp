@@ -12,7 +12,7 @@ namespace korvel::cp932::detail {
 namespace {
 
 class Converter {
-  public:
+public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1)) {
             throw std::runtime_error("iconv cannot convert between CP932 and UTF-32LE");
@@ -37,7 +37,7 @@ class Converter {
         return out_size - out_left;
     }
 
-  private:
+private:
     iconv_t cd_;
 };
 

@@ -34,7 +34,7 @@ struct ClearCase {
 
 // Runs in the tree root's parent folder, so the root can be named relatively.
 class WorkingFolder {
-  public:
+public:
     explicit WorkingFolder(const std::string& path) : previous_(std::filesystem::current_path()) {
         std::filesystem::current_path(path);
     }
@@ -42,7 +42,7 @@ class WorkingFolder {
     WorkingFolder(const WorkingFolder&) = delete;
     WorkingFolder& operator=(const WorkingFolder&) = delete;
 
-  private:
+private:
     std::filesystem::path previous_;
 };
 
