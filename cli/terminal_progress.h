@@ -9,7 +9,7 @@
 namespace korvel::cli {
 
 class TerminalProgress {
-  public:
+public:
     // Shows nothing unless `enabled` (the stream is a terminal).
     TerminalProgress(std::FILE* out, bool enabled) : out_(out), enabled_(enabled) {}
     ~TerminalProgress() { Clear(); }
@@ -21,7 +21,7 @@ class TerminalProgress {
     // Blanks the progress text and returns to the start of the line.
     void Clear();
 
-  private:
+private:
     std::FILE* out_;
     bool enabled_;
     std::size_t shown_width_ = 0;  // columns of the progress text on screen

@@ -50,7 +50,7 @@ void LayOutCollection(const TempTree& tree, const std::string& folder) {
 }
 
 class KorvelListTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { LayOutCollection(tree_, "charts"); }
 
     ChildResult Run(const std::vector<std::string>& args,

@@ -95,7 +95,7 @@ std::vector<std::string> ScreenLines(const std::string& received) {
 }
 
 class ProgressTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         for (int i = 0; i < kCharts; ++i) {
             tree_.File("charts/Juke/Song/" + std::to_string(i) + ".bms",
