@@ -1,6 +1,9 @@
 #include "text_file.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "line_feed_mask.h"
 
 namespace korvel {
 
@@ -23,12 +26,13 @@ bool TextLineReader::Fill() {
         return false;
     }
     // Keep the unfinished line, moved to the front, so a line may span any
-    // number of chunks.
+    // number of chunks. It holds no LF: every byte of it has been scanned.
     if (begin_ > 0) {
         std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
+    scanned_ = end_;
     if (end_ == buffer_.size()) {
         buffer_.resize(buffer_.size() * 2);
     }
@@ -47,31 +51,32 @@ bool TextLineReader::Fill() {
 }
 
 bool TextLineReader::Next(TextView& line) {
-    // Bytes of the current line already searched for LF, counted from begin_
-    // (which Fill may move, but only together with the line).
-    std::size_t searched = 0;
-    for (;;) {
-        const char* start = buffer_.data() + begin_;
-        const std::size_t available = end_ - begin_;
-        if (const void* lf = std::memchr(start + searched, '\n', available - searched)) {
-            std::size_t length = static_cast<std::size_t>(static_cast<const char*>(lf) - start);
-            begin_ += length + 1;
-            if (length > 0 && start[length - 1] == '\r') {
-                --length;
+    while (line_feeds_ == 0) {
+        if (scanned_ == end_) {
+            if (Fill()) {
+                continue;
             }
-            line = TextView(start, length);
+            if (begin_ == end_) {
+                return false;
+            }
+            line = TextView(buffer_.data() + begin_, end_ - begin_);
+            begin_ = end_;
             return true;
         }
-        searched = available;
-        if (!Fill()) {
-            break;
-        }
+        const std::size_t size = std::min(kLineFeedBlock, end_ - scanned_);
+        line_feeds_ = LineFeedMask(buffer_.data() + scanned_, size);
+        mask_base_ = scanned_;
+        scanned_ += size;
     }
-    if (begin_ == end_) {
-        return false;
+    const std::size_t line_feed = mask_base_ + LowestBit(line_feeds_);
+    line_feeds_ &= line_feeds_ - 1;
+    const char* start = buffer_.data() + begin_;
+    std::size_t length = line_feed - begin_;
+    begin_ = line_feed + 1;
+    if (length > 0 && start[length - 1] == '\r') {
+        --length;
     }
-    line = TextView(buffer_.data() + begin_, end_ - begin_);
-    begin_ = end_;
+    line = TextView(start, length);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "file_system.h"
@@ -31,6 +32,12 @@ private:
     std::size_t begin_ = 0;  // start of the unread part of buffer_
     std::size_t end_ = 0;    // end of the valid bytes of buffer_
     bool at_end_ = false;    // the file (or its content before 0x1A) is read
+    // The LFs found ahead of begin_ and not yet taken: bit i of
+    // line_feeds_ stands for buffer_[mask_base_ + i]. Bytes before
+    // scanned_ have been looked at.
+    std::uint64_t line_feeds_ = 0;
+    std::size_t mask_base_ = 0;
+    std::size_t scanned_ = 0;
 };
 
 // Every line of `path`; throws FileError as TextLineReader does.

@@ -70,6 +70,26 @@ TEST(TextFileTest, SplitsContentIntoLines) {
     }
 }
 
+// Line ends are found a block of bytes at a time: lines of every length up to
+// a few blocks, ending anywhere in a block and across chunks, must come out
+// exactly as a byte-by-byte split gives them.
+TEST(TextFileTest, LinesOfEveryLengthAcrossBlocksAndChunks) {
+    std::string content;
+    Lines expected;
+    for (std::size_t round = 0; content.size() < 3 * kChunk; ++round) {
+        const std::size_t length = (round * 37) % 200;
+        Text line(length, static_cast<char>('a' + round % 26));
+        content += line;
+        content += round % 3 == 0 ? "\r\n" : "\n";
+        expected.push_back(std::move(line));
+    }
+    content += "tail";
+    expected.push_back("tail");
+
+    testing::TempTree tree;
+    EXPECT_EQ(ReadTextLines(tree.File("long.bms", content)), expected);
+}
+
 TEST(TextFileTest, UnopenableFileRaisesFileErrorWithThePathAsGiven) {
     testing::TempTree tree;
     const Text regular = tree.File("plain.txt", "x");
