@@ -175,15 +175,6 @@ void CChartRecord::MarkClear(const Text& folder) {
 
 // ---- Table pieces of the list page ----------------------------------------
 
-namespace {
-
-void AppendLine(Text& out, TextView line) {
-    out.append(line);
-    out.append(kCrLf);
-}
-
-}  // namespace
-
 Text CChartRecord::MakeTableHead(bool first, TextView juke, bool show_clear) {
     Text head;
     if (!first) {

@@ -292,9 +292,28 @@ NativeString ToNativePath(const Text& path) {
     return native;
 }
 
+namespace {
+
+// Opens text path `path` as ToNativePath would map it. Names are mostly on
+// disk in their UTF-8 form, so that form is opened first and the opening
+// itself tells whether it is there; only a path it misses is mapped name by
+// name.
+int OpenTextPath(const Text& path, int flags) {
+    if (const std::optional<std::string> whole = cp932::ToUtf8Exact(path)) {
+        const int fd = OpenNative(*whole, flags);
+        if (fd >= 0 || *whole == path || (errno != ENOENT && errno != ENOTDIR)) {
+            return fd;
+        }
+    }
+    return OpenNative(ToNativePath(path), flags);
+}
+
+}  // namespace
+
 InputFile::InputFile(const Text& path) : path_(path) {
-    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
-    UniqueFd fd(OpenNative(ToNativePath(path), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a
+    // writer. It changes nothing for a regular file, the only kind kept.
+    UniqueFd fd(OpenTextPath(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid()) {
         throw FileError::FromErrno(errno, path);
     }
@@ -305,10 +324,6 @@ InputFile::InputFile(const Text& path) : path_(path) {
     if (!S_ISREG(info.st_mode)) {
         // A folder, FIFO, socket or device is nothing a chart or list is read from.
         throw FileError::FromErrno(EISDIR, path);
-    }
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     }
     handle_ = fd.Release();
 }

@@ -11,11 +11,6 @@ namespace {
 // Often enough for a responsive display, rarely enough to cost nothing.
 constexpr std::int32_t kProgressStep = 256;
 
-void AppendLine(Text& page, TextView line) {
-    page.append(line);
-    page.append(kCrLf);
-}
-
 }  // namespace
 
 void RunList(const ListOptions& options, const Text& folder, CChartFinder& finder, Text& page,

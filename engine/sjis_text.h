@@ -25,6 +25,12 @@ inline constexpr Pos kNotFound = -1;
 // The line break of every line the program writes.
 inline constexpr TextView kCrLf = "\r\n";
 
+// Appends `line` and CR LF to `out`.
+inline void AppendLine(Text& out, TextView line) {
+    out.append(line);
+    out.append(kCrLf);
+}
+
 // True for 0x81-0x9F and 0xE0-0xFC.
 constexpr bool IsLeadByte(unsigned char byte) {
     return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
