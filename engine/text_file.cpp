@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "line_feed_mask.h"
 
@@ -19,7 +20,10 @@ constexpr char kEndOfText = '\x1A';
 
 }  // namespace
 
-TextLineReader::TextLineReader(const Text& path) : file_(path), buffer_(kChunkSize) {}
+// The buffer is left uninitialized: every byte is read into before it is
+// looked at, and clearing 64 KiB for each chart would be wasted work.
+TextLineReader::TextLineReader(const Text& path)
+    : file_(path), buffer_(new char[kChunkSize]), capacity_(kChunkSize) {}
 
 bool TextLineReader::Fill() {
     if (at_end_) {
@@ -28,23 +32,26 @@ bool TextLineReader::Fill() {
     // Keep the unfinished line, moved to the front, so a line may span any
     // number of chunks. It holds no LF: every byte of it has been scanned.
     if (begin_ > 0) {
-        std::memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
         end_ -= begin_;
         begin_ = 0;
     }
     scanned_ = end_;
-    if (end_ == buffer_.size()) {
-        buffer_.resize(buffer_.size() * 2);
+    if (end_ == capacity_) {
+        std::unique_ptr<char[]> larger(new char[capacity_ * 2]);
+        std::memcpy(larger.get(), buffer_.get(), end_);
+        buffer_ = std::move(larger);
+        capacity_ *= 2;
     }
-    const std::size_t count = file_.Read(buffer_.data() + end_, buffer_.size() - end_);
+    const std::size_t count = file_.Read(buffer_.get() + end_, capacity_ - end_);
     if (count == 0) {
         at_end_ = true;
         return false;
     }
-    const char* fresh = buffer_.data() + end_;
+    const char* fresh = buffer_.get() + end_;
     end_ += count;
     if (const void* mark = std::memchr(fresh, kEndOfText, count)) {
-        end_ = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data());
+        end_ = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.get());
         at_end_ = true;
     }
     return true;
@@ -59,18 +66,18 @@ bool TextLineReader::Next(TextView& line) {
             if (begin_ == end_) {
                 return false;
             }
-            line = TextView(buffer_.data() + begin_, end_ - begin_);
+            line = TextView(buffer_.get() + begin_, end_ - begin_);
             begin_ = end_;
             return true;
         }
         const std::size_t size = std::min(kLineFeedBlock, end_ - scanned_);
-        line_feeds_ = LineFeedMask(buffer_.data() + scanned_, size);
+        line_feeds_ = LineFeedMask(buffer_.get() + scanned_, size);
         mask_base_ = scanned_;
         scanned_ += size;
     }
     const std::size_t line_feed = mask_base_ + LowestBit(line_feeds_);
     line_feeds_ &= line_feeds_ - 1;
-    const char* start = buffer_.data() + begin_;
+    const char* start = buffer_.get() + begin_;
     std::size_t length = line_feed - begin_;
     begin_ = line_feed + 1;
     if (length > 0 && start[length - 1] == '\r') {

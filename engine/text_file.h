@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "file_system.h"
@@ -28,7 +29,8 @@ private:
     bool Fill();
 
     fs::InputFile file_;
-    std::vector<char> buffer_;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t capacity_;
     std::size_t begin_ = 0;  // start of the unread part of buffer_
     std::size_t end_ = 0;    // end of the valid bytes of buffer_
     bool at_end_ = false;    // the file (or its content before 0x1A) is read
