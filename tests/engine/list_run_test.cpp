@@ -11,16 +11,15 @@
 
 #include "file_error.h"
 #include "search_run.h"
+#include "status_bytes.h"
 #include "temp_tree.h"
 
 namespace korvel {
 namespace {
 
-const Text kSearchLabel =
-    "\x8C\x9F\x8D\xF5\x83\x74\x83\x40\x83\x43\x83\x8B\x81\x40\x81\x46\x81"
-    "\x40";  // 検索ファイル　：　
-const Text kListLabel =
-    "\x89\xF0\x90\xCD\x83\x47\x83\x89\x81\x5B\x81\x40\x81\x40\x81\x46\x81\x40";  // 解析エラー　　：　
+using testing::kAnalysisLabel;
+using testing::kSearchLabel;
+
 const Text kPageHead =
     "<html><head><title>KORVEL</title></head>\r\n"
     "<body text=black bgcolor=mistyrose><center><h1>KORVEL</h1>\r\n";
@@ -48,7 +47,7 @@ const Text kFullRow =
 
 TEST(ListRunTest, StatusTexts) {
     EXPECT_EQ(SearchStatusText(0), kSearchLabel + "0");
-    EXPECT_EQ(ListStatusText(12), kListLabel + "12");
+    EXPECT_EQ(ListStatusText(12), kAnalysisLabel + "12");
 
     testing::TempTree tree;
     tree.File("Top/a.bms", kFullChart);
@@ -60,7 +59,7 @@ TEST(ListRunTest, StatusTexts) {
     Text page;
     Text status = "before";
     RunList(ListOptions{}, tree.root(), finder, page, status);
-    EXPECT_EQ(status, kListLabel + "2");
+    EXPECT_EQ(status, kAnalysisLabel + "2");
     EXPECT_EQ(finder.GetSize(), 0) << "a list run uses up the entries";
     EXPECT_EQ(finder.GetCount(), 0);
 }
@@ -88,7 +87,7 @@ TEST(ListRunTest, ClearColumnFromTheFoldersClearList) {
         "<td nowrap align=center>a</td>\r\n<td nowrap align=center>\x81\x7E</td>\r\n";  // ×
     EXPECT_NE(page.find(cleared), Text::npos);
     EXPECT_NE(page.find(not_cleared), Text::npos);
-    EXPECT_EQ(status, kListLabel + "0");
+    EXPECT_EQ(status, kAnalysisLabel + "0");
 }
 
 TEST(ListRunTest, MissingClearListStopsTheRunBeforeAnyChart) {
@@ -144,7 +143,7 @@ TEST(ListRunTest, ChartDeletedAfterTheSearch) {
     EXPECT_EQ(RunSearch(finder, tree.root(), false), kSearchLabel + "1");
     RunList(ListOptions{}, tree.root(), finder, page, status);
     EXPECT_EQ(page, kPageHead + kTableHead + kFullRow + kPageEnd);
-    EXPECT_EQ(status, kListLabel + "0");
+    EXPECT_EQ(status, kAnalysisLabel + "0");
 }
 
 TEST(ListRunTest, SplitByJukeWithoutEntriesGivesNoTable) {
@@ -157,7 +156,7 @@ TEST(ListRunTest, SplitByJukeWithoutEntriesGivesNoTable) {
     Text status;
     RunList(ListOptions{false, false, true}, tree.root(), finder, page, status);
     EXPECT_EQ(page, kPageHead + kPageEnd);
-    EXPECT_EQ(status, kListLabel + "0");
+    EXPECT_EQ(status, kAnalysisLabel + "0");
 }
 
 TEST(ListRunTest, ReportsProgress) {

@@ -13,20 +13,18 @@
 #include "fake_window_layer.h"
 #include "lister_app.h"
 #include "resource.h"
+#include "status_bytes.h"
 #include "temp_tree.h"
 
 namespace korvel {
 namespace {
 
 using testing::FakeWindowLayer;
+using testing::kAnalysisLabel;
+using testing::kSearchLabel;
 using testing::TempTree;
 namespace res = korvel::res;
 
-const Text kSearchLabel =
-    "\x8c\x9f\x8d\xf5\x83\x74\x83\x40\x83\x43\x83\x8b\x81\x40\x81\x46\x81"
-    "\x40";  // 検索ファイル　：　
-const Text kAnalysisLabel =
-    "\x89\xf0\x90\xcd\x83\x47\x83\x89\x81\x5b\x81\x40\x81\x40\x81\x46\x81\x40";  // 解析エラー　　：　
 const Text kNotFound =
     " \x82\xaa\x8c\xa9\x82\xc2\x82\xa9\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81\x42";  //  が見つかりません。
 const Text kBadPath =
