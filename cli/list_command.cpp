@@ -1,90 +1,139 @@
 #include "list_command.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <cstdio>
-#include <string>
-#include <vector>
+#include <new>
 
 #include "chart_finder.h"
+#include "console.h"
 #include "cp932_codec.h"
+#include "failure_message.h"
 #include "file_error.h"
 #include "file_system.h"
 #include "list_run.h"
 #include "search_run.h"
 #include "terminal_progress.h"
+#include "terminal_text.h"
 
 namespace korvel::cli {
 
 namespace {
 
-void PrintLine(const Text& text) {
-    const std::string line = cp932::ToUtf8ForDisplay(text) + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
-    std::fflush(stderr);
+void PrintLine(const Streams& streams, const std::string& utf8) {
+    WriteErrorText(streams.err, utf8 + "\n");
 }
 
 // The page bytes exactly as they are: no conversion of any kind.
-void WriteToStandardOutput(const Text& page) {
+void WriteToStandardOutput(const Streams& streams, const Text& page) {
+    UseBinaryMode(streams.out);
     errno = 0;
-    std::fwrite(page.data(), 1, page.size(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fwrite(page.data(), 1, page.size(), streams.out);
+    if (std::fflush(streams.out) != 0 || std::ferror(streams.out) != 0) {
         const int error = errno;
-        throw FileError::FromErrno(error, cp932::FromUtf8Literal("標準出力"));
+        throw FileError::FromOsError(error, cp932::FromUtf8Literal("標準出力"));
     }
+}
+
+std::string SkippedLine(const SkippedFolder& skipped) {
+    const std::string path = ForTerminal(skipped.path);
+    if (skipped.reason == SkippedFolder::Reason::kLinkLoop) {
+        return "korvel-list: not entering " + path +
+               " again: a link leads back into a folder being scanned";
+    }
+    return "korvel-list: cannot read folder " + path + ": " + fs::OsErrorText(skipped.os_error);
+}
+
+std::string MissingLine(const Text& path, const std::vector<TextView>& keys) {
+    std::string line = "korvel-list: " + ForTerminal(path) + ": missing";
+    for (const TextView key : keys) {
+        line += ' ';
+        line.append(key.data(), key.size());
+    }
+    return line;
+}
+
+int Run(const CommandLine& line, const Streams& streams) {
+    // The folder is text as the folder box would hold it; the page path is
+    // the user's own and stays native.
+    const Text folder = fs::PathToText(line.folder);
+    TerminalProgress progress(streams.err, IsTerminal(streams.err));
+
+    ScanObserver scan;
+    scan.progress = [&progress](std::int32_t found) {
+        progress.ShowSearch(found);
+        return true;
+    };
+    if (line.verbose) {
+        scan.skipped = [&](const SkippedFolder& skipped) {
+            progress.Clear();
+            PrintLine(streams, SkippedLine(skipped));
+        };
+    }
+    CChartFinder finder;
+    SearchOptions search;
+    search.subfolders = line.subfolders;
+    search.all_formats = line.all_formats;
+    Text search_status;
+    RunSearch(finder, folder, search, search_status, scan);
+    progress.Clear();
+    PrintLine(streams, ForTerminal(search_status));
+
+    ListObserver list;
+    list.progress = [&progress](std::int32_t done, std::int32_t total) {
+        progress.ShowList(done, total);
+        return true;
+    };
+    if (line.verbose) {
+        list.missing = [&](const Text& path, const std::vector<TextView>& keys) {
+            progress.Clear();
+            PrintLine(streams, MissingLine(path, keys));
+        };
+    }
+    ListOptions options;
+    options.subfolders = line.subfolders;
+    options.show_clear = line.show_clear;
+    options.by_juke = line.by_juke;
+    Text page;
+    Text list_status;
+    RunList(options, folder, finder, page, list_status, list);
+    progress.Clear();
+    PrintLine(streams, ForTerminal(list_status));
+
+    if (line.page) {
+        fs::WriteFileAtomically(*line.page, page);
+    } else {
+        WriteToStandardOutput(streams, page);
+    }
+    return kExitDone;
 }
 
 }  // namespace
 
-int RunListCommand(const CommandLine& line) {
+int RunListCommand(const CommandLine& line, const Streams& streams) {
     try {
-        // The folder is text as the folder box would hold it; the page path is
-        // the user's own and stays native.
-        const Text folder = fs::PathToText(line.folder);
-        CChartFinder finder;
-        PrintLine(RunSearch(finder, folder, line.subfolders));
-
-        ListOptions options;
-        options.subfolders = line.subfolders;
-        options.show_clear = line.show_clear;
-        options.by_juke = line.by_juke;
-        Text page;
-        Text status;
-        {
-            TerminalProgress progress(stderr, isatty(STDERR_FILENO) == 1);
-            RunList(
-                options, folder, finder, page, status,
-                [&progress](std::int32_t done, std::int32_t total) { progress.Show(done, total); });
-        }
-        PrintLine(status);
-
-        if (line.page) {
-            fs::WriteFileAtomically(*line.page, page);
-        } else {
-            WriteToStandardOutput(page);
-        }
-        return kExitDone;
-    } catch (const FileError& error) {
-        PrintLine(error.Message());
-        return kExitFileError;
+        return Run(line, streams);
+    } catch (const std::exception& failure) {
+        PrintLine(streams, ForTerminal(FailureMessage(failure)));
+        return kExitFailed;
     }
 }
 
-int Main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+int Main(const std::vector<fs::NativeString>& args, const Streams& streams) {
     const ParsedCommandLine parsed = ParseCommandLine(args);
     switch (parsed.kind) {
         case ParsedCommandLine::Kind::kHelp:
-            std::fputs(HelpText().c_str(), stdout);
-            return std::fflush(stdout) == 0 ? kExitDone : kExitFileError;
+            std::fputs(HelpText().c_str(), streams.out);
+            return std::fflush(streams.out) == 0 ? kExitDone : kExitFailed;
+        case ParsedCommandLine::Kind::kVersion:
+            std::fputs((VersionText() + "\n").c_str(), streams.out);
+            return std::fflush(streams.out) == 0 ? kExitDone : kExitFailed;
         case ParsedCommandLine::Kind::kUsageError:
-            std::fprintf(stderr, "korvel-list: %s\n%s\n", parsed.error.c_str(), UsageLine());
+            WriteErrorText(streams.err, "korvel-list: " + parsed.error + "\n" + UsageText() +
+                                            "\nTry 'korvel-list --help' for more information.\n");
             return kExitUsage;
         case ParsedCommandLine::Kind::kRun:
             break;
     }
-    return RunListCommand(parsed.line);
+    return RunListCommand(parsed.line, streams);
 }
 
 }  // namespace korvel::cli

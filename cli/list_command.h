@@ -1,22 +1,34 @@
 // The run of korvel-list: the search, the list run and the page written out,
-// as the dialog's search, list and save commands do them.
+// as the window's search, list and save commands do them.
 #pragma once
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "file_system.h"
 #include "options.h"
 
 namespace korvel::cli {
 
 inline constexpr int kExitDone = 0;
-inline constexpr int kExitFileError = 1;
+inline constexpr int kExitFailed = 1;  // a FileError, or memory ran out
 inline constexpr int kExitUsage = 2;
 
-// Runs `line`: the status lines and any file-error message go to standard
-// error in UTF-8, the page to the file `line.page` (atomically) or to standard
-// output. Returns kExitDone, or kExitFileError when a FileError ended the run;
-// nothing of the page is written then.
-int RunListCommand(const CommandLine& line);
+// Where one run writes.
+struct Streams {
+    std::FILE* out = stdout;  // the page, unless written to a file
+    std::FILE* err = stderr;  // status lines, progress and messages (UTF-8)
+};
 
-// Handles the whole command line `argv`: usage errors and --help included.
-int Main(int argc, char** argv);
+// Runs `line`: the status lines and any message go to `streams.err`, the page
+// to the file `line.page` (atomically) or to `streams.out`. Returns kExitDone,
+// or kExitFailed when a FileError (or anything else) ended the run; nothing of
+// the page is written then.
+int RunListCommand(const CommandLine& line, const Streams& streams);
+
+// Handles a whole command line (`args` without the program name): usage
+// errors, help and version included.
+int Main(const std::vector<fs::NativeString>& args, const Streams& streams);
 
 }  // namespace korvel::cli

@@ -1,5 +1,7 @@
 // The command line of korvel-list:
-//   korvel-list [--subfolders] [--show-clear] [--by-juke] [-o PAGE] FOLDER
+//   korvel-list [--subfolders] [--show-clear] [--by-juke] [--all-formats]
+//               [-v | --verbose] [-o PAGE] FOLDER
+//   korvel-list --help | -h | --version
 // Options may stand before or after FOLDER; "--" ends them, so a folder whose
 // name begins with "-" can be given after it.
 #pragma once
@@ -8,32 +10,40 @@
 #include <string>
 #include <vector>
 
+#include "file_system.h"
+
 namespace korvel::cli {
 
-// What the user asked for. Paths are kept as the native bytes of argv.
+// What the user asked for. Paths are kept as the native strings of the
+// arguments.
 struct CommandLine {
     bool subfolders = false;
     bool show_clear = false;
     bool by_juke = false;
-    std::optional<std::string> page;  // -o PAGE; standard output when absent
-    std::string folder;
+    bool all_formats = false;
+    bool verbose = false;
+    std::optional<fs::NativeString> page;  // -o PAGE; standard output when absent or "-"
+    fs::NativeString folder;
 };
 
 struct ParsedCommandLine {
-    enum class Kind { kRun, kHelp, kUsageError };
+    enum class Kind { kRun, kHelp, kVersion, kUsageError };
     Kind kind = Kind::kRun;
     CommandLine line;   // for kRun
-    std::string error;  // for kUsageError: what was wrong, in ASCII
+    std::string error;  // for kUsageError: what was wrong, in UTF-8
 };
 
 // Reads `args` (the arguments after the program name) in order; the first
-// usage error or "--help" met decides the result.
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args);
+// usage error, "--help" or "--version" met decides the result.
+ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args);
 
-// "usage: korvel-list ..." without a line break.
-const char* UsageLine();
+// "usage: korvel-list ..." (two lines) without a final line break.
+const char* UsageText();
 
-// The usage line followed by a short description of each option.
+// The usage followed by a short description of each option.
 std::string HelpText();
+
+// "korvel-list " and the program's version.
+std::string VersionText();
 
 }  // namespace korvel::cli

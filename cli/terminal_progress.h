@@ -1,7 +1,9 @@
-// Progress of a long list run on a terminal: "\r" + charts done/total,
-// overwritten in place and wiped before anything else is written there.
+// Progress of a long run on a terminal: one short ASCII line ("\r" + text),
+// overwritten in place, at most a few times a second, and wiped before
+// anything else is written there.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -16,15 +18,21 @@ public:
     TerminalProgress(const TerminalProgress&) = delete;
     TerminalProgress& operator=(const TerminalProgress&) = delete;
 
-    void Show(std::int32_t done, std::int32_t total);
+    // "searching: <found>".
+    void ShowSearch(std::int32_t found);
+    // "listing: <done>/<total>".
+    void ShowList(std::int32_t done, std::int32_t total);
 
     // Blanks the progress text and returns to the start of the line.
     void Clear();
 
 private:
+    void Show(const std::string& text);
+
     std::FILE* out_;
     bool enabled_;
-    std::size_t shown_width_ = 0;  // columns of the progress text on screen
+    std::size_t shown_width_ = 0;                 // columns of the progress text on screen
+    std::chrono::steady_clock::time_point next_;  // no update before this
 };
 
 }  // namespace korvel::cli

@@ -2,12 +2,41 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "file_system.h"
 #include "sjis_text.h"
 
 namespace korvel {
+
+// The extensions of the charts the finder lists, in lower case.
+using ChartExtensions = std::vector<std::string>;
+// BMS charts only.
+const ChartExtensions& BmsExtensions();
+// Every chart format with the BMS header lines: "bms", "bme", "bml", "pms".
+const ChartExtensions& AllChartExtensions();
+
+// A folder the scan passed over.
+struct SkippedFolder {
+    enum class Reason {
+        kUnreadable,  // it could not be opened or listed; os_error tells why
+        kLinkLoop,    // a link leads back into a folder being scanned
+    };
+    Reason reason = Reason::kUnreadable;
+    Text path;  // its text path
+    int os_error = 0;
+};
+
+// What the finder tells its caller while it scans. Both are optional.
+struct ScanObserver {
+    // Each folder passed over, when it is passed over.
+    std::function<void(const SkippedFolder&)> skipped;
+    // The number of charts found so far, after each folder; returning false
+    // stops the scan there.
+    std::function<bool(std::int32_t found)> progress;
+};
 
 class CChartFinder {
 public:
@@ -22,10 +51,20 @@ public:
     // Forgets every entry.
     void Reset();
 
-    // Scans `folder` (a text path, relative ones taken against the working
-    // folder) in `mode` and appends the charts it finds, in the order the file
-    // system lists them. A folder that cannot be opened adds nothing.
-    void Scan(const Text& folder, ScanMode mode);
+    // The chart extensions of the following scans; "bms" alone at first.
+    void SetExtensions(ChartExtensions extensions) { extensions_ = std::move(extensions); }
+
+    // Scans `folder` (a text path as the user typed it, relative ones taken
+    // against the working folder) in `mode` and appends the charts it finds.
+    // Each folder's folders and charts are taken in the order of their names
+    // (see NameOrder), so the same collection gives the same entries on every
+    // machine. A folder below `folder` that cannot be opened or listed adds
+    // nothing and is reported to `observer`, as is a link back into a folder
+    // being scanned, which is not entered again. An empty `folder` finds
+    // nothing. Returns false when `observer` stopped the scan.
+    // Throws FileError naming `folder` when it does not exist (file not
+    // found) or is no folder (bad path).
+    bool Scan(const Text& folder, ScanMode mode, const ScanObserver& observer = {});
 
     // Moves the "TOP DIRECTORY" entries to the front, in the reverse of the
     // order they were found; the others follow in found order.
@@ -36,15 +75,30 @@ public:
     // Number of entries held (equal to GetCount).
     std::int32_t GetSize() const { return static_cast<std::int32_t>(m_entries.size()); }
     // A copy of entry `index`, 0 <= `index` < GetSize().
-    Text GetAt(std::int32_t index) const { return m_entries[static_cast<std::size_t>(index)]; }
+    Text GetAt(std::int32_t index) const { return m_entries[Index(index)].text; }
+    // The native path of the chart of entry `index`, as the scan found it: the
+    // file to open, even where two names on disk have one text.
+    const fs::NativeString& GetNativePath(std::int32_t index) const {
+        return m_entries[Index(index)].native;
+    }
+
+    // True when text name `a` comes before text name `b`: byte by byte after
+    // one-byte a-z are taken as A-Z (a second byte is never folded); names
+    // equal that way by their bytes.
+    static bool NameOrder(TextView a, TextView b);
 
 private:
-    struct ScanState;
-    void ScanFolder(fs::Folder& folder, const Text& path, ScanMode mode, TextView juke,
-                    ScanState& state);
+    struct Entry {
+        Text text;
+        fs::NativeString native;
+    };
+    struct Walk;
+
+    static std::size_t Index(std::int32_t index) { return static_cast<std::size_t>(index); }
 
     std::int32_t m_nCount = 0;
-    std::vector<Text> m_entries;
+    std::vector<Entry> m_entries;
+    ChartExtensions extensions_ = BmsExtensions();
 };
 
 }  // namespace korvel

@@ -14,97 +14,50 @@ namespace {
 
 constexpr TextView kNotFoundCell = "<font color=blue>NOT FOUND</font>";
 
-// Upper-casing a whole line only to test four short keys would cost a copy of
-// every note line of the chart; the longest key ("#PLAYLEVEL") bounds what is
-// needed.
-constexpr std::size_t kLongestKey = 10;
-
-// Every key is "#" and one of the letters G, T, P, A: the note lines that make
-// up most of a chart ("#00111:...") are passed over before any copy is made.
-bool MayHoldKey(TextView line) {
-    if (line.size() < 2 || line[0] != '#') {
-        return false;
-    }
-    switch (line[1]) {
-        case 'G':
-        case 'g':
-        case 'T':
-        case 't':
-        case 'P':
-        case 'p':
-        case 'A':
-        case 'a':
-            return true;
-        default:
-            return false;
-    }
-}
-
-// Header values go into the page as they stand, so the two characters that
-// would open or close a tag are written as entities. "&" is kept: charts use
-// entities of their own.
-Text EscapeTags(TextView value) {
-    if (value.find_first_of("<>") == TextView::npos) {
-        return Text(value);
-    }
-    return ReplaceChar(ReplaceChar(value, '<', "&lt;"), '>', "&gt;");
-}
-
 }  // namespace
 
 CChartRecord::CChartRecord() {
-    m_keys[kGenre] = "#GENRE";
-    m_keys[kTitle] = "#TITLE";
-    m_keys[kPlayLevel] = "#PLAYLEVEL";
-    m_keys[kArtist] = "#ARTIST";
+    for (std::size_t field = kGenre; field <= kArtist; ++field) {
+        m_keys[field] = Text(ChartHeader::kKeys[field - kGenre]);
+    }
 }
 
 Text CChartRecord::ReadChart(const Text& entry) {
     const ChartEntryParts parts = SplitChartEntry(entry);
-    Text path(parts.path);
-    Text juke(parts.juke);
+    fs::InputFile file{Text(parts.path)};
+    return ApplyChart(entry, ReadChartHeader(file));
+}
 
-    // The values are gathered apart and stored only once the whole chart has
-    // been read, so a chart that fails part way leaves the fields as they were.
-    std::array<Text, kFieldCount> values;
-    std::array<bool, kFieldCount> found{};
+Text CChartRecord::ReadChart(const Text& entry, const fs::NativeString& native) {
+    fs::InputFile file(native, Text(SplitChartEntry(entry).path));
+    return ApplyChart(entry, ReadChartHeader(file));
+}
 
-    TextLineReader reader(path);
-    TextView raw;
-    while (reader.Next(raw)) {
-        const TextView line = TrimLeft(raw);
-        if (!MayHoldKey(line)) {
-            continue;
-        }
-        const Text upper = ToUpper(line.substr(0, kLongestKey));
-        for (int field = kGenre; field <= kArtist; ++field) {
-            const Text& key = m_keys[static_cast<std::size_t>(field)];
-            if (upper.size() < key.size() || upper.compare(0, key.size(), key) != 0) {
-                continue;
-            }
-            const TextView trimmed = TrimRight(line);
-            const Pos blank = FindChar(trimmed, ' ');
-            if (blank == kNotFound) {
-                continue;
-            }
-            const auto index = static_cast<std::size_t>(field);
-            values[index] =
-                EscapeTags(TrimLeft(trimmed.substr(static_cast<std::size_t>(blank) + 1)));
-            found[index] = true;
-            break;  // no key begins another, so no later key can match this line
-        }
-    }
-
-    m_values[kPath] = std::move(path);
+Text CChartRecord::ApplyChart(const Text& entry, const ChartHeader& header) {
+    const ChartEntryParts parts = SplitChartEntry(entry);
+    m_values[kPath] = Text(parts.path);
+    m_missing = 0;
     for (std::size_t field = kGenre; field <= kArtist; ++field) {
-        if (found[field]) {
-            m_values[field] = std::move(values[field]);
+        const std::size_t index = field - kGenre;
+        if (header.found[index]) {
+            m_values[field] = header.values[index];
         } else {
             m_values[field] = Text(kNotFoundCell);
+            m_missing |= 1u << field;
             ++m_nErrors;
         }
     }
-    return juke;
+    return Text(parts.juke);
+}
+
+std::vector<TextView> CChartRecord::MissingKeys() const {
+    std::vector<TextView> keys;
+    for (std::size_t field = kGenre; field <= kArtist; ++field) {
+        if ((m_missing & (1u << field)) != 0) {
+            keys.push_back(ChartHeader::kKeys[field - kGenre]);
+        }
+    }
+    return keys;
 }
 
 // ---- Clear marks ----------------------------------------------------------
@@ -186,7 +139,7 @@ Text CChartRecord::MakeTableHead(bool first, TextView juke, bool show_clear) {
         AppendLine(head, "<table border=0 bgcolor=white cellpadding=7>");
         head.append("<tr><td nowrap align=center>");
         // Folder names on Linux may hold "<" and ">"; written raw they would
-        // open a tag and swallow the rest of the heading.
+        // open a tag.
         head.append(EscapeTags(juke));
         AppendLine(head, "</td></tr>");
         head.append("</table><br><center>");

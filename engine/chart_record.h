@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "chart_header.h"
+#include "file_system.h"
 #include "sjis_text.h"
 
 namespace korvel {
@@ -27,12 +29,22 @@ public:
 
     CChartRecord();
 
-    // Reads the chart of `entry` once: field 0 becomes its path, fields 1-4
-    // its genre, title, play level and artist, "<font color=blue>NOT FOUND</font>"
-    // for each one missing (counted in GetErrorCount). Returns the entry's juke
-    // name, empty when it has none. Throws FileError when the chart cannot be
-    // opened or read; the fields then keep what they held.
+    // Reads the chart of `entry` once (chart_header.h): field 0 becomes its
+    // path, fields 1-4 its genre, title, play level and artist,
+    // "<font color=blue>NOT FOUND</font>" for each one missing (counted in
+    // GetErrorCount). Returns the entry's juke name, empty when it has none.
+    // Throws FileError when the chart cannot be opened or read; the fields
+    // then keep what they held. The chart is opened at the entry's text path.
     Text ReadChart(const Text& entry);
+    // ReadChart for a chart the finder found: opened at `native`, the native
+    // path it was found at; errors name the entry's path.
+    Text ReadChart(const Text& entry, const fs::NativeString& native);
+    // ReadChart for a chart whose header was read already.
+    Text ApplyChart(const Text& entry, const ChartHeader& header);
+
+    // The keys missing from the chart read last, in field order (views of
+    // ChartHeader::kKeys, valid for the program's life).
+    std::vector<TextView> MissingKeys() const;
 
     // Fields not found, summed over every chart read by this record.
     std::int32_t GetErrorCount() const { return m_nErrors; }
@@ -65,6 +77,7 @@ private:
     std::array<Text, kFieldCount> m_values;
     std::array<Text, kFieldCount> m_keys;
     std::int32_t m_nErrors = 0;
+    unsigned m_missing = 0;  // bit per field missing from the chart read last
     // Clear lines upper-cased, "\" read as the separator, sorted, so that a
     // chart's relative path is looked up by prefix.
     std::vector<Text> m_clearLines;

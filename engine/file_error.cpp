@@ -1,10 +1,10 @@
 #include "file_error.h"
 
-#include <cerrno>
-
 #include <array>
+#include <string>
 
 #include "cp932_codec.h"
+#include "file_system.h"
 
 namespace korvel {
 
@@ -43,35 +43,13 @@ std::size_t Index(FileError::Cause cause) {
 
 }  // namespace
 
-FileError::FileError(Cause cause, Text path) : cause_(cause), path_(std::move(path)) {}
-
-FileError::Cause FileError::CauseFromErrno(int error) {
-    switch (error) {
-        case ENOENT:
-            return Cause::kFileNotFound;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-            return Cause::kAccessDenied;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-        case EINVAL:
-        case ELOOP:
-            return Cause::kBadPath;
-        case EMFILE:
-        case ENFILE:
-            return Cause::kTooManyOpenFiles;
-        case ENOSPC:
-        case EDQUOT:
-            return Cause::kDiskFull;
-        case EIO:
-            return Cause::kHardIO;
-        case EBUSY:
-        case ETXTBSY:
-            return Cause::kSharingViolation;
-        default:
-            return Cause::kGeneric;
+FileError::FileError(Cause cause, Text path, int os_error)
+    : cause_(cause),
+      path_(std::move(path)),
+      os_error_(os_error),
+      what_(kDescriptions[Index(cause)]) {
+    if (os_error_ != 0) {
+        what_ += " (" + fs::OsErrorText(os_error_) + ", error " + std::to_string(os_error_) + ")";
     }
 }
 
@@ -93,10 +71,6 @@ Text FileError::Message() const {
         message.replace(static_cast<std::size_t>(marker), 2, path_);
     }
     return message;
-}
-
-const char* FileError::what() const noexcept {
-    return kDescriptions[Index(cause_)];
 }
 
 }  // namespace korvel

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <exception>
+#include <string>
 
 #include "sjis_text.h"
 
@@ -28,17 +29,20 @@ public:
     };
     static constexpr int kCauseCount = 15;
 
-    // `path` is the path as it was passed to the failed operation.
-    FileError(Cause cause, Text path);
+    // `path` is the path as it was passed to the failed operation;
+    // `os_error` the system's error number behind it, 0 when there is none.
+    FileError(Cause cause, Text path, int os_error = 0);
 
-    // The cause for the system error number `error` (errno on POSIX).
-    static Cause CauseFromErrno(int error);
-    static FileError FromErrno(int error, Text path) {
-        return FileError(CauseFromErrno(error), std::move(path));
+    // The cause for the system's error number `error` (errno on POSIX,
+    // GetLastError on Windows); defined by the file-system layer.
+    static Cause CauseFromOsError(int error);
+    static FileError FromOsError(int error, Text path) {
+        return FileError(CauseFromOsError(error), std::move(path), error);
     }
 
     Cause cause() const noexcept { return cause_; }
     const Text& path() const noexcept { return path_; }
+    int os_error() const noexcept { return os_error_; }
 
     // The user's message for the cause, with %1 replaced by the path (Shift_JIS).
     Text Message() const;
@@ -46,12 +50,15 @@ public:
     // The message template of `cause`, with its %1 (Shift_JIS).
     static const Text& MessageTemplate(Cause cause);
 
-    // A short ASCII description, for diagnostics only.
-    const char* what() const noexcept override;
+    // A short ASCII description of the cause and of the system's error, for
+    // logs and diagnostics only.
+    const char* what() const noexcept override { return what_.c_str(); }
 
 private:
     Cause cause_;
     Text path_;
+    int os_error_;
+    std::string what_;
 };
 
 }  // namespace korvel

@@ -14,6 +14,7 @@
 namespace korvel::fs {
 namespace {
 
+using posix::Calls;
 using posix::kPassThroughFlags;
 using posix::OpenNative;
 using posix::UniqueFd;
@@ -23,7 +24,7 @@ bool WriteAll(int fd, TextView data) {
     const char* next = data.data();
     std::size_t left = data.size();
     while (left > 0) {
-        const ssize_t written = ::write(fd, next, left);
+        const ssize_t written = Calls().write(fd, next, left);
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
@@ -41,7 +42,7 @@ bool WriteAll(int fd, TextView data) {
 }
 
 [[noreturn]] void ThrowWriteError(int error, const NativeString& path) {
-    throw FileError::FromErrno(error, PathToText(path));
+    throw FileError::FromOsError(error, PathToText(path));
 }
 
 // Writes `data` to what `fd` refers to and closes it; throws on failure.
@@ -49,7 +50,7 @@ void WriteAndClose(UniqueFd fd, TextView data, const NativeString& path) {
     if (!WriteAll(fd.get(), data)) {
         ThrowWriteError(errno, path);
     }
-    if (::close(fd.Release()) != 0) {
+    if (Calls().close(fd.Release()) != 0) {
         ThrowWriteError(errno, path);
     }
 }
@@ -72,7 +73,8 @@ std::pair<NativeString, NativeString> SplitFolderAndName(const NativeString& pat
 bool ReadLink(int folder_fd, const std::string& name, std::string& target) {
     target.assign(256, '\0');
     for (;;) {
-        const ssize_t length = ::readlinkat(folder_fd, name.c_str(), target.data(), target.size());
+        const ssize_t length =
+            Calls().readlinkat(folder_fd, name.c_str(), target.data(), target.size());
         if (length < 0) {
             return false;
         }
@@ -96,13 +98,95 @@ UniqueFd CreateTempFile(int folder_fd, std::string& name) {
         name = ".korvel-" + std::to_string(::getpid()) + "-" +
                std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
         UniqueFd fd(
-            ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            Calls().openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd.valid() || errno != EEXIST) {
             return fd;
         }
     }
     errno = EEXIST;
     return UniqueFd();
+}
+
+// What stands at the place a page is saved to.
+struct Target {
+    enum class Kind { kNothing, kFile, kFolder, kLink, kSpecial };
+    Kind kind = Kind::kNothing;
+    mode_t permissions = 0;  // of a file, or of the file a link leads to
+};
+
+Target LookAtTarget(int folder_fd, const std::string& name) {
+    struct stat info;
+    if (Calls().fstatat(folder_fd, name.c_str(), &info, 0) != 0) {
+        return {};  // nothing, or a broken link: the page is written anew
+    }
+    Target target;
+    target.permissions = info.st_mode & 07777;
+    if (S_ISDIR(info.st_mode)) {
+        target.kind = Target::Kind::kFolder;
+    } else if (!S_ISREG(info.st_mode)) {
+        target.kind = Target::Kind::kSpecial;
+    } else {
+        struct stat link;
+        const bool is_link =
+            Calls().fstatat(folder_fd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(link.st_mode);
+        target.kind = is_link ? Target::Kind::kLink : Target::Kind::kFile;
+    }
+    return target;
+}
+
+// A device, FIFO or socket (/dev/stdout, a pipe) cannot be replaced without
+// destroying it; it is written in place.
+void WriteInPlace(int folder_fd, const std::string& name, TextView data,
+                  const NativeString& reported) {
+    UniqueFd fd(Calls().openat(folder_fd, name.c_str(), O_WRONLY | O_CLOEXEC, 0));
+    if (!fd.valid()) {
+        ThrowWriteError(errno, reported);
+    }
+    WriteAndClose(std::move(fd), data, reported);
+}
+
+// The path of the file link `name` in `folder` leads to.
+NativeString LinkTarget(int folder_fd, const NativeString& folder, const std::string& name,
+                        const NativeString& reported) {
+    std::string target;
+    if (!ReadLink(folder_fd, name, target)) {
+        ThrowWriteError(errno, reported);
+    }
+    if (target.front() != kSeparator) {
+        target = folder + kSeparator + target;
+    }
+    return target;
+}
+
+// Writes `data` to a new temporary file in `folder_fd` and renames it over
+// `name`. On any failure the temporary file is removed and `name` is left as
+// it was.
+void ReplaceThroughTemporaryFile(int folder_fd, const std::string& name, TextView data,
+                                 const Target& target, const NativeString& reported) {
+    std::string temp_name;
+    UniqueFd temp = CreateTempFile(folder_fd, temp_name);
+    if (!temp.valid()) {
+        ThrowWriteError(errno, reported);
+    }
+    const auto fail = [&](int error) {
+        temp.Reset();
+        Calls().unlinkat(folder_fd, temp_name.c_str(), 0);
+        ThrowWriteError(error, reported);
+    };
+    if (target.kind == Target::Kind::kFile) {
+        // The page replaces the file, so it keeps the file's permissions.
+        Calls().fchmod(temp.get(), target.permissions);
+    }
+    if (!WriteAll(temp.get(), data) || Calls().fsync(temp.get()) != 0) {
+        fail(errno);
+    }
+    if (Calls().close(temp.Release()) != 0) {
+        fail(errno);
+    }
+    if (Calls().renameat(folder_fd, temp_name.c_str(), folder_fd, name.c_str()) != 0) {
+        fail(errno);
+    }
 }
 
 // Writes `data` over `path`; failures name `reported`, the path the caller
@@ -117,64 +201,25 @@ void WriteAtomically(const NativeString& path, TextView data, int links_left,
     if (!folder_fd.valid()) {
         ThrowWriteError(errno, reported);
     }
-
-    struct stat target;
-    const bool exists = ::fstatat(folder_fd.get(), name.c_str(), &target, 0) == 0;
-    if (exists) {
-        if (S_ISDIR(target.st_mode)) {
+    const Target target = LookAtTarget(folder_fd.get(), name);
+    switch (target.kind) {
+        case Target::Kind::kFolder:
             ThrowWriteError(EISDIR, reported);
-        }
-        if (!S_ISREG(target.st_mode)) {
-            // A device, FIFO or socket (/dev/stdout, a pipe) cannot be
-            // replaced without destroying it; it is written in place.
-            UniqueFd fd(::openat(folder_fd.get(), name.c_str(), O_WRONLY | O_CLOEXEC));
-            if (!fd.valid()) {
-                ThrowWriteError(errno, reported);
-            }
-            WriteAndClose(std::move(fd), data, reported);
+        case Target::Kind::kSpecial:
+            WriteInPlace(folder_fd.get(), name, data, reported);
             return;
-        }
-        struct stat link;
-        if (::fstatat(folder_fd.get(), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISLNK(link.st_mode)) {
+        case Target::Kind::kLink:
             // Replace the file the link leads to, and keep the link.
             if (links_left == 0) {
                 ThrowWriteError(ELOOP, reported);
             }
-            std::string target_path;
-            if (!ReadLink(folder_fd.get(), name, target_path)) {
-                ThrowWriteError(errno, reported);
-            }
-            if (target_path.front() != kSeparator) {
-                target_path = folder + kSeparator + target_path;
-            }
-            WriteAtomically(target_path, data, links_left - 1, reported);
+            WriteAtomically(LinkTarget(folder_fd.get(), folder, name, reported), data,
+                            links_left - 1, reported);
             return;
-        }
-    }
-
-    std::string temp_name;
-    UniqueFd temp = CreateTempFile(folder_fd.get(), temp_name);
-    if (!temp.valid()) {
-        ThrowWriteError(errno, reported);
-    }
-    const auto fail = [&](int error) {
-        temp.Reset();
-        ::unlinkat(folder_fd.get(), temp_name.c_str(), 0);
-        ThrowWriteError(error, reported);
-    };
-    if (exists) {
-        // The page replaces the file, so it keeps the file's permissions.
-        ::fchmod(temp.get(), target.st_mode & 07777);
-    }
-    if (!WriteAll(temp.get(), data) || ::fsync(temp.get()) != 0) {
-        fail(errno);
-    }
-    if (::close(temp.Release()) != 0) {
-        fail(errno);
-    }
-    if (::renameat(folder_fd.get(), temp_name.c_str(), folder_fd.get(), name.c_str()) != 0) {
-        fail(errno);
+        case Target::Kind::kNothing:
+        case Target::Kind::kFile:
+            ReplaceThroughTemporaryFile(folder_fd.get(), name, data, target, reported);
+            return;
     }
 }
 

@@ -29,31 +29,31 @@ namespace {
 // Opens `path` name by name, for paths the kernel refuses as a whole.
 int OpenByWalking(const NativeString& path, int flags, mode_t mode) {
     const bool absolute = !path.empty() && path.front() == kSeparator;
-    UniqueFd folder(::open(absolute ? "/" : ".", kPassThroughFlags));
+    UniqueFd folder(Calls().open(absolute ? "/" : ".", kPassThroughFlags, 0));
     if (!folder.valid()) {
         return -1;
     }
     const std::vector<std::string_view> names = SplitNames(path);
     if (names.empty()) {
-        return ::openat(folder.get(), ".", flags, mode);
+        return Calls().openat(folder.get(), ".", flags, mode);
     }
     for (std::size_t i = 0; i + 1 < names.size(); ++i) {
         const std::string name(names[i]);
-        UniqueFd next(::openat(folder.get(), name.c_str(), kPassThroughFlags));
+        UniqueFd next(Calls().openat(folder.get(), name.c_str(), kPassThroughFlags, 0));
         if (!next.valid()) {
             return -1;
         }
         folder = std::move(next);
     }
     const std::string last(names.back());
-    return ::openat(folder.get(), last.c_str(), flags, mode);
+    return Calls().openat(folder.get(), last.c_str(), flags, mode);
 }
 
 }  // namespace
 
 int OpenNative(const NativeString& path, int flags, mode_t mode) {
     if (path.size() < PATH_MAX) {
-        const int fd = ::open(path.c_str(), flags, mode);
+        const int fd = Calls().open(path.c_str(), flags, mode);
         if (fd >= 0 || errno != ENAMETOOLONG) {
             return fd;
         }

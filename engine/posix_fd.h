@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "file_system.h"
+#include "posix_calls.h"
 
 namespace korvel::fs::posix {
 
@@ -46,7 +47,7 @@ public:
     void Reset() {
         if (fd_ >= 0) {
             const int saved = errno;
-            ::close(fd_);
+            Calls().close(fd_);
             errno = saved;
             fd_ = -1;
         }

@@ -4,12 +4,18 @@
 
 namespace korvel {
 
-Text RunSearch(CChartFinder& finder, const Text& folder, bool subfolders) {
+RunResult RunSearch(CChartFinder& finder, const Text& folder, const SearchOptions& options,
+                    Text& status, const ScanObserver& observer) {
     finder.Reset();
-    finder.Scan(folder,
-                subfolders ? CChartFinder::kAllSubfolders : CChartFinder::kJukeSearchFolder);
+    finder.SetExtensions(options.all_formats ? AllChartExtensions() : BmsExtensions());
+    const CChartFinder::ScanMode mode =
+        options.subfolders ? CChartFinder::kAllSubfolders : CChartFinder::kJukeSearchFolder;
+    if (!finder.Scan(folder, mode, observer)) {
+        return RunResult::kStopped;
+    }
     finder.GatherTopDirectory();
-    return SearchStatusText(finder.GetCount());
+    status = SearchStatusText(finder.GetCount());
+    return RunResult::kDone;
 }
 
 Text SearchStatusText(std::int32_t count) {

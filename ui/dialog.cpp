@@ -1,6 +1,6 @@
 #include "dialog.h"
 
-#include "file_error.h"
+#include "failure_message.h"
 #include "resource.h"
 
 namespace korvel::ui {
@@ -37,8 +37,10 @@ bool CDialog::OnInitDialog() {
 void CDialog::OnCommand(int id) {
     try {
         DispatchCommand(id);
-    } catch (const FileError& error) {
-        layer_.ShowStopMessage(error.Message());
+    } catch (const std::exception& failure) {
+        // A FileError, or memory running out: the user is told and the
+        // dialog carries on.
+        layer_.ShowStopMessage(FailureMessage(failure));
     }
 }
 

@@ -93,9 +93,10 @@ void CListerDlg::OnBrowse() {
 
 void CListerDlg::OnSearch() {
     CWaitCursor wait(layer());
+    SearchOptions options;
+    options.subfolders = m_chkSubfolders.GetCheck();
     // The whole box text is the folder: paths of any length are searched.
-    m_strSearchResult =
-        RunSearch(m_finder, m_editFolder.GetWindowText(), m_chkSubfolders.GetCheck());
+    RunSearch(m_finder, m_editFolder.GetWindowText(), options, m_strSearchResult);
     UpdateData(false);
     layer().Beep();
 }
@@ -119,8 +120,10 @@ void CListerDlg::OnMakeList() {
     const Text folder = options.show_clear ? m_editFolder.GetWindowText() : Text();
     // A run ended by a file error leaves the page as far as it got and the
     // status box as it was; the error box tells the user the list is not whole.
+    Text page;
     Text status;
-    RunList(options, folder, m_finder, m_strPage, status);
+    RunList(options, folder, m_finder, page, status);
+    m_strPage = std::move(page);
     m_editAnalysis.SetWindowText(status);
     layer().Beep();
 }

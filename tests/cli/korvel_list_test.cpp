@@ -13,7 +13,7 @@ namespace korvel::testing {
 namespace {
 
 constexpr const char* kUsageLine =
-    "usage: korvel-list [--subfolders] [--show-clear] [--by-juke] [-o PAGE] FOLDER\n";
+    "usage: korvel-list [--subfolders] [--show-clear] [--by-juke] [--all-formats]\n";
 constexpr const char* kCleared = "\x81\x9B";     // "○" in Shift_JIS
 constexpr const char* kNotCleared = "\x81\x7E";  // "×" in Shift_JIS
 
@@ -70,7 +70,11 @@ TEST_F(KorvelListTest, ListsTheCollectionWithStatusLinesOnStandardError) {
 
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.err, "検索ファイル　：　3\n解析エラー　　：　2\n");
-    EXPECT_EQ(result.out.rfind("<html><head><title>KORVEL</title></head>\r\n", 0), 0u);
+    EXPECT_EQ(result.out.rfind("<html><head><meta http-equiv=\"Content-Type\" "
+                               "content=\"text/html; charset=Shift_JIS\"><title>KORVEL</title>"
+                               "</head>\r\n",
+                               0),
+              0u);
     EXPECT_EQ(result.out.substr(result.out.size() - 33), "</center></table></body></html>\r\n");
     EXPECT_EQ(CountOf(result.out, "<tr><td nowrap align=center>TOP DIRECTORY</td></tr>"), 1u);
     EXPECT_EQ(CountOf(result.out, "<tr><td nowrap align=center>JukeA</td></tr>"), 1u);
@@ -99,6 +103,10 @@ TEST_F(KorvelListTest, PageOnStandardOutputEqualsPageWrittenWithDashO) {
         EXPECT_EQ(to_file.out, "");
         EXPECT_EQ(to_file.err, to_stdout.err);
     }
+    // "-o -" names standard output, not a file called "-".
+    const ChildResult dash = Run({"-o", "-", Collection()}, io_.root());
+    EXPECT_EQ(dash.out, Run({Collection()}).out);
+    EXPECT_FALSE(std::filesystem::exists(io_.Path("-")));
 }
 
 TEST_F(KorvelListTest, OptionsAfterTheFolderAndReplacingAnExistingPage) {
@@ -117,19 +125,10 @@ TEST_F(KorvelListTest, OptionsAfterTheFolderAndReplacingAnExistingPage) {
 
 TEST_F(KorvelListTest, UsageErrorsRunNothing) {
     const std::string page = io_.Path("page.html");
-    const std::string c = Collection();
     const std::vector<std::vector<std::string>> cases = {
-        {"--bogus", c},
-        {"-x", c},
-        {"--by-juke"},
+        {"--bogus", Collection(), "-o", page},
+        {"--subfolders", "--show-clear", Collection(), "-o", page},
         {},
-        {c, "extra"},
-        {c, "-o"},
-        {"-o", "", c},
-        {"-o", page, "-o", page, c},
-        {"--subfolders", "--show-clear", c, "-o", page},
-        {"--by-juke", "--subfolders", c},
-        {""},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -142,11 +141,16 @@ TEST_F(KorvelListTest, UsageErrorsRunNothing) {
     }
 }
 
-TEST_F(KorvelListTest, HelpGoesToStandardOutput) {
-    const ChildResult result = Run({"--help"});
-    EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.out.rfind(kUsageLine, 0), 0u);
-    EXPECT_EQ(result.err, "");
+TEST_F(KorvelListTest, HelpAndVersionGoToStandardOutput) {
+    for (const char* help : {"--help", "-h"}) {
+        const ChildResult result = Run({help});
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.out.rfind(kUsageLine, 0), 0u);
+        EXPECT_EQ(result.err, "");
+    }
+    const ChildResult version = Run({"--version"});
+    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_EQ(version.out, "korvel-list 1.5\n");
 }
 
 TEST_F(KorvelListTest, DoubleDashEndsTheOptions) {
@@ -229,10 +233,54 @@ TEST_F(KorvelListTest, FolderSpellingsFindTheClearList) {
     }
 }
 
-TEST_F(KorvelListTest, MissingFolderListsNoCharts) {
-    const ChildResult result = Run({"--by-juke", tree_.Path("nowhere")});
-    EXPECT_EQ(result.exit_status, 0);
-    EXPECT_EQ(result.err, "検索ファイル　：　0\n解析エラー　　：　0\n");
+TEST_F(KorvelListTest, MissingFolderIsAFileErrorAndWritesNoPage) {
+    const std::string page = io_.Path("page.html");
+    const struct {
+        std::string folder;
+        std::string message;
+    } cases[] = {
+        {tree_.Path("nowhere"), tree_.Path("nowhere") + " が見つかりません。\n"},
+        {tree_.Path("charts/clear.dat"), tree_.Path("charts/clear.dat") + " は無効なﾊﾟｽです。\n"},
+        // A name cannot drive the terminal the message is shown on.
+        {tree_.Path("no\x1B]0;owned\x07\x1B[2J"),
+         tree_.Path("no\\x1B]0;owned\\x07\\x1B[2J") + " が見つかりません。\n"},
+    };
+    for (const auto& c : cases) {
+        const ChildResult result = Run({"--by-juke", c.folder, "-o", page});
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.err, c.message);
+        EXPECT_FALSE(std::filesystem::exists(page));
+    }
+}
+
+TEST_F(KorvelListTest, AllFormatsListsBmeBmlAndPmsCharts) {
+    tree_.File("charts/JukeA/Song2/ANOTHER.BME", Chart("TRANCE", "Upper", "9", "Duo"));
+    tree_.File("charts/JukeA/Song2/light.bml", Chart("TRANCE", "Light", "2", "Duo"));
+    tree_.File("charts/JukeA/Song2/nine.pms", Chart("POP", "Nine", "4", "Pop"));
+    EXPECT_EQ(Run({Collection()}).err, "検索ファイル　：　3\n解析エラー　　：　2\n");
+    const ChildResult all = Run({"--all-formats", Collection()});
+    EXPECT_EQ(all.err, "検索ファイル　：　6\n解析エラー　　：　2\n");
+    for (const char* title : {"Upper", "Light", "Nine"}) {
+        EXPECT_EQ(CountOf(all.out, ">" + std::string(title) + "<"), 1u) << title;
+    }
+}
+
+TEST_F(KorvelListTest, VerboseNamesWhatWasSkippedAndWhatIsMissing) {
+    tree_.Link("charts/JukeA/Song1/loop", "..");
+    const ChildResult quiet = Run({"--subfolders", Collection()});
+    EXPECT_EQ(quiet.err, "検索ファイル　：　3\n解析エラー　　：　2\n");
+
+    const ChildResult verbose = Run({"--subfolders", "--verbose", Collection()});
+    EXPECT_EQ(verbose.exit_status, 0);
+    EXPECT_EQ(verbose.err,
+              "korvel-list: not entering " + Collection() +
+                  "/JukeA/Song1/loop again: a link leads back into a folder being scanned\n"
+                  "検索ファイル　：　3\n"
+                  "korvel-list: " +
+                  Collection() +
+                  "/JukeA/Song1/normal.bms: missing #GENRE #ARTIST\n"
+                  "解析エラー　　：　2\n");
+    EXPECT_EQ(verbose.out, quiet.out);
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 namespace korvel::testing {
 namespace {
 
-constexpr int kCharts = 600;  // enough for two progress steps
+constexpr int kCharts = 600;
 
 // Runs korvel-list with standard error on a new pseudo-terminal; returns what
 // the terminal received.
@@ -110,8 +110,8 @@ TEST_F(ProgressTest, TerminalSeesProgressThenCleanStatusLines) {
     const std::string received = RunOnTerminal({"--by-juke", tree_.Path("charts")}, exit_status);
 
     EXPECT_EQ(exit_status, 0);
-    EXPECT_NE(received.find("\r256/600"), std::string::npos) << received;
-    EXPECT_NE(received.find("\r512/600"), std::string::npos) << received;
+    EXPECT_NE(received.find("\rsearching: "), std::string::npos) << received;
+    EXPECT_NE(received.find("\rlisting: 0/600"), std::string::npos) << received;
     const std::vector<std::string> expected = {"検索ファイル　：　600", "解析エラー　　：　0"};
     EXPECT_EQ(ScreenLines(received), expected) << received;
 }

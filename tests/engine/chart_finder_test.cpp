@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <limits.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,9 +13,12 @@
 #include <vector>
 
 #include "chart_entry.h"
+#include "file_error.h"
 #include "file_system.h"
+#include "resource_limit.h"
 #include "sjis_text.h"
 #include "temp_tree.h"
+#include "working_folder.h"
 
 namespace korvel {
 namespace {
@@ -36,9 +40,11 @@ Entries EntriesOf(const CChartFinder& finder) {
     return entries;
 }
 
-Entries Found(const std::string& folder, CChartFinder::ScanMode mode, bool gather = false) {
+Entries Found(const std::string& folder, CChartFinder::ScanMode mode, bool gather = false,
+              const ChartExtensions& extensions = BmsExtensions()) {
     CChartFinder finder;
     finder.Reset();
+    finder.SetExtensions(extensions);
     finder.Scan(folder, mode);
     if (gather) {
         finder.GatherTopDirectory();
@@ -51,17 +57,8 @@ Entries Sorted(Entries entries) {
     return entries;
 }
 
-// The names of `folder` in the order the file system lists them.
-std::vector<std::string> Listed(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    return names;
-}
-
-std::string ReadChart(const std::string& text_path) {
-    fs::InputFile file(text_path);
+std::string ReadChart(const fs::NativeString& native) {
+    fs::InputFile file(native, "chart");
     std::string content;
     char buffer[256];
     for (std::size_t got; (got = file.Read(buffer, sizeof buffer)) > 0;) {
@@ -70,7 +67,7 @@ std::string ReadChart(const std::string& text_path) {
     return content;
 }
 
-// The tree of the description's example: S/JukeA/Song1/a.bms, S/Song2/b.bms,
+// A tree of the finder's example: S/JukeA/Song1/a.bms, S/Song2/b.bms,
 // S/c.bms and S/JukeA/Song1/Deep/d.bms.
 class ExampleTree : public ::testing::Test {
 protected:
@@ -89,66 +86,81 @@ protected:
 TEST_F(ExampleTree, JukeLayoutListsSecondLevelChartsAndGathersTopDirectoryFirst) {
     const std::string a = std::string("JukeAGET_JUKE") + S("JukeA/Song1/a.bms");
     const std::string b = kTop + S("Song2/b.bms");
-    Entries in_listing_order;
-    for (const std::string& name : Listed(S())) {
-        if (name == "JukeA") {
-            in_listing_order.push_back(a);
-        } else if (name == "Song2") {
-            in_listing_order.push_back(b);
-        }
-    }
-    EXPECT_EQ(Found(S(), CChartFinder::kJukeSearchFolder), in_listing_order);
+    EXPECT_EQ(Found(S(), CChartFinder::kJukeSearchFolder), (Entries{a, b}));
     EXPECT_EQ(Found(S(), CChartFinder::kJukeSearchFolder, true), (Entries{b, a}));
 }
 
-// Every chart below `folder`, depth first in listing order, as the
-// all-subfolders layout must list them.
-void CollectInListingOrder(const std::string& folder, Entries& charts) {
-    for (const std::string& name : Listed(folder)) {
-        const std::string path = folder + "/" + name;
-        if (std::filesystem::is_directory(path)) {
-            CollectInListingOrder(path, charts);
-        } else if (name.size() > 4 && name.substr(name.size() - 4) == ".bms") {
-            charts.push_back(path);
-        }
-    }
-}
-
-TEST_F(ExampleTree, AllSubfoldersLayoutListsEveryChartInListingOrder) {
-    // More folders and charts, so that listing order and sorted order part.
+TEST_F(ExampleTree, AllSubfoldersLayoutListsEveryChartInNameOrder) {
     for (const char* name : {"S/k/q.bms", "S/k/r/s.bms", "S/m.bms", "S/z/a.bms", "S/a/z.bms",
                              "S/Song2/e.bms", "S/Song2/f.bms"}) {
         tree_.File(name);
     }
-    Entries expected;
-    CollectInListingOrder(S(), expected);
-    ASSERT_EQ(expected.size(), 11u);
+    // The folders and charts of a folder in one order, each folder scanned
+    // whole where it stands.
+    const Entries expected = {
+        S("a/z.bms"),
+        S("c.bms"),
+        S("JukeA/Song1/a.bms"),
+        S("JukeA/Song1/Deep/d.bms"),
+        S("k/q.bms"),
+        S("k/r/s.bms"),
+        S("m.bms"),
+        S("Song2/b.bms"),
+        S("Song2/e.bms"),
+        S("Song2/f.bms"),
+        S("z/a.bms"),
+    };
     EXPECT_EQ(Found(S(), CChartFinder::kAllSubfolders), expected);
     EXPECT_EQ(Found(S(), CChartFinder::kAllSubfolders, true), expected);
 }
 
 TEST_F(ExampleTree, FirstLevelFolderWithChartsAndSongFoldersGivesBothJukes) {
     tree_.File("S/JukeA/top.bms");
-    const Entries gathered = Found(S(), CChartFinder::kJukeSearchFolder, true);
-    ASSERT_EQ(gathered.size(), 3u);
-    EXPECT_EQ(Sorted({gathered[0], gathered[1]}),
-              Sorted({kTop + S("JukeA/top.bms"), kTop + S("Song2/b.bms")}));
-    EXPECT_EQ(gathered[2], std::string("JukeAGET_JUKE") + S("JukeA/Song1/a.bms"));
+    // Found in the order JukeA/Song1/a, JukeA/top, Song2/b; gathered, the two
+    // "TOP DIRECTORY" entries turn round.
+    EXPECT_EQ(Found(S(), CChartFinder::kJukeSearchFolder, true),
+              (Entries{kTop + S("Song2/b.bms"), kTop + S("JukeA/top.bms"),
+                       std::string("JukeAGET_JUKE") + S("JukeA/Song1/a.bms")}));
 }
 
 TEST_F(ExampleTree, RelativeAndUntidyFolderTextsGiveTheSameFullPaths) {
     const Entries juke = Found(S(), CChartFinder::kJukeSearchFolder);
     const Entries all = Found(S(), CChartFinder::kAllSubfolders);
     ASSERT_EQ(all.size(), 4u);
-    const std::filesystem::path saved = std::filesystem::current_path();
-    std::filesystem::current_path(tree_.root());
+    const testing::WorkingFolder in_root(tree_.root());
     for (const std::string& folder :
          {std::string("S"), std::string("S/"), std::string("./S//"), std::string("S/JukeA/.."),
           std::string("S/JukeA/Song1/../../."), S() + "/", S() + "//JukeA/../"}) {
         EXPECT_EQ(Found(folder, CChartFinder::kJukeSearchFolder), juke) << folder;
         EXPECT_EQ(Found(folder, CChartFinder::kAllSubfolders), all) << folder;
     }
-    std::filesystem::current_path(saved);
+}
+
+TEST(ChartFinder, NamesAreOrderedByTheirTextsWithAsciiLettersAsUpperCase) {
+    // ケ is 83 50 and ツ 83 63: the second bytes would fold to "P" and "C"
+    // if they were taken as letters.
+    const Entries names = {
+        "a.bms",        "B.bms", "b.bms", "ba.bms", "C.bms", "Z.bms", "z1.bms", "_x.bms",
+        "\x83\x50.bms",  // ケ
+        "\x83\x63.bms",  // ツ
+        "\x8B\xC8.bms",  // 曲
+        "\xB1.bms",      // ｱ, half-width
+    };
+    TempTree tree;
+    // Made in reverse, so no file system hands them back in order by chance.
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        tree.File("S/" + *name);
+    }
+    Entries expected;
+    for (const std::string& name : names) {
+        expected.push_back(tree.Path("S/") + name);
+    }
+    EXPECT_EQ(Found(tree.Path("S"), CChartFinder::kAllSubfolders), expected);
+    for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+        EXPECT_TRUE(CChartFinder::NameOrder(names[i], names[i + 1])) << names[i];
+        EXPECT_FALSE(CChartFinder::NameOrder(names[i + 1], names[i])) << names[i];
+    }
+    EXPECT_FALSE(CChartFinder::NameOrder("a", "a"));
 }
 
 TEST(ChartFinder, RecycleBinAndSoundFoldersAreNeverEntered) {
@@ -161,54 +173,69 @@ TEST(ChartFinder, RecycleBinAndSoundFoldersAreNeverEntered) {
         tree.File(name);
     }
     const std::string s = tree.Path("S");
-    EXPECT_EQ(Sorted(Found(s, CChartFinder::kAllSubfolders)),
-              Sorted({s + "/x.bms", s + "/J/Song/song.bms", s + "/J/top.bms",
-                      s + "/RECYCLEDX/top.bms", s + "/J/bm98wav2/song.bms"}));
-    EXPECT_EQ(Sorted(Found(s, CChartFinder::kJukeSearchFolder)),
-              Sorted({std::string("JGET_JUKE") + s + "/J/Song/song.bms",
-                      std::string("JGET_JUKE") + s + "/J/bm98wav2/song.bms",
-                      kTop + s + "/J/top.bms", kTop + s + "/RECYCLEDX/top.bms"}));
+    EXPECT_EQ(Found(s, CChartFinder::kAllSubfolders),
+              (Entries{s + "/J/bm98wav2/song.bms", s + "/J/Song/song.bms", s + "/J/top.bms",
+                       s + "/RECYCLEDX/top.bms", s + "/x.bms"}));
+    EXPECT_EQ(Found(s, CChartFinder::kJukeSearchFolder),
+              (Entries{std::string("JGET_JUKE") + s + "/J/bm98wav2/song.bms",
+                       std::string("JGET_JUKE") + s + "/J/Song/song.bms", kTop + s + "/J/top.bms",
+                       kTop + s + "/RECYCLEDX/top.bms"}));
     // Only folders below the search folder are passed over, not the search
     // folder itself.
     EXPECT_EQ(Found(tree.Path("S/RECYCLED"), CChartFinder::kAllSubfolders),
               (Entries{tree.Path("S/RECYCLED/x.bms")}));
 }
 
-TEST(ChartFinder, ChartsAreTheFilesWhoseTextEndsInBms) {
+TEST(ChartFinder, ChartsAreTheFilesWhoseTextEndsInAChartExtension) {
     struct Case {
         std::string name;
-        bool chart;
+        bool bms;  // a chart by default
+        bool any;  // a chart with every format
     } const cases[] = {
-        {"X.BMS", true},
-        {"x.Bms", true},
-        {"bms", true},
-        {"BmS", true},
-        {".bms", true},
-        {"a.b.bms", true},
-        {"\xE6\x9B\xB2.bms", true},  // 曲.bms in UTF-8
-        {"\x83\x5C.bms", true},      // ソ.bms, raw Shift_JIS
-        {"x.bms.txt", false},
-        {"x.bmsx", false},
-        {"x.bme", false},
-        {"xbms", false},
-        {"x.bm", false},
-        {"x.", false},
-        {"x.\xEF\xBD\x82\xEF\xBD\x8D\xEF\xBD\x93", false},  // x.ｂｍｓ
+        {"X.BMS", true, true},
+        {"x.Bms", true, true},
+        {"bms", true, true},
+        {"BmS", true, true},
+        {".bms", true, true},
+        {"a.b.bms", true, true},
+        {"\xE6\x9B\xB2.bms", true, true},  // 曲.bms in UTF-8
+        {"\x83\x5C.bms", true, true},      // ソ.bms, raw Shift_JIS
+        {"x.bms.txt", false, false},
+        {"x.bmsx", false, false},
+        {"x.bme", false, true},
+        {"X.BME", false, true},
+        {"x.Bml", false, true},
+        {"x.pms", false, true},
+        {"pms", false, true},
+        {"x.bmx", false, false},
+        {"x.pme", false, false},
+        {"xbms", false, false},
+        {"x.bm", false, false},
+        {"x.", false, false},
+        {"x.\xEF\xBD\x82\xEF\xBD\x8D\xEF\xBD\x93", false, false},  // x.ｂｍｓ
         // A raw Shift_JIS lead byte takes the "." as its second byte: the name
         // has no "." at all.
-        {"\x83.bms", false},
-        {"\x83\x83.bms", true},
+        {"\x83.bms", false, false},
+        {"\x83\x83.bms", true, true},
     };
     TempTree tree;
-    Entries charts;
+    Entries bms;
+    Entries any;
     for (const Case& c : cases) {
         tree.File("S/" + c.name);
-        if (c.chart) {
-            charts.push_back(tree.Path("S/") + fs::NameToText(c.name));
+        const std::string text = tree.Path("S/") + fs::NameToText(c.name);
+        if (c.bms) {
+            bms.push_back(text);
+        }
+        if (c.any) {
+            any.push_back(text);
         }
     }
     tree.Folder("S/folder.bms");  // a folder is never a chart
-    EXPECT_EQ(Sorted(Found(tree.Path("S"), CChartFinder::kAllSubfolders)), Sorted(charts));
+    EXPECT_EQ(Sorted(Found(tree.Path("S"), CChartFinder::kAllSubfolders)), Sorted(bms));
+    EXPECT_EQ(
+        Sorted(Found(tree.Path("S"), CChartFinder::kAllSubfolders, false, AllChartExtensions())),
+        Sorted(any));
 }
 
 TEST(ChartFinder, GatheringPutsTopDirectoryEntriesFirstInReverse) {
@@ -234,6 +261,9 @@ TEST(ChartFinder, GatheringPutsTopDirectoryEntriesFirstInReverse) {
 
     finder.GatherTopDirectory();
     EXPECT_EQ(EntriesOf(finder), (Entries{t2, t1, a1, b1, a2}));
+    // The native paths move with their entries.
+    EXPECT_EQ(finder.GetNativePath(0), tree.Path("S/T2/t2.bms"));
+    EXPECT_EQ(finder.GetNativePath(4), tree.Path("S/A/s2/a2.bms"));
     finder.GatherTopDirectory();  // again: the two groups each reverse in place
     EXPECT_EQ(EntriesOf(finder), (Entries{t1, t2, a1, b1, a2}));
     finder.Reset();
@@ -247,15 +277,10 @@ TEST(ChartFinder, AJukeNamedTopDirectorySomethingIsGatheredToo) {
     tree.File("S/J/Song/j.bms");
     tree.File("S/J/t.bms");
     const std::string s = tree.Path("S");
-    const Entries gathered = Found(s, CChartFinder::kJukeSearchFolder, true);
-    ASSERT_EQ(gathered.size(), 3u);
-    EXPECT_EQ(Sorted({gathered[0], gathered[1]}),
-              Sorted({"TOP DIRECTORYXGET_JUKE" + s + "/TOP DIRECTORYX/Song/x.bms",
-                      kTop + s + "/J/t.bms"}));
-    EXPECT_EQ(gathered[2], "JGET_JUKE" + s + "/J/Song/j.bms");
-    EXPECT_EQ(
-        SplitChartEntry(gathered[0] == kTop + s + "/J/t.bms" ? gathered[1] : gathered[0]).juke,
-        "TOP DIRECTORYX");
+    const std::string x = "TOP DIRECTORYXGET_JUKE" + s + "/TOP DIRECTORYX/Song/x.bms";
+    EXPECT_EQ(Found(s, CChartFinder::kJukeSearchFolder, true),
+              (Entries{x, kTop + s + "/J/t.bms", "JGET_JUKE" + s + "/J/Song/j.bms"}));
+    EXPECT_EQ(SplitChartEntry(x).juke, "TOP DIRECTORYX");
 }
 
 TEST(ChartFinder, AJukeNamedInShiftJisOrUtf8HasItsShiftJisName) {
@@ -264,44 +289,84 @@ TEST(ChartFinder, AJukeNamedInShiftJisOrUtf8HasItsShiftJisName) {
         tree.File(std::string("S/") + native + "/Song/a.bms", "chart");
         tree.File(std::string("S/") + native + "/b.bms", "top");
         const std::string folder = tree.Path("S/") + kSoftSjis;  // as text
-        const Entries entries = Found(tree.Path("S"), CChartFinder::kJukeSearchFolder, true);
-        ASSERT_EQ(entries, (Entries{kTop + folder + "/b.bms",
-                                    kSoftSjis + std::string("GET_JUKE") + folder + "/Song/a.bms"}))
+        CChartFinder finder;
+        finder.Scan(tree.Path("S"), CChartFinder::kJukeSearchFolder);
+        finder.GatherTopDirectory();
+        ASSERT_EQ(EntriesOf(finder),
+                  (Entries{kTop + folder + "/b.bms",
+                           kSoftSjis + std::string("GET_JUKE") + folder + "/Song/a.bms"}))
             << native;
-        const ChartEntryParts parts = SplitChartEntry(entries[1]);
-        EXPECT_EQ(parts.juke, kSoftSjis);
-        EXPECT_EQ(ReadChart(std::string(parts.path)), "chart");
-        EXPECT_EQ(ReadChart(std::string(SplitChartEntry(entries[0]).path)), "top");
+        const Text entry = finder.GetAt(1);
+        EXPECT_EQ(SplitChartEntry(entry).juke, kSoftSjis);
+        EXPECT_EQ(finder.GetNativePath(1), tree.Path("S/") + native + "/Song/a.bms");
+        EXPECT_EQ(ReadChart(finder.GetNativePath(1)), "chart");
+        EXPECT_EQ(ReadChart(finder.GetNativePath(0)), "top");
     }
 }
 
-TEST(ChartFinder, NamesCp932LacksBecomeReferencesThatStillOpen) {
+TEST(ChartFinder, NamesCp932LacksBecomeReferences) {
     // "가〜" (U+AC00, U+301C) holds song folder "각" (U+AC01, whose UTF-8 ends
     // in 0x81, a Shift_JIS lead byte) with the chart "각.bms".
     TempTree tree;
     const std::string juke = "\xEA\xB0\x80\xE3\x80\x9C";
     const std::string song = "\xEA\xB0\x81";
-    tree.File("S/" + juke + "/" + song + "/" + song + ".bms", "hangul");
+    const std::string native = tree.File("S/" + juke + "/" + song + "/" + song + ".bms", "hangul");
     const std::string juke_text = "&#44032;&#12316;";
     const std::string song_text = "&#44033;";
     const std::string path =
         tree.Path("S/") + juke_text + "/" + song_text + "/" + song_text + ".bms";
 
-    const Entries entries = Found(tree.Path("S"), CChartFinder::kJukeSearchFolder);
-    ASSERT_EQ(entries, (Entries{juke_text + "GET_JUKE" + path}));
-    const ChartEntryParts parts = SplitChartEntry(entries[0]);
+    CChartFinder finder;
+    finder.Scan(tree.Path("S"), CChartFinder::kJukeSearchFolder);
+    ASSERT_EQ(EntriesOf(finder), (Entries{juke_text + "GET_JUKE" + path}));
+    const Text entry = finder.GetAt(0);
+    const ChartEntryParts parts = SplitChartEntry(entry);
     EXPECT_EQ(parts.juke, juke_text);
     EXPECT_EQ(parts.path, path);
-    // The separators stay at character starts: the name after the last one,
-    // and the juke as the name of the folder above the song folder.
-    const Pos last = FindLastChar(parts.path, '/');
-    EXPECT_EQ(Mid(parts.path, last + 1), song_text + ".bms");
-    const Text folder = Left(parts.path, last);
-    const Text first_level = Left(folder, FindLastChar(folder, '/'));
-    EXPECT_EQ(Mid(first_level, FindLastChar(first_level, '/') + 1), juke_text);
-    EXPECT_EQ(ReadChart(path), "hangul");
-
+    EXPECT_EQ(finder.GetNativePath(0), native);
     EXPECT_EQ(Found(tree.Path("S"), CChartFinder::kAllSubfolders), (Entries{path}));
+}
+
+// Two names on disk can give one text, and a text can map back to a name
+// other than the one it came from: each entry keeps the native path it was
+// found at, so each opens as the file that was found.
+TEST(ChartFinder, EveryEntryKeepsThePathItWasFoundAt) {
+    const char* const names[] = {
+        "\xE3\x81\x82.bms",          // あ.bms in UTF-8
+        "\x82\xA0.bms",              // あ.bms, raw Shift_JIS: the same text
+        "\xC3\xA9&#9829;.bms",       // é&#9829;.bms: its text maps back to é♥.bms
+        "\xC3\xA9\xE2\x99\xA5.bms",  // é♥.bms
+        "Pack\x81/x.bms",            // a folder ending in a lone lead byte
+    };
+    for (const auto mode : {CChartFinder::kAllSubfolders, CChartFinder::kJukeSearchFolder}) {
+        TempTree tree;
+        Entries written;
+        for (const char* folder : {"S/Juke/Song/", "S/Pack\x81/Song/"}) {
+            for (const char* name : names) {
+                const std::string native = tree.Path(folder) + name;
+                tree.File(folder + std::string(name), native);
+                written.push_back(native);
+            }
+        }
+        CChartFinder finder;
+        finder.Scan(tree.Path("S"), mode);
+        Entries read;
+        for (std::int32_t i = 0; i < finder.GetSize(); ++i) {
+            read.push_back(ReadChart(finder.GetNativePath(i)));
+            EXPECT_EQ(read.back(), finder.GetNativePath(i));
+            const Text entry = finder.GetAt(i);
+            EXPECT_EQ(SplitChartEntry(entry).path, fs::PathToText(read.back()));
+        }
+        if (mode == CChartFinder::kJukeSearchFolder) {
+            // Song folders hold no deeper charts in this layout.
+            written.erase(std::remove_if(written.begin(), written.end(),
+                                         [](const std::string& path) {
+                                             return path.find("\x81/x.bms") != std::string::npos;
+                                         }),
+                          written.end());
+        }
+        EXPECT_EQ(Sorted(read), Sorted(written)) << "each file once";
+    }
 }
 
 TEST(ChartFinder, OnlyRegularFilesAfterLinksAreCharts) {
@@ -312,32 +377,50 @@ TEST(ChartFinder, OnlyRegularFilesAfterLinksAreCharts) {
     tree.Link("S/J/broken.bms", "nowhere.bms");
     tree.Fifo("S/J/Song");  // neither a folder nor a chart
     const std::string j = tree.Path("S/J");
-    EXPECT_EQ(Sorted(Found(tree.Path("S"), CChartFinder::kAllSubfolders)),
-              Sorted({j + "/real.bms", j + "/linked.bms"}));
-    EXPECT_EQ(Sorted(Found(tree.Path("S"), CChartFinder::kJukeSearchFolder)),
-              Sorted({kTop + j + "/real.bms", kTop + j + "/linked.bms"}));
+    EXPECT_EQ(Found(tree.Path("S"), CChartFinder::kAllSubfolders),
+              (Entries{j + "/linked.bms", j + "/real.bms"}));
+    EXPECT_EQ(Found(tree.Path("S"), CChartFinder::kJukeSearchFolder),
+              (Entries{kTop + j + "/linked.bms", kTop + j + "/real.bms"}));
 }
 
-TEST(ChartFinder, NothingToFindGivesZero) {
+TEST(ChartFinder, AMissingSearchFolderIsAnErrorAnEmptyOneFindsNothing) {
     TempTree tree;
     tree.Folder("empty");
     tree.File("file.bms");
     tree.Folder("deep/J/Song/Deep");
     tree.File("deep/top.bms");
-    for (const std::string& folder :
-         {tree.Path("missing"), tree.Path("empty"), tree.Path("file.bms"), tree.Path("missing/x"),
-          std::string()}) {
+    for (const std::string& folder : {tree.Path("empty"), std::string()}) {
         for (const auto mode : {CChartFinder::kJukeSearchFolder, CChartFinder::kAllSubfolders}) {
-            CChartFinder finder;
-            finder.Scan(folder, mode);
-            EXPECT_EQ(finder.GetCount(), 0) << folder;
-            EXPECT_EQ(finder.GetSize(), 0) << folder;
+            EXPECT_TRUE(Found(folder, mode).empty()) << folder;
         }
     }
     EXPECT_TRUE(Found(tree.Path("deep"), CChartFinder::kJukeSearchFolder).empty());
+
+    const struct {
+        std::string folder;
+        FileError::Cause cause;
+    } errors[] = {
+        {tree.Path("missing"), FileError::Cause::kFileNotFound},
+        {tree.Path("missing/x"), FileError::Cause::kFileNotFound},
+        {tree.Path("file.bms"), FileError::Cause::kBadPath},
+    };
+    const testing::WorkingFolder in_root(tree.root());
+    for (const auto& c : errors) {
+        for (const std::string& typed : {c.folder, c.folder.substr(tree.root().size() + 1)}) {
+            CChartFinder finder;
+            try {
+                finder.Scan(typed, CChartFinder::kAllSubfolders);
+                ADD_FAILURE() << typed << " scanned";
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.cause(), c.cause) << typed;
+                EXPECT_EQ(error.path(), typed) << "the folder as it was typed";
+            }
+            EXPECT_EQ(finder.GetSize(), 0);
+        }
+    }
 }
 
-TEST(ChartFinder, LinkLoopsEndAndOtherLinkedFoldersAreScanned) {
+TEST(ChartFinder, LinkLoopsEndAndAreReportedOtherLinkedFoldersAreScanned) {
     TempTree tree;
     tree.File("S/a/x.bms");
     tree.Link("S/a/up", "..");
@@ -345,83 +428,112 @@ TEST(ChartFinder, LinkLoopsEndAndOtherLinkedFoldersAreScanned) {
     tree.Link("S/a/root", tree.Path("S"));
     tree.Link("S/b/side", "../a");  // not on the scan path: scanned again
     const std::string s = tree.Path("S");
-    EXPECT_EQ(Sorted(Found(s, CChartFinder::kAllSubfolders)),
-              Sorted({s + "/a/x.bms", s + "/b/side/x.bms"}));
+
+    std::vector<SkippedFolder> skipped;
+    ScanObserver observer;
+    observer.skipped = [&](const SkippedFolder& folder) { skipped.push_back(folder); };
+    CChartFinder finder;
+    finder.Scan(s, CChartFinder::kAllSubfolders, observer);
+    EXPECT_EQ(EntriesOf(finder), (Entries{s + "/a/x.bms", s + "/b/side/x.bms"}));
+    std::vector<std::string> loops;
+    for (const SkippedFolder& folder : skipped) {
+        EXPECT_EQ(folder.reason, SkippedFolder::Reason::kLinkLoop);
+        loops.push_back(folder.path);
+    }
+    EXPECT_EQ(loops, (Entries{s + "/a/root", s + "/a/self", s + "/a/up", s + "/b/side/root",
+                              s + "/b/side/self", s + "/b/side/up"}));
 }
 
-// A chain of folders deep enough that its full path exceeds PATH_MAX, made
-// and removed relative to each folder as the kernel refuses the whole path.
+TEST(ChartFinder, ProgressAfterEachFolderCanStopTheScan) {
+    TempTree tree;
+    for (const char* name : {"S/a/1.bms", "S/a/2.bms", "S/b/3.bms", "S/c/4.bms"}) {
+        tree.File(name);
+    }
+    std::vector<std::int32_t> counts;
+    ScanObserver observer;
+    observer.progress = [&](std::int32_t found) {
+        counts.push_back(found);
+        return found < 3;
+    };
+    CChartFinder finder;
+    EXPECT_FALSE(finder.Scan(tree.Path("S"), CChartFinder::kAllSubfolders, observer));
+    EXPECT_EQ(counts, (std::vector<std::int32_t>{2, 3}));
+    EXPECT_EQ(finder.GetSize(), 3);
+}
+
+// A chain of folders of one name, as deep as a test needs: beyond PATH_MAX,
+// so it is made and removed relative to each folder as the kernel refuses
+// the whole path.
 class DeepChain {
 public:
-    DeepChain(const std::string& base, std::size_t depth) : base_(base) {
-        const std::string name(200, 'd');
+    DeepChain(const std::string& base, std::size_t depth, const std::string& name)
+        : base_(base), name_(name), depth_(depth) {
         int folder = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
         for (std::size_t i = 0; i < depth; ++i) {
             ::mkdirat(folder, name.c_str(), 0755);
             const int next = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
             ::close(folder);
             folder = next;
-            names_.push_back(name);
         }
-        bottom_ = folder;
+        ::close(folder);
     }
+    // Takes the chain apart from the top: each folder's subfolder is first
+    // moved up beside the chain, so no path ever grows long.
     ~DeepChain() {
-        // Empty each folder from the bottom up.
-        for (std::size_t level = names_.size(); level-- > 0;) {
-            const int folder = OpenLevel(level + 1);
-            for (const std::string& file : files_) {
-                if (level + 1 == names_.size()) {
-                    ::unlinkat(folder, file.c_str(), 0);
-                }
-            }
+        const int base = ::open(base_.c_str(), O_RDONLY | O_DIRECTORY);
+        std::string top = name_;
+        for (std::size_t level = 1; level <= depth_; ++level) {
+            const int folder = ::openat(base, top.c_str(), O_RDONLY | O_DIRECTORY);
+            const std::string lifted = "lifted-" + std::to_string(level);
+            ::renameat(folder, name_.c_str(), base, lifted.c_str());
+            std::filesystem::remove_all(base_ + "/" + top);
             ::close(folder);
-            const int parent = OpenLevel(level);
-            ::unlinkat(parent, names_[level].c_str(), AT_REMOVEDIR);
-            ::close(parent);
+            top = lifted;
         }
-        ::close(bottom_);
+        std::filesystem::remove_all(base_ + "/" + top);
+        ::close(base);
     }
     DeepChain(const DeepChain&) = delete;
     DeepChain& operator=(const DeepChain&) = delete;
 
-    // Writes `content` to file `name` in the deepest folder.
-    void File(const std::string& name, const std::string& content) {
-        const int fd = ::openat(bottom_, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // Writes `content` to file `name` in the folder `level` folders down.
+    void FileAt(std::size_t level, const std::string& name, const std::string& content) {
+        int folder = ::open(base_.c_str(), O_RDONLY | O_DIRECTORY);
+        for (std::size_t i = 0; i < level; ++i) {
+            const int next = ::openat(folder, name_.c_str(), O_RDONLY | O_DIRECTORY);
+            ::close(folder);
+            folder = next;
+        }
+        const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         EXPECT_EQ(::write(fd, content.data(), content.size()),
                   static_cast<ssize_t>(content.size()));
         ::close(fd);
-        files_.push_back(name);
+        ::close(folder);
+    }
+    // The same in the deepest folder.
+    void File(const std::string& name, const std::string& content) {
+        FileAt(depth_, name, content);
     }
     // The full path of `level` folders below the base.
     std::string Path(std::size_t level) const {
         std::string path = base_;
         for (std::size_t i = 0; i < level; ++i) {
-            path += "/" + names_[i];
+            path += "/" + name_;
         }
         return path;
     }
-    std::size_t depth() const { return names_.size(); }
+    std::size_t depth() const { return depth_; }
 
 private:
-    int OpenLevel(std::size_t level) const {
-        int folder = ::open(base_.c_str(), O_RDONLY | O_DIRECTORY);
-        for (std::size_t i = 0; i < level; ++i) {
-            const int next = ::openat(folder, names_[i].c_str(), O_RDONLY | O_DIRECTORY);
-            ::close(folder);
-            folder = next;
-        }
-        return folder;
-    }
     std::string base_;
-    std::vector<std::string> names_;
-    std::vector<std::string> files_;
-    int bottom_ = -1;
+    std::string name_;
+    std::size_t depth_;
 };
 
 TEST(ChartFinder, PathsLongerThanPathMaxAreScannedAndOpened) {
     TempTree tree;
     const std::string s = tree.Folder("S");
-    DeepChain chain(s, PATH_MAX / 200 + 2);
+    DeepChain chain(s, PATH_MAX / 200 + 2, std::string(200, 'd'));
     // A raw Shift_JIS chart name: mapping it back looks it up along the path.
     const std::string chart = std::string(kSoftSjis) + ".bms";
     chain.File(chart, "deep");
@@ -429,11 +541,30 @@ TEST(ChartFinder, PathsLongerThanPathMaxAreScannedAndOpened) {
     ASSERT_GT(path.size(), static_cast<std::size_t>(PATH_MAX));
 
     EXPECT_EQ(Found(s, CChartFinder::kAllSubfolders), (Entries{path}));
-    EXPECT_EQ(ReadChart(path), "deep");
+    fs::InputFile file(path);  // the text path, as a user would give it
     // The search folder itself beyond PATH_MAX.
     EXPECT_EQ(Found(chain.Path(chain.depth() - 1), CChartFinder::kAllSubfolders), (Entries{path}));
     EXPECT_EQ(Found(chain.Path(chain.depth()), CChartFinder::kJukeFirstLevel),
               (Entries{kTop + path}));
+}
+
+TEST(ChartFinder, ADeepTreeIsScannedWholeWithFewDescriptors) {
+    TempTree tree;
+    const std::string s = tree.Folder("S");
+    DeepChain chain(s, 3000, "d");
+    chain.File("bottom.bms", "bottom");
+    for (const std::size_t level : {1u, 10u, 100u, 1000u, 2999u}) {
+        chain.FileAt(level, "c.bms", "level");
+    }
+    CChartFinder finder;
+    {
+        const testing::ResourceLimit few_descriptors(RLIMIT_NOFILE, 64);
+        finder.Scan(s, CChartFinder::kAllSubfolders);
+    }
+    ASSERT_EQ(finder.GetSize(), 6);
+    EXPECT_EQ(finder.GetAt(5), chain.Path(chain.depth()) + "/bottom.bms");
+    EXPECT_EQ(ReadChart(finder.GetNativePath(5)), "bottom");
+    EXPECT_EQ(finder.GetAt(0), chain.Path(1) + "/c.bms");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "chart_record.h"
 #include "file_system.h"
 #include "temp_tree.h"
+#include "working_folder.h"
 
 namespace korvel {
 namespace {
@@ -30,20 +31,6 @@ struct ClearCase {
     std::string clear_dat;  // the file's bytes
     FolderForm folder;
     Text mark;
-};
-
-// Runs in the tree root's parent folder, so the root can be named relatively.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const std::string& path) : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(path);
-    }
-    ~WorkingFolder() { std::filesystem::current_path(previous_); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    std::filesystem::path previous_;
 };
 
 Text FolderText(const testing::TempTree& tree, FolderForm form) {
@@ -105,7 +92,7 @@ TEST(ClearMarkTest, MarksChartsByTheirRelativePath) {
         tree.File(c.chart, "#TITLE t\r\n");
         const std::string clear_dat = tree.File("clear.dat", c.clear_dat);
         const std::string parent = tree.root().substr(0, tree.root().rfind('/'));
-        WorkingFolder in_parent(parent);
+        testing::WorkingFolder in_parent(parent);  // so the root can be named relatively
 
         CChartRecord record;
         record.LoadClearList(clear_dat);

@@ -11,6 +11,7 @@ namespace {
 
 using Cause = FileError::Cause;
 
+#ifndef _WIN32
 TEST(FileError, CausesFromErrno) {
     struct Case {
         int error;
@@ -28,9 +29,18 @@ TEST(FileError, CausesFromErrno) {
         {EXDEV, Cause::kGeneric},           {0, Cause::kGeneric},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(FileError::CauseFromErrno(c.error), c.cause) << c.error;
+        EXPECT_EQ(FileError::CauseFromOsError(c.error), c.cause) << c.error;
     }
 }
+
+TEST(FileError, KeepsTheSystemsErrorForLogs) {
+    const FileError error = FileError::FromOsError(ENOENT, "/x/clear.dat");
+    EXPECT_EQ(error.cause(), Cause::kFileNotFound);
+    EXPECT_EQ(error.os_error(), ENOENT);
+    EXPECT_STREQ(error.what(), "file not found (No such file or directory, error 2)");
+    EXPECT_STREQ(FileError(Cause::kDiskFull, "p").what(), "disk full");
+}
+#endif
 
 TEST(FileError, MessageOfEveryCauseWithThePath) {
     // The path goes in unchanged, Shift_JIS bytes included (ソフト).

@@ -14,13 +14,19 @@
 #include <sstream>
 #include <string>
 
+#include "file_bytes.h"
 #include "file_error.h"
+#include "resource_limit.h"
 #include "temp_tree.h"
+#include "working_folder.h"
 
 namespace korvel::fs {
 namespace {
 
+using korvel::testing::ReadWholeFile;
+using korvel::testing::ResourceLimit;
 using korvel::testing::TempTree;
+using korvel::testing::WorkingFolder;
 using Cause = FileError::Cause;
 
 // "ソフト" as raw Shift_JIS bytes and as UTF-8.
@@ -31,13 +37,6 @@ constexpr const char* kSoftUtf8 = "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88";
 constexpr const char* kHangulGa = "\xEA\xB0\x80";
 constexpr const char* kHangulGak = "\xEA\xB0\x81";
 constexpr const char* kWaveDash = "\xE3\x80\x9C";
-
-std::string ReadAll(const std::string& native_path) {
-    std::ifstream in(native_path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 std::string ReadAll(InputFile& file) {
     std::string content;
@@ -57,20 +56,6 @@ Cause CauseOf(Operation operation) {
     }
     return Cause::kNone;
 }
-
-// Runs the test body with the working folder changed, and changes it back.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const std::string& folder) : saved_(std::filesystem::current_path()) {
-        std::filesystem::current_path(folder);
-    }
-    ~WorkingFolder() { std::filesystem::current_path(saved_); }
-    WorkingFolder(const WorkingFolder&) = delete;
-    WorkingFolder& operator=(const WorkingFolder&) = delete;
-
-private:
-    std::filesystem::path saved_;
-};
 
 TEST(AbsoluteFolderText, NormalizesAgainstTheWorkingFolder) {
     TempTree tree;
@@ -156,7 +141,20 @@ TEST(ToNativePath, ChoosesTheFormOnDiskNameByName) {
     EXPECT_EQ(ToNativePath(std::string("raw/") + kSoftSjis), std::string("raw/") + kSoftSjis);
 }
 
-TEST(Folder, ListsEveryNameOnceWithItsKindAfterLinks) {
+using Step = FolderTrail::Step;
+
+std::map<std::string, EntryKind> ListAll(FolderTrail& trail) {
+    std::vector<FolderEntry> entries;
+    int error = 0;
+    EXPECT_TRUE(trail.List([](const FolderEntry&) { return true; }, entries, error));
+    std::map<std::string, EntryKind> listed;
+    for (const FolderEntry& entry : entries) {
+        EXPECT_TRUE(listed.emplace(entry.name, entry.kind).second) << entry.name;
+    }
+    return listed;
+}
+
+TEST(FolderTrail, ListsEveryNameOnceWithItsKindAfterLinks) {
     TempTree tree;
     tree.File("f/file.bms", "x");
     tree.File("f/.hidden");
@@ -172,30 +170,139 @@ TEST(Folder, ListsEveryNameOnceWithItsKindAfterLinks) {
         {"to-file", EntryKind::kFile},    {"broken", EntryKind::kOther},
         {"self-loop", EntryKind::kOther}, {"fifo", EntryKind::kOther},
     };
+    FolderTrail trail;
+    int error = 0;
+    ASSERT_EQ(trail.EnterFirst(tree.Path("f"), error), Step::kEntered);
+    EXPECT_EQ(ListAll(trail), expected);
 
-    auto folder = Folder::Open(tree.Path("f"));
-    ASSERT_NE(folder, nullptr);
-    std::map<std::string, EntryKind> listed;
-    FolderEntry entry;
-    while (folder->Next(entry)) {
-        EXPECT_TRUE(listed.emplace(entry.name, entry.kind).second) << entry.name;
+    // Only what the filter keeps.
+    std::vector<FolderEntry> files;
+    ASSERT_TRUE(trail.List([](const FolderEntry& entry) { return entry.kind == EntryKind::kFile; },
+                           files, error));
+    EXPECT_EQ(files.size(), 3u);
+
+    struct Case {
+        const char* name;
+        Step step;
+        int error;
+    } const cases[] = {
+        {"sub", Step::kEntered, 0},           {"to-sub", Step::kEntered, 0},
+        {"file.bms", Step::kFailed, ENOTDIR}, {"fifo", Step::kFailed, ENOTDIR},
+        {"missing", Step::kFailed, ENOENT},   {"broken", Step::kFailed, ENOENT},
+    };
+    for (const Case& c : cases) {
+        error = 0;
+        EXPECT_EQ(trail.Enter(c.name, error), c.step) << c.name;
+        EXPECT_EQ(error, c.error) << c.name;
+        if (c.step == Step::kEntered) {
+            EXPECT_EQ(trail.Path(), tree.Path("f/") + c.name);
+            EXPECT_EQ(trail.Depth(), 2u);
+            trail.Leave();
+        }
+        EXPECT_EQ(trail.Path(), tree.Path("f"));
     }
-    EXPECT_EQ(listed, expected);
+}
 
-    // A folder reached through a link is the same folder.
-    auto sub = folder->OpenSubfolder("sub");
-    auto via_link = folder->OpenSubfolder("to-sub");
-    ASSERT_NE(sub, nullptr);
-    ASSERT_NE(via_link, nullptr);
-    EXPECT_EQ(sub->id(), via_link->id());
-    EXPECT_NE(sub->id(), folder->id());
-    EXPECT_EQ(folder->OpenSubfolder("file.bms"), nullptr);
-    EXPECT_EQ(folder->OpenSubfolder("fifo"), nullptr);
-    EXPECT_EQ(folder->OpenSubfolder("missing"), nullptr);
+TEST(FolderTrail, AFolderAlreadyOnTheTrailIsNotEnteredAgain) {
+    TempTree tree;
+    tree.Folder("f/sub");
+    tree.Link("f/sub/up", "..");
+    tree.Link("f/sub/self", ".");
+    tree.Link("f/sub/side", "../other");
+    tree.Folder("f/other");
+    FolderTrail trail;
+    int error = 0;
+    ASSERT_EQ(trail.EnterFirst(tree.Path("f"), error), Step::kEntered);
+    ASSERT_EQ(trail.Enter("sub", error), Step::kEntered);
+    EXPECT_EQ(trail.Enter("up", error), Step::kAlreadyOnTrail);
+    EXPECT_EQ(trail.Enter("self", error), Step::kAlreadyOnTrail);
+    EXPECT_EQ(trail.Enter("side", error), Step::kEntered);
+    EXPECT_EQ(trail.Path(), tree.Path("f/sub/side"));
+}
 
-    EXPECT_EQ(Folder::Open(tree.Path("f/file.bms")), nullptr);
-    EXPECT_EQ(Folder::Open(tree.Path("missing")), nullptr);
-    EXPECT_EQ(Folder::Open(""), nullptr);
+TEST(FolderTrail, FirstFolderMissingOrNoFolder) {
+    TempTree tree;
+    tree.File("file.bms");
+    tree.Fifo("fifo");
+    struct Case {
+        std::string path;
+        Step step;
+    } const cases[] = {
+        {tree.Path("missing"), Step::kMissing},
+        {tree.Path("missing/x"), Step::kMissing},
+        {tree.Path("file.bms"), Step::kNotAFolder},
+        {tree.Path("file.bms/x"), Step::kNotAFolder},
+        {tree.Path("fifo"), Step::kNotAFolder},  // and opening it does not wait
+        {"/", Step::kEntered},
+    };
+    for (const Case& c : cases) {
+        FolderTrail trail;
+        int error = 0;
+        EXPECT_EQ(trail.EnterFirst(c.path, error), c.step) << c.path;
+    }
+}
+
+// The number of descriptors this process has open.
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(FolderTrail, HoldsABoundedNumberOfFoldersOpenAndReopensThemOnTheWayBack) {
+    TempTree tree;
+    const std::size_t depth = 3 * FolderTrail::kMostOpen;
+    std::string relative = "top";
+    tree.Folder("top/side");  // a second subfolder at every level
+    for (std::size_t i = 0; i < depth; ++i) {
+        relative += "/d";
+        tree.Folder(relative + "/side");
+    }
+    const std::size_t before = OpenDescriptors();
+    FolderTrail trail;
+    int error = 0;
+    ASSERT_EQ(trail.EnterFirst(tree.Path("top"), error), Step::kEntered);
+    for (std::size_t i = 0; i < depth; ++i) {
+        ASSERT_EQ(trail.Enter("d", error), Step::kEntered) << i;
+        ASSERT_LE(OpenDescriptors() - before, FolderTrail::kMostOpen) << i;
+    }
+    // Back up, entering each level's other subfolder: the folders closed on
+    // the way down are opened again.
+    for (std::size_t i = depth; i-- > 0;) {
+        trail.Leave();
+        ASSERT_EQ(trail.Enter("side", error), Step::kEntered) << i;
+        EXPECT_TRUE(ListAll(trail).empty());
+        trail.Leave();
+        ASSERT_LE(OpenDescriptors() - before, FolderTrail::kMostOpen + 1) << i;
+    }
+    EXPECT_EQ(trail.Depth(), 1u);
+}
+
+TEST(FolderTrail, AClosedFolderThatWasReplacedIsNotTakenForTheOldOne) {
+    TempTree tree;
+    std::string relative = "top";
+    for (std::size_t i = 0; i < FolderTrail::kMostOpen + 4; ++i) {
+        relative += "/d";
+        tree.Folder(relative);
+    }
+    FolderTrail trail;
+    int error = 0;
+    ASSERT_EQ(trail.EnterFirst(tree.Path("top"), error), Step::kEntered);
+    for (std::size_t i = 0; i < FolderTrail::kMostOpen + 4; ++i) {
+        ASSERT_EQ(trail.Enter("d", error), Step::kEntered);
+    }
+    // The second level, long closed, is swapped for another folder.
+    std::filesystem::rename(tree.Path("top/d"), tree.Path("top/moved"));
+    tree.Folder("top/d/d/d");
+    for (std::size_t i = 0; i < FolderTrail::kMostOpen + 2; ++i) {
+        trail.Leave();
+    }
+    EXPECT_EQ(trail.Path(), tree.Path("top/d/d"));
+    EXPECT_EQ(trail.Enter("d", error), Step::kFailed);
+    EXPECT_EQ(error, ENOENT);
 }
 
 TEST(InputFile, ReadsARegularFileAndRefusesAnythingElse) {
@@ -236,7 +343,7 @@ TEST(WriteFile, CreatesTruncatesAndReportsTheCause) {
     TempTree tree;
     const std::string path = tree.File("page.html", "an older and longer page");
     WriteFile(path, "new\r\n");
-    EXPECT_EQ(ReadAll(path), "new\r\n");
+    EXPECT_EQ(ReadWholeFile(path), "new\r\n");
     WriteFile(tree.Path("fresh.html"), "");
     EXPECT_TRUE(std::filesystem::is_regular_file(tree.Path("fresh.html")));
 
@@ -263,28 +370,21 @@ TEST(WriteFileAtomically, ReplacesTheTargetOnlyWhenTheWriteSucceeds) {
     ::chmod(path.c_str(), 0640);
 
     WriteFileAtomically(path, "new page\r\n");
-    EXPECT_EQ(ReadAll(path), "new page\r\n");
+    EXPECT_EQ(ReadWholeFile(path), "new page\r\n");
     EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms::owner_read |
                                                                std::filesystem::perms::owner_write |
                                                                std::filesystem::perms::group_read);
     WriteFileAtomically(tree.Path("out/fresh.html"), "fresh");
-    EXPECT_EQ(ReadAll(tree.Path("out/fresh.html")), "fresh");
+    EXPECT_EQ(ReadWholeFile(tree.Path("out/fresh.html")), "fresh");
 
     // A write that fails part way (the file size limit stands in for a full
     // disk) leaves the old page and no temporary file.
     {
-        const auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit saved{};
-        ::getrlimit(RLIMIT_FSIZE, &saved);
-        rlimit small = saved;
-        small.rlim_cur = 4;
-        ::setrlimit(RLIMIT_FSIZE, &small);
-        const Cause cause = CauseOf([&] { WriteFileAtomically(path, "a page too long"); });
-        ::setrlimit(RLIMIT_FSIZE, &saved);
-        ::signal(SIGXFSZ, old_handler);
-        EXPECT_EQ(cause, Cause::kGeneric);  // EFBIG
+        const ResourceLimit small_files(RLIMIT_FSIZE, 4);
+        EXPECT_EQ(CauseOf([&] { WriteFileAtomically(path, "a page too long"); }),
+                  Cause::kGeneric);  // EFBIG
     }
-    EXPECT_EQ(ReadAll(path), "new page\r\n");
+    EXPECT_EQ(ReadWholeFile(path), "new page\r\n");
     ExpectOnly(tree.Path("out"), {"page.html", "fresh.html"});
 
     // Failures before anything is written, each with its cause.
@@ -318,7 +418,7 @@ TEST(WriteFileAtomically, KeepsLinksAndWritesIntoPipes) {
     const std::string link = tree.Link("out/link.html", "../pages/page.html");
     WriteFileAtomically(link, "new");
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadAll(tree.Path("pages/page.html")), "new");
+    EXPECT_EQ(ReadWholeFile(tree.Path("pages/page.html")), "new");
     ExpectOnly(tree.Path("pages"), {"page.html"});
 
     // A FIFO (as /dev/stdout may be) is written in place, never replaced.

@@ -6,92 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "chart_entry.h"
-#include "chart_finder.h"
 #include "chart_record.h"
-#include "list_run.h"
-#include "search_run.h"
+#include "page_builder.h"
 #include "temp_tree.h"
 
 namespace korvel {
 namespace {
 
-using Lines = std::vector<Text>;
-
-Text Repeat(const Text& piece, int times) {
-    Text out;
-    for (int i = 0; i < times; ++i) {
-        out += piece;
-    }
-    return out;
-}
-
-Text Gauge(int full, int empty) {
-    return Repeat("\x81\x9A", full) + Repeat("\x81\x99", empty);  // ★ ☆
-}
-
-Text Join(const Lines& lines) {
-    Text out;
-    for (const Text& line : lines) {
-        out += line + "\r\n";
-    }
-    return out;
-}
-
-void Append(Lines& lines, const Lines& more) {
-    lines.insert(lines.end(), more.begin(), more.end());
-}
-
-const Lines kPageHead = {
-    "<html><head><title>KORVEL</title></head>",
-    "<body text=black bgcolor=mistyrose><center><h1>KORVEL</h1>",
-};
-const Text kPageEnd = "</center></table></body></html>";
-
-// The table's opening and header row, ending with the empty line the list
-// run puts after every table head.
-const Lines kTableLines = {
-    "<table border=1 bgcolor=white width=90%>",
-    "<tr bgcolor=lightskyblue>",
-    "<th nowrap align=center><font color=white>GENRE</font></th>",
-    "<th nowrap align=center><font color=white>TITLE</font></th>",
-    "<th nowrap align=center><font color=white>PLAYLEVEL</font></th>",
-    "<th nowrap align=center><font color=white>ARTIST</font></th>",
-    "</tr>",
-    "",
-};
-
-Lines Heading(const Text& juke) {
-    return {
-        "</center><div align=left>",
-        "<table border=0 bgcolor=white cellpadding=7>",
-        "<tr><td nowrap align=center>" + juke + "</td></tr>",
-        "</table><br><center>",
-    };
-}
-
-const Lines kCloseTable = {"</table>", "<br><br><br>"};
-
-Lines Row(const Text& genre, const Text& title, const Text& level, const Text& artist) {
-    return {
-        "<tr>",
-        "<td nowrap align=center>" + genre + "</td>",
-        "<td nowrap align=center>" + title + "</td>",
-        "<td nowrap align=center>" + level + "</td>",
-        "<td nowrap align=center>" + artist + "</td>",
-        "</tr>",
-        "",
-    };
-}
-
-Text MakePage(const Text& folder, bool subfolders, bool by_juke) {
-    CChartFinder finder;
-    RunSearch(finder, folder, subfolders);
-    Text page;
-    Text status;
-    RunList(ListOptions{subfolders, false, by_juke}, folder, finder, page, status);
-    return page;
-}
+using namespace korvel::testing;
 
 TEST(ListPageTest, LevelGauge) {
     const struct {
@@ -112,92 +34,94 @@ TEST(ListPageTest, LevelGauge) {
 }
 
 TEST(ListPageTest, TwoChartPageByteForByte) {
-    testing::TempTree tree;
+    TempTree tree;
     tree.File("Top/b.bms",
               "#GENRE Techno\r\n#TITLE \x8B\xC8 A&B\r\n#PLAYLEVEL 3\r\n#ARTIST dj\r\n");  // 曲 A&B
     tree.File("Jk/Song/a.bms", "#GENRE <J-POP>\r\n#TITLE Song\r\n#PLAYLEVEL 1000\r\n");
 
     Lines expected = kPageHead;
     expected.push_back("");
-    Append(expected, kTableLines);
-    // The "TOP DIRECTORY" chart comes first, whatever the listing order.
-    Append(expected, Row("Techno", "\x8B\xC8 A&B", Gauge(3, 3), "dj"));  // 曲 A&B
-    Append(expected, Row("&lt;J-POP&gt;", "Song", "1000", "<font color=blue>NOT FOUND</font>"));
+    Append(expected, TableLines());
+    // The "TOP DIRECTORY" chart comes first.
+    Append(expected, Row({"Techno", "\x8B\xC8 A&B", Gauge(3, 3), "dj"}));  // 曲 A&B
+    Append(expected, Row({"&lt;J-POP&gt;", "Song", "1000", kNotFoundCell}));
     expected.push_back(kPageEnd);
     ASSERT_EQ(expected.size(), 26u);
 
-    EXPECT_EQ(MakePage(tree.root(), false, false), Join(expected));
+    EXPECT_EQ(MakePage(tree.root(), ListOptions{false, false, false}), Join(expected));
 }
 
 TEST(ListPageTest, PageSplitByJuke) {
-    testing::TempTree tree;
+    TempTree tree;
     tree.File("Top/t.bms", "#TITLE top\r\n");
     tree.File("\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/Song/s.bms", "#TITLE soft\r\n");  // ソフト
     tree.File("NO_JUKE/Song/n.bms", "#TITLE none\r\n");
     const Text soft = "\x83\x5C\x83\x74\x83\x67";  // ソフト
 
-    const Text not_found = "<font color=blue>NOT FOUND</font>";
     auto group_rows = [&](const char* title) {
-        return Row(not_found, title, not_found, not_found);
+        return Row({kNotFoundCell, title, kNotFoundCell, kNotFoundCell});
     };
-    Lines soft_group = kCloseTable;
-    Append(soft_group, Heading(soft));
-    Append(soft_group, kTableLines);
-    Append(soft_group, group_rows("soft"));
-    Lines no_juke_group = kCloseTable;
-    no_juke_group.push_back("");
-    Append(no_juke_group, kTableLines);
-    Append(no_juke_group, group_rows("none"));
-
-    // The two jukes follow the order the file system lists their folders in.
-    CChartFinder finder;
-    RunSearch(finder, tree.root(), false);
-    ASSERT_EQ(finder.GetSize(), 3);
-    const bool soft_first = SplitChartEntry(finder.GetAt(1)).juke == soft;
-
     Lines expected = kPageHead;
     Append(expected, Heading("TOP DIRECTORY"));
-    Append(expected, kTableLines);
+    Append(expected, TableLines());
     Append(expected, group_rows("top"));
-    Append(expected, soft_first ? soft_group : no_juke_group);
-    Append(expected, soft_first ? no_juke_group : soft_group);
+    // "NO_JUKE" sorts before the Shift_JIS name; its group has no heading.
+    Append(expected, kCloseTable);
+    expected.push_back("");
+    Append(expected, TableLines());
+    Append(expected, group_rows("none"));
+    Append(expected, kCloseTable);
+    Append(expected, Heading(soft));
+    Append(expected, TableLines());
+    Append(expected, group_rows("soft"));
     expected.push_back(kPageEnd);
 
-    EXPECT_EQ(MakePage(tree.root(), false, true), Join(expected));
+    EXPECT_EQ(MakePage(tree.root(), ListOptions{false, false, true}), Join(expected));
 }
 
-TEST(ListPageTest, JukeHeadingEscapesTagCharacters) {
-    testing::TempTree tree;
-    tree.File("<b>x<i>/Song/a.bms", "#TITLE t\r\n");
+// Header values and juke names are the page's outside input: no byte of them
+// may open a tag, even behind a Shift_JIS lead byte that a browser takes for a
+// broken character.
+TEST(ListPageTest, NoTagCharacterOfAValueOrJukeReachesThePage) {
+    TempTree tree;
+    tree.File("Ju\x81<img src=x onerror=alert(1)\x81>/Song/a.bms",
+              "#TITLE \x81<script \x81>document.title=\"PWNED\"//\x81</script \x81>\r\n"
+              "#GENRE <b>\r\n");
+    const Text page = MakePage(tree.root(), ListOptions{false, false, true});
 
-    const Text page = MakePage(tree.root(), false, true);
-    EXPECT_NE(page.find("\r\n<tr><td nowrap align=center>&lt;b&gt;x&lt;i&gt;</td></tr>\r\n"),
+    EXPECT_NE(page.find("<td nowrap align=center>\x81&lt;script \x81&gt;document.title=\"PWNED\"//"
+                        "\x81&lt;/script \x81&gt;</td>"),
               Text::npos);
-    EXPECT_EQ(page.find("<b>"), Text::npos);
+    EXPECT_NE(page.find("<tr><td nowrap align=center>Ju\x81&lt;img src=x onerror=alert(1)\x81&gt;"
+                        "</td></tr>"),
+              Text::npos);
+    EXPECT_NE(page.find("<td nowrap align=center>&lt;b&gt;</td>"), Text::npos);
+    for (const char* tag : {"<script", "</script", "<img", "<b>"}) {
+        EXPECT_EQ(page.find(tag), Text::npos) << tag;
+    }
 }
 
 TEST(ListPageTest, GetJukeInFolderAndChartNamesIsListedLikeAnyOther) {
-    testing::TempTree tree;
+    TempTree tree;
     tree.File("XGET_JUKE/Song/GET_JUKE.bms", "#TITLE in-juke\r\n");
     tree.File("XGET_JUKE/GET_JUKE.bms", "#TITLE top\r\n");
 
-    const Text by_juke = MakePage(tree.root(), false, true);
+    const Text by_juke = MakePage(tree.root(), ListOptions{false, false, true});
     Lines expected = kPageHead;
     Append(expected, Heading("TOP DIRECTORY"));
-    Append(expected, kTableLines);
-    const Text not_found = "<font color=blue>NOT FOUND</font>";
-    Append(expected, Row(not_found, "top", not_found, not_found));
+    Append(expected, TableLines());
+    Append(expected, Row({kNotFoundCell, "top", kNotFoundCell, kNotFoundCell}));
     Append(expected, kCloseTable);
     Append(expected, Heading("XGET_JUKE"));
-    Append(expected, kTableLines);
-    Append(expected, Row(not_found, "in-juke", not_found, not_found));
+    Append(expected, TableLines());
+    Append(expected, Row({kNotFoundCell, "in-juke", kNotFoundCell, kNotFoundCell}));
     expected.push_back(kPageEnd);
     EXPECT_EQ(by_juke, Join(expected));
 
     // In the all-subfolders layout the entries are plain paths, whatever
     // their names hold.
     tree.File("GET_JUKE.bms", "#TITLE plain\r\n");
-    const Text all = MakePage(tree.root(), true, false);
+    const Text all = MakePage(tree.root(), ListOptions{true, false, false});
     for (const char* title : {"in-juke", "top", "plain"}) {
         EXPECT_NE(all.find("<td nowrap align=center>" + Text(title) + "</td>"), Text::npos)
             << title;

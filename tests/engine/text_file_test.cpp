@@ -59,7 +59,8 @@ TEST(TextFileTest, SplitsContentIntoLines) {
         EXPECT_EQ(ReadTextLines(path), c.lines);
 
         // The streaming reader gives the same lines one by one.
-        TextLineReader reader(path);
+        MemorySource source(c.content);
+        TextLineReader reader(source);
         Lines streamed;
         TextView line;
         while (reader.Next(line)) {
@@ -88,6 +89,107 @@ TEST(TextFileTest, LinesOfEveryLengthAcrossBlocksAndChunks) {
 
     testing::TempTree tree;
     EXPECT_EQ(ReadTextLines(tree.File("long.bms", content)), expected);
+}
+
+// Gives its bytes one at a time, as a slow pipe would.
+class TrickleSource : public fs::ByteSource {
+public:
+    explicit TrickleSource(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::size_t Read(char* buffer, std::size_t size) override {
+        if (next_ == bytes_.size() || size == 0) {
+            return 0;
+        }
+        buffer[0] = bytes_[next_++];
+        return 1;
+    }
+
+private:
+    std::string bytes_;
+    std::size_t next_ = 0;
+};
+
+Lines AllLines(TextLineReader& reader) {
+    Lines lines;
+    TextView line;
+    while (reader.Next(line)) {
+        lines.emplace_back(line);
+    }
+    return lines;
+}
+
+bool StartsWithHash(TextView line_start) {
+    return !line_start.empty() && line_start[0] == '#';
+}
+
+TEST(TextFileTest, LongLinesAreSkippedUnreadUnlessWanted) {
+    const std::string long_value(2 * kChunk, 'y');
+    const std::string blanks(2 * kChunk + 3, ' ');
+    const std::string content = "#A\n" + std::string(3 * kChunk, 'x') + "\r\n#B\n" + blanks +
+                                "#C " + long_value + "\n" + blanks + "\n \t#D\n" +
+                                std::string(kChunk + 1, 'z');
+    TextLineReader::Options options;
+    options.may_want = StartsWithHash;
+    for (const bool trickle : {false, true}) {
+        SCOPED_TRACE(trickle ? "a byte at a time" : "in chunks");
+        MemorySource memory(content);
+        TrickleSource slow(content);
+        TextLineReader reader(trickle ? static_cast<fs::ByteSource&>(slow) : memory, options);
+        // Long lines may lose leading whitespace, so the lines are compared
+        // without it.
+        Lines trimmed;
+        for (const Text& line : AllLines(reader)) {
+            trimmed.emplace_back(TrimLeft(line));
+        }
+        EXPECT_EQ(trimmed, (Lines{"#A", "#B", "#C " + long_value, "", "#D"}));
+    }
+}
+
+TEST(TextFileTest, TellsWhetherTheContentIsUtf8) {
+    const struct {
+        const char* name;
+        std::string content;
+        bool utf8;
+        Lines lines;
+    } cases[] = {
+        {"empty", "", false, {}},
+        {"ASCII only", "#TITLE a\r\n", false, {"#TITLE a"}},
+        {"byte-order mark, dropped", "\xEF\xBB\xBF#TITLE a\r\n", true, {"#TITLE a"}},
+        {"byte-order mark alone", "\xEF\xBB\xBF", true, {}},
+        {"byte-order mark, then no UTF-8", "\xEF\xBB\xBF\x82\xA0", true, {"\x82\xA0"}},
+        {"UTF-8 Japanese", "#TITLE \xE3\x81\x82\n", true, {"#TITLE \xE3\x81\x82"}},
+        {"four-byte sequence", "\xF0\x9F\x8E\xB5", true, {"\xF0\x9F\x8E\xB5"}},
+        {"Shift_JIS Japanese", "#TITLE \x82\xA0\n", false, {"#TITLE \x82\xA0"}},
+        // ｽ ﾄ (C3 BD) reads as UTF-8 "ý", but the rest does not.
+        {"Shift_JIS that starts like UTF-8", "\xC3\xBD\n\x83\x5C", false, {"\xC3\xBD", "\x83\x5C"}},
+        {"sequence cut off at the end", "a\xE3\x81", false, {"a\xE3\x81"}},
+        {"overlong form", "\xC0\xAF", false, {"\xC0\xAF"}},
+        {"surrogate", "\xED\xA0\x80", false, {"\xED\xA0\x80"}},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", false, {"\xF4\x90\x80\x80"}},
+        {"UTF-8 before 0x1A, anything after", "\xE3\x81\x82\x1A\x82\xA0", true, {"\xE3\x81\x82"}},
+        {"sequence across the chunk boundary",
+         std::string(kChunk - 1, 'a') + "\xE3\x81\x82",
+         true,
+         {std::string(kChunk - 1, 'a') + "\xE3\x81\x82"}},
+    };
+    TextLineReader::Options options;
+    options.detect_utf8 = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool trickle : {false, true}) {
+            MemorySource memory(c.content);
+            TrickleSource slow(c.content);
+            TextLineReader reader(trickle ? static_cast<fs::ByteSource&>(slow) : memory, options);
+            EXPECT_EQ(AllLines(reader), c.lines) << trickle;
+            EXPECT_EQ(reader.IsUtf8(), c.utf8) << trickle;
+        }
+    }
+    // Without the option a byte-order mark is content like any other.
+    MemorySource source(
+        "\xEF\xBB\xBF"
+        "a");
+    TextLineReader plain(source);
+    EXPECT_EQ(AllLines(plain), (Lines{"\xEF\xBB\xBF"
+                                      "a"}));
 }
 
 TEST(TextFileTest, UnopenableFileRaisesFileErrorWithThePathAsGiven) {

@@ -111,7 +111,6 @@ TEST_F(ListerDlgTest, SearchShowsTheCountOfChartsFound) {
     };
     const Case cases[] = {
         {"empty folder", tree.Path("empty"), false, "0"},
-        {"missing folder", tree.Path("missing"), false, "0"},
         {"juke layout", tree.root(), false, "2"},
         {"all subfolders", tree.root(), true, "5"},
         {"folder path past 79 bytes", tree.Path(long_folder), true, "1"},
@@ -131,7 +130,7 @@ TEST_F(ListerDlgTest, SearchShowsTheCountOfChartsFound) {
     EXPECT_TRUE(layer.stop_messages.empty());
 }
 
-TEST_F(ListerDlgTest, ListRunFillsThePageAndUsesUpTheSearch) {
+TEST_F(ListerDlgTest, ListRunFillsThePageAndKeepsTheSearch) {
     LayOutTwoCharts();
     Search(tree.root());
     const int beeps = layer.beeps;
@@ -145,10 +144,11 @@ TEST_F(ListerDlgTest, ListRunFillsThePageAndUsesUpTheSearch) {
     EXPECT_EQ(layer.beeps, beeps + 1);
     EXPECT_EQ(layer.wait_depth, 0);
 
-    // Without a new search the next run has no rows left to list.
+    // Without a new search the next run lists the same charts again.
+    const Text first = dlg.m_strPage;
     dlg.OnCommand(res::IDC_MAKELIST);
-    EXPECT_EQ(dlg.m_strPage.find("<td"), Text::npos);
-    EXPECT_EQ(layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "0");
+    EXPECT_EQ(dlg.m_strPage, first);
+    EXPECT_EQ(layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "2");
     EXPECT_TRUE(layer.stop_messages.empty());
 }
 
@@ -156,7 +156,7 @@ TEST_F(ListerDlgTest, MissingClearListIsReportedAndKeepsStatusAndPage) {
     LayOutTwoCharts();
     Search(tree.root());
     dlg.OnCommand(res::IDC_MAKELIST);
-    Search(tree.root());
+    const Text before = dlg.m_strPage;
     layer.texts[res::IDC_ANALYSIS] = kAnalysisLabel + "7";
     layer.checks[res::IDC_SHOWCLEAR] = true;
 
@@ -164,9 +164,8 @@ TEST_F(ListerDlgTest, MissingClearListIsReportedAndKeepsStatusAndPage) {
     ASSERT_EQ(layer.stop_messages.size(), 1u);
     EXPECT_EQ(layer.stop_messages[0], tree.root() + "/clear.dat" + kNotFound);
     EXPECT_EQ(layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "7");
-    // The page holds what the run had made before the clear list was needed.
-    EXPECT_EQ(Count(dlg.m_strPage, "<tr>\r\n"), 0u);
-    EXPECT_EQ(dlg.m_strPage.find("<html>"), 0u);
+    // The page of the last complete run stays.
+    EXPECT_EQ(dlg.m_strPage, before);
     EXPECT_EQ(layer.wait_depth, 0);
 
     // The search is not used up: with the list in place the run succeeds.

@@ -1,17 +1,17 @@
-// Runs korvel-list as a child process and collects what it left behind.
+// Runs a program, or a part of a test, in a child process.
 #pragma once
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "file_bytes.h"
 
 namespace korvel::testing {
 
@@ -20,16 +20,6 @@ struct ChildResult {
     std::string out;       // standard output, bytes
     std::string err;       // standard error, bytes
 };
-
-// The bytes of `path`; empty for anything but a regular file (/dev/full reads
-// zeros forever).
-inline std::string ReadWholeFile(const std::string& path) {
-    if (!std::filesystem::is_regular_file(path)) {
-        return {};
-    }
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Runs `program` with `args`, in `working_folder` when given, with standard
 // output and error sent to the files `out_path` and `err_path`, and waits for it.
@@ -68,6 +58,23 @@ inline ChildResult RunChild(const std::string& program, const std::vector<std::s
     result.out = ReadWholeFile(out_path);
     result.err = ReadWholeFile(err_path);
     return result;
+}
+
+// Runs `body` in a forked child and returns its exit status (-1 when it did
+// not exit normally): for limits and faults the test process must not keep.
+inline int RunInChild(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (pid == 0) {
+        _exit(body());
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) {
+        throw std::runtime_error("waitpid failed");
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace korvel::testing

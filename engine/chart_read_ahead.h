@@ -1,0 +1,67 @@
+// Reading the charts of a list run ahead, on several threads.
+//
+// A list run takes the charts strictly in entry order, but reading them one
+// after another leaves the disk idle between requests and the second core
+// idle throughout. Here `readers` threads each take the next entry not yet
+// claimed, open it, read its header (chart_header.h) and leave the result in
+// a slot of a ring of kWindow slots; the run takes the results in entry
+// order, waiting where one is not ready. A reader claims an entry only while
+// it lies within kWindow of the one the run waits for, so memory holds at
+// most kWindow headers and `readers` chunk buffers, whatever the charts'
+// size. A chart that fails leaves its FileError in its slot, and the run
+// meets it exactly where a one-by-one reading would. Plain threads with
+// blocking reads work the same on every system.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "chart_finder.h"
+#include "chart_header.h"
+
+namespace korvel {
+
+class ChartReadAhead {
+public:
+    static constexpr std::size_t kWindow = 256;
+
+    // Starts `readers` threads (at least one) on the entries of `finder`,
+    // which must neither change nor go away while this object lives.
+    ChartReadAhead(const CChartFinder& finder, unsigned readers);
+    // Stops the readers and waits for them: a read under way is finished.
+    ~ChartReadAhead();
+    ChartReadAhead(const ChartReadAhead&) = delete;
+    ChartReadAhead& operator=(const ChartReadAhead&) = delete;
+
+    // The header of entry `index`, waiting until it is read. Entries are
+    // taken once each, in order from 0. Throws the FileError its reading
+    // raised.
+    ChartHeader Take(std::int32_t index);
+
+private:
+    struct Slot {
+        bool ready = false;
+        ChartHeader header;
+        std::exception_ptr error;
+    };
+
+    void ReadEntries();
+    void StopAndJoin();
+
+    const CChartFinder& finder_;
+    const std::int32_t total_;
+    std::mutex mutex_;
+    std::condition_variable slot_ready_;    // a reader filled a slot
+    std::condition_variable window_moved_;  // the run took a slot, or stop_
+    std::vector<Slot> slots_;
+    std::int32_t next_unclaimed_ = 0;
+    std::int32_t next_taken_ = 0;
+    bool stop_ = false;
+    std::vector<std::thread> readers_;
+};
+
+}  // namespace korvel
