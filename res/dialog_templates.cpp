@@ -29,6 +29,7 @@ const DialogTemplate& MainDialog() {
             {IDC_STATIC, ControlKind::kGroupBox, "検索フォルダ", {7, 7, 249, 33}},
             {IDC_STATIC, ControlKind::kGroupBox, "検索結果", {7, 46, 249, 65}},
             {IDC_BYJUKE, ControlKind::kAutoCheckBox, "ジューク別に分けて表示", {21, 95, 83, 12}},
+            {IDC_ALLFORMATS, ControlKind::kAutoCheckBox, "BME/BML/PMSも検索", {109, 95, 83, 12}},
             {IDC_MAKELIST, ControlKind::kPushButton, "リスト作成", {203, 131, 39, 16}},
             {IDC_SAVE, ControlKind::kPushButton, "保存", {203, 169, 39, 16}},
             {IDC_ANALYSIS, ControlKind::kEdit, "", {21, 135, 167, 12}},

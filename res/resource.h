@@ -32,6 +32,7 @@ inline constexpr int IDC_ANALYSIS = 1007;
 inline constexpr int IDC_SUBFOLDERS = 1008;
 inline constexpr int IDC_SHOWCLEAR = 1009;
 inline constexpr int IDC_BYJUKE = 1010;
+inline constexpr int IDC_ALLFORMATS = 1011;
 
 // System-menu command that opens the about box; the low four bits of a
 // system command are the window system's own and are ignored.

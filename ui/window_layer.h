@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "file_system.h"
@@ -84,6 +85,7 @@ public:
     virtual bool HasSystemMenu() const = 0;
     virtual void AppendSystemMenuSeparator() = 0;
     virtual void AppendSystemMenuItem(unsigned command, const Text& text) = 0;
+    virtual void EnableSystemMenuItem(unsigned command, bool enabled) = 0;
 
     virtual Icon LoadIcon(int resource_id) = 0;
     // Sets the dialog's big (task switcher) or small (caption) icon.
@@ -103,6 +105,14 @@ public:
     virtual std::optional<fs::NativeString> ChooseSavePath(const SaveChooserSettings& settings) = 0;
     // A message box with the stop icon and an OK button; returns when closed.
     virtual void ShowStopMessage(const Text& text) = 0;
+
+    // Runs `work` on a thread of its own and returns at once: the dialog goes
+    // on handling messages (painting, clicks) meanwhile. `finished` runs on
+    // the UI thread once `work` has returned. `work` must not call the layer.
+    virtual void RunInBackground(std::function<void()> work, std::function<void()> finished) = 0;
+    // Runs `task` on the UI thread soon, after the tasks posted before it.
+    // May be called from any thread; the UI thread itself never waits for it.
+    virtual void PostToUiThread(std::function<void()> task) = 0;
 };
 
 }  // namespace korvel::ui

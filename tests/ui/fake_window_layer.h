@@ -2,6 +2,7 @@
 // told it and records everything the dialog code does to the screen.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -69,6 +70,9 @@ public:
     void AppendSystemMenuItem(unsigned command, const Text& text) override {
         system_menu.push_back({false, command, text});
     }
+    void EnableSystemMenuItem(unsigned command, bool enable) override {
+        menu_enabled[command] = enable;
+    }
 
     ui::Icon LoadIcon(int resource_id) override { return ui::Icon{resource_id}; }
     void SetIcon(ui::Icon icon, bool big) override {
@@ -92,6 +96,32 @@ public:
         return std::exchange(next_save_path, std::nullopt);
     }
     void ShowStopMessage(const Text& text) override { stop_messages.push_back(text); }
+
+    // Background work runs at once, on the caller's thread, unless the test
+    // holds it: then it waits in `held` until RunHeld.
+    void RunInBackground(std::function<void()> work, std::function<void()> finished) override {
+        if (hold_background) {
+            held.emplace_back(std::move(work), std::move(finished));
+            return;
+        }
+        work();
+        finished();
+    }
+    void PostToUiThread(std::function<void()> task) override { task(); }
+
+    // Runs the background work held so far, as if its thread ended now.
+    void RunHeld() {
+        auto jobs = std::move(held);
+        held.clear();
+        for (auto& [work, finished] : jobs) {
+            work();
+            finished();
+        }
+    }
+
+    bool hold_background = false;
+    std::vector<std::pair<std::function<void()>, std::function<void()>>> held;
+    std::map<unsigned, bool> menu_enabled;
 };
 
 }  // namespace korvel::testing

@@ -360,10 +360,10 @@ TEST_F(QtWindowTest, ControlsFollowTheTemplateInAJapaneseFont) {
     EXPECT_LE(subfolders.bottom(), by_juke.top());
 
     // Tab goes through the controls in template order.
-    const int order[] = {res::IDC_BROWSE,    res::IDC_SEARCH,   res::IDC_SUBFOLDERS,
-                         res::IDC_SHOWCLEAR, res::IDC_FOLDER,   res::IDC_SEARCHRESULT,
-                         res::IDC_BYJUKE,    res::IDC_MAKELIST, res::IDC_SAVE,
-                         res::IDC_ANALYSIS,  res::IDC_OUTFILE};
+    const int order[] = {res::IDC_BROWSE,    res::IDC_SEARCH,     res::IDC_SUBFOLDERS,
+                         res::IDC_SHOWCLEAR, res::IDC_FOLDER,     res::IDC_SEARCHRESULT,
+                         res::IDC_BYJUKE,    res::IDC_ALLFORMATS, res::IDC_MAKELIST,
+                         res::IDC_SAVE,      res::IDC_ANALYSIS,   res::IDC_OUTFILE};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget* from = dialog->Control(order[i]);
         QWidget* next = from->nextInFocusChain();

@@ -150,6 +150,14 @@ void QtDialog::AppendSystemMenuItem(unsigned command, const QString& text) {
         addAction(action);
     }
     connect(action, &QAction::triggered, this, [this, command] { events_.OnSysCommand(command); });
+    system_menu_items_[command] = action;
+}
+
+void QtDialog::EnableSystemMenuItem(unsigned command, bool enabled) {
+    const auto found = system_menu_items_.find(command);
+    if (found != system_menu_items_.end()) {
+        found->second->setEnabled(enabled);
+    }
 }
 
 void QtDialog::accept() {

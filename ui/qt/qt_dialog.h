@@ -32,6 +32,7 @@ public:
 
     void AppendSystemMenuSeparator();
     void AppendSystemMenuItem(unsigned command, const QString& text);
+    void EnableSystemMenuItem(unsigned command, bool enabled);
     // The context menu that stands in for the system menu.
     QMenu& SystemMenu() { return system_menu_; }
 
@@ -50,6 +51,7 @@ private:
     DialogEvents& events_;
     std::map<int, QWidget*> controls_;
     QMenu system_menu_;
+    std::map<unsigned, QAction*> system_menu_items_;
 };
 
 }  // namespace korvel::ui

@@ -38,7 +38,12 @@ QString SaveStartFolder() {
 
 QtWindowLayer::QtWindowLayer() = default;
 
-QtWindowLayer::~QtWindowLayer() = default;
+QtWindowLayer::~QtWindowLayer() {
+    // Work still running may post to the UI thread: let it end first.
+    for (std::thread& worker : workers_) {
+        worker.join();
+    }
+}
 
 std::unique_ptr<QtDialog> QtWindowLayer::Open(int template_id, DialogEvents& events) {
     const res::DialogTemplate* dialog_template = res::FindDialogTemplate(template_id);
@@ -143,6 +148,12 @@ void QtWindowLayer::AppendSystemMenuItem(unsigned command, const Text& text) {
     }
 }
 
+void QtWindowLayer::EnableSystemMenuItem(unsigned command, bool enabled) {
+    if (QtDialog* dialog = Innermost()) {
+        dialog->EnableSystemMenuItem(command, enabled);
+    }
+}
+
 Icon QtWindowLayer::LoadIcon(int resource_id) {
     return Icon{resource_id};
 }
@@ -218,6 +229,27 @@ void QtWindowLayer::ShowStopMessage(const Text& text) {
         return;
     }
     box.exec();
+}
+
+}  // namespace korvel::ui
+
+namespace korvel::ui {
+
+void QtWindowLayer::RunInBackground(std::function<void()> work, std::function<void()> finished) {
+    workers_.emplace_back();
+    const auto worker = std::prev(workers_.end());
+    *worker = std::thread([this, worker, work = std::move(work), finished = std::move(finished)] {
+        work();
+        PostToUiThread([this, worker, finished] {
+            worker->join();  // it has nothing left to do but end
+            workers_.erase(worker);
+            finished();
+        });
+    });
+}
+
+void QtWindowLayer::PostToUiThread(std::function<void()> task) {
+    QMetaObject::invokeMethod(&ui_thread_, std::move(task), Qt::QueuedConnection);
 }
 
 }  // namespace korvel::ui

@@ -5,10 +5,13 @@
 // setters), receiving the dialog fully set up, so no test waits on a window.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <functional>
+#include <list>
 #include <memory>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "window_layer.h"
@@ -55,6 +58,7 @@ public:
     bool HasSystemMenu() const override;
     void AppendSystemMenuSeparator() override;
     void AppendSystemMenuItem(unsigned command, const Text& text) override;
+    void EnableSystemMenuItem(unsigned command, bool enabled) override;
 
     Icon LoadIcon(int resource_id) override;
     void SetIcon(Icon icon, bool big) override;
@@ -67,6 +71,9 @@ public:
     std::optional<fs::NativeString> ChooseSavePath(const SaveChooserSettings& settings) override;
     void ShowStopMessage(const Text& text) override;
 
+    void RunInBackground(std::function<void()> work, std::function<void()> finished) override;
+    void PostToUiThread(std::function<void()> task) override;
+
 private:
     QtDialog* Innermost() const;
     QWidget* Control(int id) const;
@@ -75,6 +82,10 @@ private:
     std::vector<QtDialog*> dialogs_;  // open dialogs, the innermost last
     FileDialogAnswer file_dialog_answer_;
     MessageBoxAnswer message_box_answer_;
+    // Receives what other threads post; tasks still queued when the layer
+    // goes are dropped with it.
+    QObject ui_thread_;
+    std::list<std::thread> workers_;  // background work, joined when it has finished
 };
 
 }  // namespace korvel::ui
