@@ -92,7 +92,10 @@ void FoldClearText(Text& text) {
 }  // namespace
 
 void CChartRecord::LoadClearList(const Text& path) {
-    std::vector<Text> lines = ReadTextLines(path);
+    AddClearLines(ReadTextLines(path));
+}
+
+void CChartRecord::AddClearLines(std::vector<Text> lines) {
     for (Text& line : lines) {
         FoldClearText(line);
     }

@@ -55,6 +55,8 @@ public:
     // Adds the lines of clear-list file `path`. Throws FileError when it
     // cannot be opened or read; the lines held before then stay as they were.
     void LoadClearList(const Text& path);
+    // Adds clear-list lines read already.
+    void AddClearLines(std::vector<Text> lines);
 
     // Sets field 5 to "○" when a clear line begins with the chart's path
     // relative to search folder `folder`, else "×". Letter case is ignored, and
