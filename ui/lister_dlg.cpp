@@ -1,15 +1,29 @@
 #include "lister_dlg.h"
 
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <utility>
 
 #include "about_dlg.h"
 #include "cp932_codec.h"
+#include "failure_message.h"
 #include "list_run.h"
 #include "resource.h"
 #include "resource_string.h"
 #include "search_run.h"
 
 namespace korvel::ui {
+
+// What a run hands from its thread to the window's.
+struct CListerDlg::RunResult {
+    bool stopped = false;
+    std::exception_ptr failure;
+    Text status;
+    Text page;
+    CChartFinder finder;
+};
 
 CListerDlg::CListerDlg(WindowLayer& layer)
     : CDialog(res::IDD_MAIN, layer), m_hIcon(layer.LoadIcon(res::IDR_MAINFRAME)) {}
@@ -19,6 +33,7 @@ void CListerDlg::DoDataExchange(CDataExchange& dx) {
     DDX_Control(dx, res::IDC_BYJUKE, m_chkByJuke);
     DDX_Control(dx, res::IDC_SHOWCLEAR, m_chkShowClear);
     DDX_Control(dx, res::IDC_SUBFOLDERS, m_chkSubfolders);
+    DDX_Control(dx, res::IDC_ALLFORMATS, m_chkAllFormats);
     DDX_Control(dx, res::IDC_ANALYSIS, m_editAnalysis);
     DDX_Control(dx, res::IDC_OUTFILE, m_editOutFile);
     DDX_Control(dx, res::IDC_FOLDER, m_editFolder);
@@ -59,6 +74,8 @@ bool CListerDlg::OnInitDialog() {
     }
     layer().SetIcon(m_hIcon, true);
     layer().SetIcon(m_hIcon, false);
+    // An empty file is never saved as if it were a list.
+    layer().EnableControl(res::IDC_SAVE, false);
     return true;
 }
 
@@ -84,6 +101,15 @@ bool CListerDlg::PreTranslateMessage(const KeyMessage& message) {
     return CDialog::PreTranslateMessage(message);
 }
 
+void CListerDlg::OnCancel() {
+    if (IsRunning()) {
+        m_stop = true;
+        m_closeAfterRun = true;
+        return;
+    }
+    CDialog::OnCancel();
+}
+
 void CListerDlg::OnBrowse() {
     static const Text title = cp932::FromUtf8Literal("フォルダの選択");
     if (const auto folder = layer().ChooseFolder(title)) {
@@ -92,13 +118,31 @@ void CListerDlg::OnBrowse() {
 }
 
 void CListerDlg::OnSearch() {
-    CWaitCursor wait(layer());
+    if (m_running == res::IDC_SEARCH) {
+        m_stop = true;
+        return;
+    }
     SearchOptions options;
     options.subfolders = m_chkSubfolders.GetCheck();
+    options.all_formats = m_chkAllFormats.GetCheck();
     // The whole box text is the folder: paths of any length are searched.
-    RunSearch(m_finder, m_editFolder.GetWindowText(), options, m_strSearchResult);
-    UpdateData(false);
-    layer().Beep();
+    Text folder = m_editFolder.GetWindowText();
+    StartRun(
+        res::IDC_SEARCH, res::IDC_SEARCHRESULT,
+        [this, options, folder = std::move(folder)](RunResult& result) {
+            static const Text label = cp932::FromUtf8Literal("検索中　：　");
+            ScanObserver observer;
+            observer.progress = [this](std::int32_t found) {
+                return ReportProgress(res::IDC_SEARCH, found, label + FormatInt(found));
+            };
+            result.stopped = RunSearch(result.finder, folder, options, result.status, observer) ==
+                             korvel::RunResult::kStopped;
+        },
+        [this](RunResult& result) {
+            m_finder = std::move(result.finder);
+            m_strSearchResult = std::move(result.status);
+            UpdateData(false);
+        });
 }
 
 void CListerDlg::OnSubfolders() {
@@ -112,20 +156,34 @@ void CListerDlg::OnSubfolders() {
 }
 
 void CListerDlg::OnMakeList() {
-    CWaitCursor wait(layer());
+    if (m_running == res::IDC_MAKELIST) {
+        m_stop = true;
+        return;
+    }
     ListOptions options;
     options.subfolders = m_chkSubfolders.GetCheck();
     options.show_clear = m_chkShowClear.GetCheck();
     options.by_juke = m_chkByJuke.GetCheck();
-    const Text folder = options.show_clear ? m_editFolder.GetWindowText() : Text();
-    // A run ended by a file error leaves the page as far as it got and the
-    // status box as it was; the error box tells the user the list is not whole.
-    Text page;
-    Text status;
-    RunList(options, folder, m_finder, page, status);
-    m_strPage = std::move(page);
-    m_editAnalysis.SetWindowText(status);
-    layer().Beep();
+    Text folder = options.show_clear ? m_editFolder.GetWindowText() : Text();
+    // The finder is only read by the run, and nothing changes it while the
+    // run works: the search is disabled meanwhile.
+    StartRun(
+        res::IDC_MAKELIST, res::IDC_ANALYSIS,
+        [this, options, folder = std::move(folder)](RunResult& result) {
+            static const Text label = cp932::FromUtf8Literal("解析中　　：　");
+            ListObserver observer;
+            observer.progress = [this](std::int32_t done, std::int32_t total) {
+                return ReportProgress(res::IDC_MAKELIST, done,
+                                      label + FormatInt(done) + " / " + FormatInt(total));
+            };
+            result.stopped = RunList(options, folder, m_finder, result.page, result.status,
+                                     observer) == korvel::RunResult::kStopped;
+        },
+        [this](RunResult& result) {
+            m_strPage = std::move(result.page);
+            m_editAnalysis.SetWindowText(result.status);
+            layer().EnableControl(res::IDC_SAVE, true);
+        });
 }
 
 void CListerDlg::OnSave() {
@@ -143,6 +201,105 @@ void CListerDlg::OnSave() {
     fs::WriteFileAtomically(*path, m_strPage);
     m_strOutPath = *path;
     m_editOutFile.SetWindowText(fs::PathToText(m_strOutPath));
+}
+
+// ---- Runs off the window's thread -------------------------------------------
+
+void CListerDlg::StartRun(int command, int status_box, std::function<void(RunResult&)> work,
+                          std::function<void(RunResult&)> done) {
+    static const Text stop_caption = cp932::FromUtf8Literal("中止");
+    m_running = command;
+    m_statusBox = status_box;
+    m_statusBefore = layer().GetControlText(status_box);
+    m_stop = false;
+    layer().BeginWaitCursor();
+    EnableControls(false);
+    layer().SetControlText(command, stop_caption);
+
+    auto result = std::make_shared<RunResult>();
+    layer().RunInBackground(
+        [result, work = std::move(work)] {
+            try {
+                work(*result);
+            } catch (...) {
+                result->failure = std::current_exception();
+            }
+        },
+        [this, result, done = std::move(done)] { FinishRun(*result, done); });
+}
+
+void CListerDlg::FinishRun(RunResult& result, const std::function<void(RunResult&)>& done) {
+    static const Text search_caption = cp932::FromUtf8Literal("検索");
+    static const Text list_caption = cp932::FromUtf8Literal("リスト作成");
+    const int command = m_running;
+    m_running = 0;
+    layer().SetControlText(command, command == res::IDC_SEARCH ? search_caption : list_caption);
+    EnableControls(true);
+    layer().EndWaitCursor();
+    const bool complete = !result.stopped && !result.failure && !m_stop;
+    if (complete) {
+        done(result);
+        layer().Beep();
+    } else {
+        layer().SetControlText(m_statusBox, m_statusBefore);
+    }
+    if (m_closeAfterRun) {
+        CDialog::OnCancel();
+        return;
+    }
+    if (result.failure) {
+        try {
+            std::rethrow_exception(result.failure);
+        } catch (const std::exception& failure) {
+            layer().ShowStopMessage(FailureMessage(failure));
+        }
+    }
+}
+
+bool CListerDlg::ReportProgress(int command, std::int32_t step, const Text& text) {
+    if (m_runHookForTesting) {
+        m_runHookForTesting(command, step);
+    }
+    if (m_stop) {
+        return false;
+    }
+    // The window's thread shows the newest text; no post waits behind
+    // another that it has not taken yet.
+    {
+        const std::lock_guard<std::mutex> lock(m_progressMutex);
+        m_progressText = text;
+        if (m_progressPosted) {
+            return true;
+        }
+        m_progressPosted = true;
+    }
+    layer().PostToUiThread([this] {
+        Text newest;
+        {
+            const std::lock_guard<std::mutex> lock(m_progressMutex);
+            newest = std::move(m_progressText);
+            m_progressPosted = false;
+        }
+        if (m_running != 0) {
+            layer().SetControlText(m_statusBox, newest);
+        }
+    });
+    return true;
+}
+
+void CListerDlg::EnableControls(bool enable) {
+    for (const int id :
+         {res::IDC_BROWSE, res::IDC_SEARCH, res::IDC_MAKELIST, res::IDC_SAVE, res::IDC_FOLDER,
+          res::IDC_SEARCHRESULT, res::IDC_ANALYSIS, res::IDC_OUTFILE, res::IDC_SUBFOLDERS,
+          res::IDC_SHOWCLEAR, res::IDC_BYJUKE, res::IDC_ALLFORMATS}) {
+        layer().EnableControl(id, enable || id == m_running);
+    }
+    if (enable) {
+        // Back to what the options and the page allow.
+        OnSubfolders();
+        layer().EnableControl(res::IDC_SAVE, !m_strPage.empty());
+    }
+    layer().EnableSystemMenuItem(res::IDM_ABOUTBOX, enable);
 }
 
 }  // namespace korvel::ui

@@ -2,7 +2,19 @@
 // with the entries of the last search, the list page, the last saved path) and
 // wires the buttons to the engine's search and list run. It knows no file
 // format and talks to the screen only through the window layer.
+//
+// The search and the list run work off the window's thread, so the window
+// keeps painting: the running command's status box shows progress, its button
+// reads "中止" and stops the run at the next chart, and every other control
+// is disabled meanwhile, so no click waits in a queue. A run that is stopped
+// or fails changes nothing: the entries, the page and both status boxes stay
+// as they were (a FileError still shows its stop box).
 #pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
 
 #include "chart_finder.h"
 #include "controls.h"
@@ -20,16 +32,18 @@ public:
     CButton m_chkByJuke;            // 1010: one table per juke
     CButton m_chkShowClear;         // 1009: clear column from the folder's clear.dat
     CButton m_chkSubfolders;        // 1008: every subfolder instead of the juke layout
+    CButton m_chkAllFormats;        // 1011: .bme, .bml and .pms charts besides .bms
     CEdit m_editAnalysis;           // 1007: status of the last list run
     CEdit m_editOutFile;            // 1003: path of the last saved file
     CEdit m_editFolder;             // 1002: the search folder
     Text m_strSearchResult;         // exchanged with 1005: status of the last search
     Icon m_hIcon;                   // icon 128
     fs::NativeString m_strOutPath;  // the last saved file, as the chooser gave it
-    Text m_strPage;                 // the list page, as far as the last list run got
-    CChartFinder m_finder;          // entries of the last search, until a list run uses them
+    Text m_strPage;                 // the page of the last complete list run
+    CChartFinder m_finder;          // entries of the last complete search
 
-    // Adds the about entry to the system menu and sets the window icon.
+    // Adds the about entry to the system menu, sets the window icon and
+    // disables 保存 until there is a page.
     bool OnInitDialog() override;
     // The about entry opens the about box.
     void OnSysCommand(unsigned id) override;
@@ -39,14 +53,47 @@ public:
 
     // Command handlers. A FileError leaves them; OnCommand reports it.
     void OnBrowse();      // folder chooser -> folder box; a cancel keeps the box
-    void OnSearch();      // search the folder box's folder, count into 1005
+    void OnSearch();      // search the folder box's folder, count into 1005; or stop it
     void OnSubfolders();  // the clear column and juke tables need the juke layout
-    void OnMakeList();    // list run -> m_strPage, status into 1007; both kept on failure
+    void OnMakeList();    // list run -> m_strPage, status into 1007; or stop it
     void OnSave();        // m_strPage -> a chosen file, its path into 1003
+
+    // True while a search or list run works.
+    bool IsRunning() const { return m_running != 0; }
+
+    // For tests: called on the run's thread before each chart of a list run
+    // (with its index) and after each folder of a search (with the charts
+    // found so far), so a test can hold a run where it likes.
+    std::function<void(int command, std::int32_t step)> m_runHookForTesting;
 
 protected:
     void DoDataExchange(CDataExchange& dx) override;
     void DispatchCommand(int id) override;
+    // The close box during a run stops it first; the dialog ends when the
+    // run has.
+    void OnCancel() override;
+
+private:
+    struct RunResult;
+    // Starts `work` off the window's thread as command `command`; `done`
+    // takes its result on the window's thread. `status_box` shows progress.
+    void StartRun(int command, int status_box, std::function<void(RunResult&)> work,
+                  std::function<void(RunResult&)> done);
+    void FinishRun(RunResult& result, const std::function<void(RunResult&)>& done);
+    // Called on the run's thread with the progress text; false once the run
+    // is to stop.
+    bool ReportProgress(int command, std::int32_t step, const Text& text);
+    void EnableControls(bool enable);
+
+    int m_running = 0;    // the command of the run under way, 0 when none
+    int m_statusBox = 0;  // its status box
+    Text m_statusBefore;  // what that box showed before the run
+    bool m_closeAfterRun = false;
+    std::atomic<bool> m_stop{false};
+    // The newest progress text, and whether a post to show it is under way.
+    std::mutex m_progressMutex;
+    Text m_progressText;
+    bool m_progressPosted = false;
 };
 
 }  // namespace korvel::ui

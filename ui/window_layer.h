@@ -93,7 +93,9 @@ public:
 
     // The "OK" sound.
     virtual void Beep() = 0;
-    // Wait cursors nest: the normal cursor returns at the last end.
+    // The cursor that says the program is busy, here while a long command
+    // works in the background. They nest: the normal cursor returns at the
+    // last end.
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
 

@@ -3,16 +3,17 @@
 #include "lister_dlg.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/resource.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
+#include <vector>
 
 #include "fake_window_layer.h"
+#include "file_bytes.h"
 #include "lister_app.h"
 #include "resource.h"
+#include "resource_limit.h"
 #include "status_bytes.h"
 #include "temp_tree.h"
 
@@ -40,11 +41,6 @@ const std::string kFullChart =
     "#GENRE Pop\r\n#TITLE \x83\x5c\x83\x74\x83\x67\r\n#PLAYLEVEL 3\r\n#ARTIST Ann\r\n";  // ソフト
 // A chart without #GENRE and #ARTIST: two missing fields.
 const std::string kPartChart = "#TITLE Two\r\n#PLAYLEVEL 5\r\n";
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::size_t Count(const Text& text, TextView needle) {
     std::size_t count = 0;
@@ -185,7 +181,7 @@ TEST_F(ListerDlgTest, SaveWritesThePageBytesAndShowsThePath) {
     const std::string path = tree.Path("test.html");
     layer.next_save_path = path;
     dlg.OnCommand(res::IDC_SAVE);
-    EXPECT_EQ(ReadBytes(path), dlg.m_strPage);
+    EXPECT_EQ(testing::ReadWholeFile(path), dlg.m_strPage);
     EXPECT_EQ(layer.texts[res::IDC_OUTFILE], path);
     EXPECT_EQ(dlg.m_strOutPath, path);
 
@@ -202,7 +198,7 @@ TEST_F(ListerDlgTest, SaveWritesThePageBytesAndShowsThePath) {
     const std::string japanese = tree.Path(kFumenUtf8 + ".html");
     layer.next_save_path = japanese;
     dlg.OnCommand(res::IDC_SAVE);
-    EXPECT_EQ(ReadBytes(japanese), dlg.m_strPage);
+    EXPECT_EQ(testing::ReadWholeFile(japanese), dlg.m_strPage);
     EXPECT_EQ(layer.texts[res::IDC_OUTFILE], tree.root() + "/" + kFumenSjis + ".html");
     EXPECT_EQ(dlg.m_strOutPath, japanese);
     EXPECT_TRUE(layer.stop_messages.empty());
@@ -219,35 +215,18 @@ TEST_F(ListerDlgTest, CancelledSaveChangesNothing) {
     EXPECT_TRUE(layer.stop_messages.empty());
 }
 
-TEST_F(ListerDlgTest, SaveBeforeAnyListRunWritesAnEmptyFile) {
-    const std::string path = tree.File("old.html", "an earlier page");
-    layer.next_save_path = path;
-    dlg.OnCommand(res::IDC_SAVE);
-    EXPECT_EQ(ReadBytes(path), "");
-    EXPECT_EQ(layer.texts[res::IDC_OUTFILE], path);
+TEST_F(ListerDlgTest, SaveIsOfferedOnlyOnceThereIsAPage) {
+    EXPECT_FALSE(layer.IsEnabled(res::IDC_SAVE));
+    LayOutTwoCharts();
+    Search(tree.root());
+    EXPECT_FALSE(layer.IsEnabled(res::IDC_SAVE)) << "a search makes no page";
+    layer.checks[res::IDC_SHOWCLEAR] = true;  // no clear.dat: the run fails
+    dlg.OnCommand(res::IDC_MAKELIST);
+    EXPECT_FALSE(layer.IsEnabled(res::IDC_SAVE));
+    layer.checks[res::IDC_SHOWCLEAR] = false;
+    dlg.OnCommand(res::IDC_MAKELIST);
+    EXPECT_TRUE(layer.IsEnabled(res::IDC_SAVE));
 }
-
-// Writes past this many bytes fail with EFBIG while it is alive.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_handler_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        signal(SIGXFSZ, previous_handler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit saved_{};
-    sighandler_t previous_handler_ = SIG_DFL;
-};
 
 TEST_F(ListerDlgTest, FailedSaveShowsItsCauseAndKeepsPathAndFile) {
     tree.File("plain.txt", "not a folder");
@@ -274,7 +253,7 @@ TEST_F(ListerDlgTest, FailedSaveShowsItsCauseAndKeepsPathAndFile) {
         layer.stop_messages.clear();
         layer.next_save_path = c.path;
         if (c.limit_writes) {
-            const FileSizeLimit limit(64);
+            const testing::ResourceLimit limit(RLIMIT_FSIZE, 64);
             dlg.OnCommand(res::IDC_SAVE);
         } else {
             dlg.OnCommand(res::IDC_SAVE);
@@ -284,7 +263,7 @@ TEST_F(ListerDlgTest, FailedSaveShowsItsCauseAndKeepsPathAndFile) {
         EXPECT_EQ(layer.texts[res::IDC_OUTFILE], earlier);
         EXPECT_EQ(dlg.m_strOutPath, earlier);
     }
-    EXPECT_EQ(ReadBytes(kept), "the page saved before");
+    EXPECT_EQ(testing::ReadWholeFile(kept), "the page saved before");
 }
 
 TEST_F(ListerDlgTest, FolderChooserFillsTheFolderBoxUnlessCancelled) {
@@ -337,6 +316,117 @@ TEST_F(ListerDlgTest, AboutEntryOpensTheAboutBoxWhateverTheLowBits) {
     dlg.OnSysCommand(0x0013);
     dlg.OnSysCommand(0xF060);  // close: the window system's own
     EXPECT_EQ(layer.modal_templates, (std::vector<int>{res::IDD_ABOUTBOX, res::IDD_ABOUTBOX}));
+}
+
+TEST_F(ListerDlgTest, AMissingSearchFolderIsReportedAndTheCountStays) {
+    LayOutTwoCharts();
+    Search(tree.root());
+    ASSERT_EQ(layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "2");
+    const int beeps = layer.beeps;
+    for (const Text& folder : {tree.Path("missing"), tree.Path("Top/a.bms")}) {
+        layer.stop_messages.clear();
+        Search(folder);
+        ASSERT_EQ(layer.stop_messages.size(), 1u);
+        EXPECT_EQ(layer.stop_messages[0],
+                  folder + (folder == tree.Path("missing") ? kNotFound : kBadPath));
+        EXPECT_EQ(layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "2");
+        EXPECT_EQ(dlg.m_finder.GetSize(), 2) << "the entries of the last search stay";
+    }
+    EXPECT_EQ(layer.beeps, beeps);
+    // An empty folder box still finds nothing, without a word.
+    layer.stop_messages.clear();
+    Search("");
+    EXPECT_EQ(layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "0");
+    EXPECT_TRUE(layer.stop_messages.empty());
+}
+
+TEST_F(ListerDlgTest, EveryFormatIsSearchedOnlyWithItsBox) {
+    LayOutTwoCharts();
+    tree.File("Top/c.BME", kFullChart);
+    tree.File("Top/d.pms", kFullChart);
+    Search(tree.root());
+    EXPECT_EQ(layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "2");
+    layer.checks[res::IDC_ALLFORMATS] = true;
+    Search(tree.root());
+    EXPECT_EQ(layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "4");
+    // The layout box leaves it alone.
+    layer.checks[res::IDC_SUBFOLDERS] = true;
+    dlg.OnCommand(res::IDC_SUBFOLDERS);
+    EXPECT_TRUE(layer.IsChecked(res::IDC_ALLFORMATS));
+    EXPECT_TRUE(layer.IsEnabled(res::IDC_ALLFORMATS));
+}
+
+// While a run works off the window's thread: its button stops it, every
+// other control waits, and a run that does not finish changes nothing.
+TEST_F(ListerDlgTest, ARunInTheBackgroundCanBeStoppedAndChangesNothing) {
+    LayOutTwoCharts();
+    Search(tree.root());
+    dlg.OnCommand(res::IDC_MAKELIST);
+    const Text page = dlg.m_strPage;
+    const Text stop = "\x92\x86\x8e\x7e";  // 中止
+    tree.File("Top/more.bms", kFullChart);
+
+    for (const int command : {res::IDC_SEARCH, res::IDC_MAKELIST}) {
+        SCOPED_TRACE(command);
+        const Text search_status = layer.texts[res::IDC_SEARCHRESULT];
+        const Text list_status = layer.texts[res::IDC_ANALYSIS];
+        const Text caption = layer.texts[command];
+        layer.hold_background = true;
+        dlg.OnCommand(command);
+        EXPECT_TRUE(dlg.IsRunning());
+        EXPECT_EQ(layer.texts[command], stop);
+        for (const int id :
+             {res::IDC_BROWSE, res::IDC_SEARCH, res::IDC_MAKELIST, res::IDC_SAVE, res::IDC_FOLDER,
+              res::IDC_SUBFOLDERS, res::IDC_SHOWCLEAR, res::IDC_BYJUKE, res::IDC_ALLFORMATS}) {
+            EXPECT_EQ(layer.IsEnabled(id), id == command) << id;
+        }
+        EXPECT_FALSE(layer.menu_enabled.at(res::IDM_ABOUTBOX));
+
+        dlg.OnCommand(command);  // 中止
+        layer.hold_background = false;
+        layer.RunHeld();
+        EXPECT_FALSE(dlg.IsRunning());
+        EXPECT_EQ(layer.texts[command], caption);
+        EXPECT_EQ(layer.texts[res::IDC_SEARCHRESULT], search_status);
+        EXPECT_EQ(layer.texts[res::IDC_ANALYSIS], list_status);
+        EXPECT_EQ(dlg.m_finder.GetSize(), 2);
+        EXPECT_EQ(dlg.m_strPage, page);
+        EXPECT_TRUE(layer.IsEnabled(res::IDC_SAVE));
+        EXPECT_TRUE(layer.menu_enabled.at(res::IDM_ABOUTBOX));
+        EXPECT_EQ(layer.wait_depth, 0);
+        EXPECT_TRUE(layer.stop_messages.empty());
+    }
+}
+
+TEST_F(ListerDlgTest, ProgressShowsInTheRunningCommandsBox) {
+    LayOutTwoCharts();
+    Search(tree.root());
+    std::vector<Text> shown;
+    dlg.m_runHookForTesting = [&](int command, std::int32_t) {
+        if (command == res::IDC_MAKELIST) {
+            shown.push_back(layer.texts[res::IDC_ANALYSIS]);
+        }
+    };
+    dlg.OnCommand(res::IDC_MAKELIST);
+    // Before the second chart the box shows the first step; at the end the status.
+    const Text progress =
+        "\x89\xf0\x90\xcd\x92\x86\x81\x40\x81\x40\x81\x46\x81\x40";  // 解析中　　：　
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1], progress + "0 / 2");
+    EXPECT_EQ(shown[2], progress + "1 / 2");
+    EXPECT_EQ(layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "2");
+}
+
+TEST_F(ListerDlgTest, ClosingDuringARunStopsItThenEnds) {
+    LayOutTwoCharts();
+    layer.texts[res::IDC_FOLDER] = tree.root();
+    layer.hold_background = true;
+    dlg.OnCommand(res::IDC_SEARCH);
+    dlg.OnCommand(res::IDCANCEL);
+    EXPECT_TRUE(layer.ended_with.empty()) << "not before the run has stopped";
+    layer.RunHeld();
+    EXPECT_EQ(layer.ended_with, std::vector<int>{res::IDCANCEL});
+    EXPECT_EQ(dlg.m_finder.GetSize(), 0);
 }
 
 TEST_F(ListerDlgTest, OnlyCancelEndsTheDialog) {

@@ -8,19 +8,23 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStyleOption>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
-#include <fstream>
-#include <iterator>
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
+#include "file_bytes.h"
 #include "lister_dlg.h"
 #include "qt_dialog.h"
 #include "qt_window_layer.h"
@@ -34,11 +38,6 @@ using testing::TempTree;
 namespace res = korvel::res;
 
 const std::string kFumenUtf8 = "\xe8\xad\x9c\xe9\x9d\xa2";  // 譜面
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 QString Q(const std::string& utf8) {
     return QString::fromStdString(utf8);
@@ -116,6 +115,10 @@ protected:
         QTest::keyClick(dialog->windowHandle(), key, modifiers);
     }
     void Click(int id) const { QTest::mouseClick(Find<QAbstractButton>(id), Qt::LeftButton); }
+    // Waits until the search or list run under way has finished.
+    void WaitForTheRun() const {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !dlg.IsRunning(); }, 10000));
+    }
 
     // Answers the next chooser; nothing cancels it.
     std::function<std::optional<QString>(QFileDialog&)> answer;
@@ -138,10 +141,12 @@ TEST_F(QtWindowTest, EachButtonRunsItsCommand) {
     EXPECT_EQ(BoxText(res::IDC_FOLDER), Q(folder));
 
     Click(res::IDC_SEARCH);
+    WaitForTheRun();
     EXPECT_EQ(BoxText(res::IDC_SEARCHRESULT), QStringLiteral("検索ファイル　：　1"));
     EXPECT_EQ(layer.beeps, 1);
 
     Click(res::IDC_MAKELIST);
+    WaitForTheRun();
     EXPECT_EQ(BoxText(res::IDC_ANALYSIS), QStringLiteral("解析エラー　　：　3"));
     EXPECT_NE(dlg.m_strPage.find("\x83\x5c\x83\x74\x83\x67"), Text::npos);
     EXPECT_EQ(layer.beeps, 2);
@@ -149,7 +154,7 @@ TEST_F(QtWindowTest, EachButtonRunsItsCommand) {
     const std::string page = tree.Path(kFumenUtf8 + ".html");
     answer = [&](QFileDialog&) { return Q(page); };
     Click(res::IDC_SAVE);
-    EXPECT_EQ(ReadBytes(page), dlg.m_strPage);
+    EXPECT_EQ(testing::ReadWholeFile(page), dlg.m_strPage);
     EXPECT_EQ(BoxText(res::IDC_OUTFILE), Q(page));
 
     Click(res::IDC_SUBFOLDERS);
@@ -212,6 +217,7 @@ TEST_F(QtWindowTest, SaveChooserOffersTheSettingsAndKeepsTheWorkingFolder) {
         return std::nullopt;
     };
     Find<QLineEdit>(res::IDC_OUTFILE)->setText(QStringLiteral("earlier"));
+    Find<QPushButton>(res::IDC_SAVE)->setEnabled(true);  // as after a list run
     Click(res::IDC_SAVE);
     EXPECT_EQ(choosers, 1);
     EXPECT_EQ(QDir::currentPath(), working);
@@ -234,6 +240,7 @@ TEST_F(QtWindowTest, FolderChooserTakesFoldersOnlyAndACancelKeepsTheBox) {
 TEST_F(QtWindowTest, FileErrorsShowInTheStopBox) {
     const std::string path = tree.Path("missing/" + kFumenUtf8 + ".html");
     answer = [&](QFileDialog&) { return Q(path); };
+    Find<QPushButton>(res::IDC_SAVE)->setEnabled(true);  // as after a list run
     Click(res::IDC_SAVE);
     ASSERT_EQ(box_texts.size(), 1u);
     EXPECT_EQ(box_icons[0], QMessageBox::Critical);
@@ -256,6 +263,23 @@ TEST_F(QtWindowTest, AboutEntryIsTheContextMenuAndAltA) {
     menu.hide();
     Key(Find<QPushButton>(res::IDC_SEARCH), Qt::Key_Menu);
     EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+
+    // The Menu key in a box opens that one menu only. On X11 the key comes
+    // with a context-menu request of its own, which the box would answer
+    // with its own menu.
+    QLineEdit* folder = Find<QLineEdit>(res::IDC_FOLDER);
+    folder->setFocus();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                              folder->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(dialog->windowHandle(), &request);
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_Menu);
+    EXPECT_TRUE(menu.isVisible());
+    int menus = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        menus += qobject_cast<QMenu*>(widget) != nullptr && widget->isVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(menus, 1);
     menu.hide();
 
     // Alt+A opens the about box; the box is closed as soon as it shows.
@@ -372,6 +396,199 @@ TEST_F(QtWindowTest, ControlsFollowTheTemplateInAJapaneseFont) {
         }
         EXPECT_EQ(next, dialog->Control(order[i + 1])) << order[i];
     }
+}
+
+TEST_F(QtWindowTest, EditBoxesAreNamedByTheirGroups) {
+    const struct {
+        int id;
+        QString name;
+    } cases[] = {
+        {res::IDC_FOLDER, QStringLiteral("検索フォルダ")},
+        {res::IDC_SEARCHRESULT, QStringLiteral("検索結果")},
+        {res::IDC_ANALYSIS, QStringLiteral("解析結果")},
+        {res::IDC_OUTFILE, QStringLiteral("出力ファイル")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Find<QLineEdit>(c.id)->accessibleName(), c.name) << c.id;
+    }
+}
+
+// The room a caption has in `widget`, by the style's own measure: a check
+// box less its check mark, a push button less its frame and margins.
+int CaptionRoomOf(const QAbstractButton& widget) {
+    QStyleOptionButton option;
+    option.initFrom(&widget);
+    if (qobject_cast<const QCheckBox*>(&widget) != nullptr) {
+        return widget.style()
+            ->subElementRect(QStyle::SE_CheckBoxContents, &option, &widget)
+            .width();
+    }
+    return widget.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &widget).width() -
+           widget.style()->pixelMetric(QStyle::PM_ButtonMargin, &option, &widget);
+}
+
+TEST(QtWindowFontsTest, NoCaptionIsClippedInAnyFallbackFont) {
+    int tried = 0;
+    for (const QString& family : {QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
+                                  QStringLiteral("Noto Sans CJK JP")}) {
+        if (!QFontDatabase::hasFamily(family)) {
+            continue;
+        }
+        SCOPED_TRACE(family.toStdString());
+        ++tried;
+        for (const int template_id : {res::IDD_MAIN, res::IDD_ABOUTBOX}) {
+            ui::QtWindowLayer layer;
+            layer.UseFontFamily(family);
+            KeyCounter events;
+            const std::unique_ptr<ui::QtDialog> dialog = layer.Open(template_id, events);
+            ASSERT_EQ(dialog->font().family(), family);
+            const QFontMetrics metrics(dialog->font());
+            const QRect inside(QPoint(0, 0), dialog->size());
+            for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+                const QString text = button->text();
+                EXPECT_LE(metrics.horizontalAdvance(text), CaptionRoomOf(*button))
+                    << text.toStdString();
+                EXPECT_TRUE(inside.contains(button->geometry())) << text.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(tried, 0) << "no Japanese font installed";
+}
+
+// Holds a run at a chart until the test lets it go on.
+class RunGate {
+public:
+    // Holds the list run before chart `index`.
+    explicit RunGate(std::int32_t index) : index_(index) {}
+    void operator()(int command, std::int32_t step) {
+        if (command != res::IDC_MAKELIST || step != index_) {
+            return;
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        reached_ = true;
+        open_.wait(lock, [this] { return released_; });
+    }
+    bool reached() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return reached_;
+    }
+    void Release() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            released_ = true;
+        }
+        open_.notify_all();
+    }
+
+private:
+    std::int32_t index_;
+    std::mutex mutex_;
+    std::condition_variable open_;
+    bool reached_ = false;
+    bool released_ = false;
+};
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+    int paints = 0;
+};
+
+class QtLongRunTest : public QtWindowTest {
+protected:
+    void SetUp() override {
+        QtWindowTest::SetUp();
+        for (int i = 0; i < 5; ++i) {
+            tree.File("Top/" + std::to_string(i) + ".bms", "#TITLE t\r\n#GENRE g\r\n");
+        }
+        Find<QLineEdit>(res::IDC_FOLDER)->setText(Q(tree.root()));
+        Click(res::IDC_SEARCH);
+        WaitForTheRun();
+        Click(res::IDC_MAKELIST);
+        WaitForTheRun();
+        page = dlg.m_strPage;
+        ASSERT_FALSE(page.empty());
+        tree.File("Top/5.bms", "#TITLE new\r\n");
+        Click(res::IDC_SEARCH);  // six charts now
+        WaitForTheRun();
+        dlg.m_runHookForTesting = [this](int command, std::int32_t step) { gate(command, step); };
+    }
+    void TearDown() override {
+        gate.Release();
+        WaitForTheRun();
+    }
+    // Starts a list run and waits until it is held at the third chart.
+    void StartHeld() {
+        Click(res::IDC_MAKELIST);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return gate.reached(); }, 10000));
+    }
+
+    RunGate gate{2};
+    Text page;
+};
+
+TEST_F(QtLongRunTest, TheWindowPaintsAndShowsProgressWhileAListRuns) {
+    StartHeld();
+    EXPECT_TRUE(dlg.IsRunning());
+    // Progress of the charts before the held one, in the list run's box.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return BoxText(res::IDC_ANALYSIS) == QStringLiteral("解析中　　：　1 / 6"); },
+        5000))
+        << BoxText(res::IDC_ANALYSIS).toStdString();
+    EXPECT_EQ(Find<QPushButton>(res::IDC_MAKELIST)->text(), QStringLiteral("中止"));
+    for (QWidget* control :
+         {dialog->Control(res::IDC_BROWSE), dialog->Control(res::IDC_SEARCH),
+          dialog->Control(res::IDC_SAVE), dialog->Control(res::IDC_FOLDER),
+          dialog->Control(res::IDC_SUBFOLDERS), dialog->Control(res::IDC_ALLFORMATS)}) {
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    }
+    EXPECT_TRUE(Find<QPushButton>(res::IDC_MAKELIST)->isEnabled());
+    // The window still handles its events: asked to repaint, it paints.
+    PaintCounter counter;
+    QWidget* box = dialog->Control(res::IDC_SEARCHRESULT);
+    box->installEventFilter(&counter);
+    box->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 5000));
+    box->removeEventFilter(&counter);
+
+    gate.Release();
+    WaitForTheRun();
+    EXPECT_EQ(BoxText(res::IDC_ANALYSIS), QStringLiteral("解析エラー　　：　13"));
+    EXPECT_EQ(Find<QPushButton>(res::IDC_MAKELIST)->text(), QStringLiteral("リスト作成"));
+    EXPECT_TRUE(dialog->Control(res::IDC_SAVE)->isEnabled());
+}
+
+TEST_F(QtLongRunTest, StopLeavesEntriesPageAndBoxesAsTheyWere) {
+    const QString search_box = BoxText(res::IDC_SEARCHRESULT);
+    const QString list_box = BoxText(res::IDC_ANALYSIS);
+    StartHeld();
+    Click(res::IDC_MAKELIST);  // 中止
+    gate.Release();
+    WaitForTheRun();
+    EXPECT_EQ(dlg.m_strPage, page);
+    EXPECT_EQ(dlg.m_finder.GetSize(), 6);
+    EXPECT_EQ(BoxText(res::IDC_SEARCHRESULT), search_box);
+    EXPECT_EQ(BoxText(res::IDC_ANALYSIS), list_box);
+    EXPECT_EQ(Find<QPushButton>(res::IDC_MAKELIST)->text(), QStringLiteral("リスト作成"));
+    EXPECT_TRUE(dialog->Control(res::IDC_BROWSE)->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(box_texts.empty());
+}
+
+TEST_F(QtLongRunTest, ClosingDuringARunEndsOnceTheRunHasStopped) {
+    StartHeld();
+    dialog->close();
+    EXPECT_TRUE(dialog->isVisible()) << "not while the run holds the chart";
+    gate.Release();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog->isVisible(); }, 5000));
+    EXPECT_EQ(dialog->result(), res::IDCANCEL);
+    EXPECT_EQ(dlg.m_strPage, page);
 }
 
 }  // namespace

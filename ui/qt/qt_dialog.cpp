@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include "dialog_font.h"
+#include "dialog_layout.h"
 #include "program_icon.h"
 #include "resource.h"
 
@@ -42,7 +43,7 @@ constexpr int kIconPixels = 32;
 }  // namespace
 
 QtDialog::QtDialog(const res::DialogTemplate& dialog_template, DialogEvents& events,
-                   QWidget* parent)
+                   QWidget* parent, const QString& font_family)
     : QDialog(parent), events_(events), system_menu_(this) {
     // A dialog-type window is left out of task bars and kept above its owner.
     Qt::WindowFlags flags = dialog_template.in_taskbar ? Qt::Window : Qt::Dialog;
@@ -55,18 +56,57 @@ QtDialog::QtDialog(const res::DialogTemplate& dialog_template, DialogEvents& eve
     }
     setWindowFlags(flags);
     setWindowTitle(FromUtf8(dialog_template.caption));
-    setFont(DialogFont(FromUtf8(dialog_template.font_face), dialog_template.point_size));
+    QFont dialog_font = DialogFont(FromUtf8(dialog_template.font_face), dialog_template.point_size);
+    if (!font_family.isEmpty()) {
+        dialog_font.setFamily(font_family);
+    }
+    setFont(dialog_font);
 
-    const DialogUnits units(font());
     for (const res::ControlTemplate& control : dialog_template.controls) {
-        AddControl(control, units.ToPixels(control.rect));
+        widgets_.push_back(AddControl(control));
+    }
+    PlaceControls(dialog_template);
+    NameEditBoxesByTheirGroups(dialog_template);
+}
+
+void QtDialog::PlaceControls(const res::DialogTemplate& dialog_template) {
+    const DialogUnits units = UnitsThatFit(dialog_template, font(), *style());
+    for (std::size_t i = 0; i < widgets_.size(); ++i) {
+        const res::ControlTemplate& control = dialog_template.controls[i];
+        QWidget* widget = widgets_[i];
+        const QRect pixels = units.ToPixels(control.rect);
+        if (control.kind == res::ControlKind::kIcon) {
+            widget->setGeometry(pixels.x(), pixels.y(), kIconPixels, kIconPixels);
+        } else {
+            widget->setGeometry(pixels);
+        }
     }
     setFixedSize(units.ToPixelsX(dialog_template.width), units.ToPixelsY(dialog_template.height));
 }
 
+void QtDialog::NameEditBoxesByTheirGroups(const res::DialogTemplate& dialog_template) {
+    // A screen reader names a box by its group's caption, as a sighted user
+    // reads it.
+    for (std::size_t i = 0; i < widgets_.size(); ++i) {
+        const res::ControlTemplate& edit = dialog_template.controls[i];
+        if (edit.kind != res::ControlKind::kEdit) {
+            continue;
+        }
+        for (const res::ControlTemplate& group : dialog_template.controls) {
+            const res::DialogRect& outer = group.rect;
+            if (group.kind == res::ControlKind::kGroupBox && edit.rect.x >= outer.x &&
+                edit.rect.y >= outer.y && edit.rect.x + edit.rect.width <= outer.x + outer.width &&
+                edit.rect.y + edit.rect.height <= outer.y + outer.height) {
+                widgets_[i]->setAccessibleName(FromUtf8(group.text));
+                break;
+            }
+        }
+    }
+}
+
 QtDialog::~QtDialog() = default;
 
-void QtDialog::AddControl(const res::ControlTemplate& control, const QRect& pixels) {
+QWidget* QtDialog::AddControl(const res::ControlTemplate& control) {
     const QString text = FromUtf8(control.text);
     const int id = control.id;
     QWidget* widget = nullptr;
@@ -98,6 +138,15 @@ void QtDialog::AddControl(const res::ControlTemplate& control, const QRect& pixe
             auto* group = new QGroupBox(text, this);
             // A frame drawn around its neighbours: it must not take their clicks.
             group->setAttribute(Qt::WA_TransparentForMouseEvents);
+            // The frame's top line runs through the middle of the caption, as
+            // the template places its neighbours for; styles that draw the
+            // caption above the frame (Fusion) would run it through the
+            // buttons placed beside the caption.
+            group->setStyleSheet(QStringLiteral(
+                "QGroupBox { border: 1px solid palette(mid); border-radius: 3px; margin-top: "
+                "0.5em; }"
+                "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+                " left: 7px; padding: 0 2px; }"));
             widget = group;
             break;
         }
@@ -116,11 +165,6 @@ void QtDialog::AddControl(const res::ControlTemplate& control, const QRect& pixe
             break;
         }
     }
-    if (control.kind == res::ControlKind::kIcon) {
-        widget->setGeometry(pixels.x(), pixels.y(), kIconPixels, kIconPixels);
-    } else {
-        widget->setGeometry(pixels);
-    }
     if (control.kind == res::ControlKind::kGroupBox) {
         widget->lower();
     }
@@ -128,6 +172,7 @@ void QtDialog::AddControl(const res::ControlTemplate& control, const QRect& pixe
         widget->setObjectName(QStringLiteral("id%1").arg(id));
         controls_[id] = widget;
     }
+    return widget;
 }
 
 QWidget* QtDialog::Control(int id) const {
@@ -179,6 +224,14 @@ void QtDialog::showEvent(QShowEvent* event) {
 }
 
 bool QtDialog::eventFilter(QObject* watched, QEvent* event) {
+    // On X11 the Menu key also comes as a context-menu request of its own,
+    // which would open the focused box's menu beside the one opened for the
+    // key below.
+    if (event->type() == QEvent::ContextMenu && watched == windowHandle() &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard &&
+        !system_menu_.isEmpty()) {
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && watched == windowHandle()) {
         const auto* key_event = static_cast<QKeyEvent*>(event);
         if (events_.PreTranslateMessage(KeyMessage{ToVirtualKey(key_event->key())})) {

@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <map>
+#include <vector>
 
 #include "dialog_templates.h"
 #include "window_layer.h"
@@ -24,7 +25,10 @@ class QtDialog : public QDialog {
     Q_OBJECT
 
 public:
-    QtDialog(const res::DialogTemplate& dialog_template, DialogEvents& events, QWidget* parent);
+    // `font_family`, when not empty, is the family of the dialog's font in
+    // place of the one the template names.
+    QtDialog(const res::DialogTemplate& dialog_template, DialogEvents& events, QWidget* parent,
+             const QString& font_family = QString());
     ~QtDialog() override;
 
     // Control `id`; nullptr for an id the template does not have.
@@ -45,11 +49,14 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void AddControl(const res::ControlTemplate& control, const QRect& pixels);
+    QWidget* AddControl(const res::ControlTemplate& control);
+    void PlaceControls(const res::DialogTemplate& dialog_template);
+    void NameEditBoxesByTheirGroups(const res::DialogTemplate& dialog_template);
     void ShowSystemMenu(const QPoint& global_position);
 
     DialogEvents& events_;
     std::map<int, QWidget*> controls_;
+    std::vector<QWidget*> widgets_;  // every control, in template order
     QMenu system_menu_;
     std::map<unsigned, QAction*> system_menu_items_;
 };

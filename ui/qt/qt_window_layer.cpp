@@ -50,7 +50,7 @@ std::unique_ptr<QtDialog> QtWindowLayer::Open(int template_id, DialogEvents& eve
     if (dialog_template == nullptr) {
         return nullptr;
     }
-    auto dialog = std::make_unique<QtDialog>(*dialog_template, events, Innermost());
+    auto dialog = std::make_unique<QtDialog>(*dialog_template, events, Innermost(), font_family_);
     QtDialog* raw = dialog.get();
     dialogs_.push_back(raw);
     QObject::connect(raw, &QObject::destroyed, [this, raw] {
@@ -170,10 +170,9 @@ void QtWindowLayer::Beep() {
 }
 
 void QtWindowLayer::BeginWaitCursor() {
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    // The command that follows keeps the event loop from running, so the
-    // cursor has to reach the screen now.
-    QApplication::sync();
+    // The long commands work off the window's thread, so the window still
+    // takes clicks: the cursor says busy, not blocked.
+    QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
 }
 
 void QtWindowLayer::EndWaitCursor() {

@@ -42,6 +42,9 @@ public:
     std::unique_ptr<QtDialog> Open(int template_id, DialogEvents& events);
 
     void AnswerFileDialogsWith(FileDialogAnswer answer) { file_dialog_answer_ = std::move(answer); }
+    // Shows the dialogs opened from now on in font family `family` instead of
+    // the one the templates name.
+    void UseFontFamily(const QString& family) { font_family_ = family; }
     void AnswerMessageBoxesWith(MessageBoxAnswer answer) {
         message_box_answer_ = std::move(answer);
     }
@@ -82,6 +85,7 @@ private:
     std::vector<QtDialog*> dialogs_;  // open dialogs, the innermost last
     FileDialogAnswer file_dialog_answer_;
     MessageBoxAnswer message_box_answer_;
+    QString font_family_;
     // Receives what other threads post; tasks still queued when the layer
     // goes are dropped with it.
     QObject ui_thread_;
