@@ -34,7 +34,7 @@ if [ "$#" -gt 0 ]; then sizes=("$@"); else sizes=(10000 100000); fi
 
 if [ ! -x "$list" ]; then
   echo "no korvel-list at $list; build it first:" >&2
-  echo "  cmake -S . -B build-cli-rel -DCMAKE_BUILD_TYPE=Release -DKORVEL_BUILD_TESTS=OFF -DKORVEL_BUILD_UI=OFF" >&2
+  echo "  cmake -S . -B build-cli-rel -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKORVEL_BUILD_UI=OFF" >&2
   echo "  cmake --build build-cli-rel --target korvel-list" >&2
   exit 2
 fi

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "korvel_version.h"
 #include "terminal_text.h"
 
 namespace korvel::cli {

@@ -1,5 +1,6 @@
 #include "dialog_templates.h"
 
+#include "korvel_version.h"
 #include "resource.h"
 
 namespace korvel::res {
@@ -54,7 +55,7 @@ const DialogTemplate& AboutBox() {
         false,
         {
             {IDC_STATIC, ControlKind::kIcon, "", {11, 17, 20, 20}, IDR_MAINFRAME},
-            {IDC_STATIC, ControlKind::kLabel, "KORVEL Version 1.5", {40, 10, 119, 8}},
+            {IDC_STATIC, ControlKind::kLabel, "KORVEL Version " KORVEL_VERSION, {40, 10, 119, 8}},
             {IDOK, ControlKind::kDefPushButton, "OK", {178, 7, 32, 14}},
         },
     };

@@ -8,7 +8,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("KORVEL"));
-    QApplication::setDesktopFileName(QStringLiteral("korvel"));
+    QApplication::setDesktopFileName(QStringLiteral("io.github.korvel.Korvel"));
     korvel::ui::InstallToolkitTranslation(app);
     korvel::ui::QtWindowLayer layer;
     korvel::ui::CListerApp the_app(layer);

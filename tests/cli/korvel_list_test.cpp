@@ -150,7 +150,7 @@ TEST_F(KorvelListTest, HelpAndVersionGoToStandardOutput) {
     }
     const ChildResult version = Run({"--version"});
     EXPECT_EQ(version.exit_status, 0);
-    EXPECT_EQ(version.out, "korvel-list 1.5\n");
+    EXPECT_EQ(version.out, "korvel-list " KORVEL_PROJECT_VERSION "\n");
 }
 
 TEST_F(KorvelListTest, DoubleDashEndsTheOptions) {

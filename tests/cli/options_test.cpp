@@ -117,7 +117,7 @@ TEST(CommandLineTest, WhatHelpVersionAndUsageErrorsPrint) {
 
     const Output version = RunMain({"--version"});
     EXPECT_EQ(version.exit_status, kExitDone);
-    EXPECT_EQ(version.out, "korvel-list " KORVEL_VERSION "\n");
+    EXPECT_EQ(version.out, "korvel-list " KORVEL_PROJECT_VERSION "\n");
     EXPECT_EQ(version.err, "");
 
     const Output usage = RunMain({"--bogus"});

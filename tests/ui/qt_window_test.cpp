@@ -322,7 +322,7 @@ TEST_F(QtWindowTest, AboutBoxClosesWithOkEnterAndEsc) {
         about->trigger();
         EXPECT_TRUE(closer.acted);
         EXPECT_FALSE(closer.timed_out);
-        EXPECT_TRUE(labels.contains(QStringLiteral("KORVEL Version 1.5")));
+        EXPECT_TRUE(labels.contains(QStringLiteral("KORVEL Version " KORVEL_PROJECT_VERSION)));
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
