@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -220,6 +221,123 @@ TEST(ListRunTest, NamesEachChartWithMissingFields) {
     ASSERT_EQ(missing.size(), 1u);
     EXPECT_EQ(missing[0].first, tree.Path("Top/b.bms"));
     EXPECT_EQ(missing[0].second, (std::vector<TextView>{"#GENRE", "#ARTIST"}));
+}
+
+// A tree built to trip the finder and the reader up: two names with one text
+// (あ.bms in UTF-8 and in raw Shift_JIS), a text that maps back to another
+// name (é&#9829;.bms beside é♥.bms), a first-level folder whose raw name ends
+// in a lone lead byte, Japanese names, charts with fields missing. Each chart
+// has a title of its own, so the page tells which file was read.
+class AdversarialTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* const folders[] = {
+            "Juke/Song/", "Pack\x81/Song/", "Pack\x81/",
+            "\xE8\xAD\x9C\xE9\x9D\xA2/\x8B\xC8/",  // 譜面/曲 (UTF-8, then raw Shift_JIS)
+        };
+        const char* const names[] = {
+            "\xE3\x81\x82.bms",          // あ.bms in UTF-8
+            "\x82\xA0.bms",              // あ.bms, raw Shift_JIS
+            "\xC3\xA9&#9829;.bms",       // é&#9829;.bms
+            "\xC3\xA9\xE2\x99\xA5.bms",  // é♥.bms
+            "plain.bms",
+        };
+        int id = 0;
+        for (const char* folder : folders) {
+            for (const char* name : names) {
+                const std::string title = "chart" + std::to_string(id++);
+                // Every third chart lacks its genre and artist.
+                const std::string chart = id % 3 == 0
+                                              ? "#TITLE " + title + "\r\n"
+                                              : "#GENRE g\r\n#TITLE " + title + "\r\n#ARTIST a\r\n";
+                tree.File(std::string("S/") + folder + name, chart);
+                titles.push_back(title);
+            }
+        }
+    }
+
+    // The titles on `page`, in page order.
+    static std::vector<std::string> TitlesOn(const Text& page) {
+        std::vector<std::string> found;
+        const std::string cell = "<td nowrap align=center>chart";
+        for (auto pos = page.find(cell); pos != Text::npos; pos = page.find(cell, pos + 1)) {
+            const auto begin = pos + cell.size() - 5;
+            found.push_back(page.substr(begin, page.find('<', begin) - begin));
+        }
+        return found;
+    }
+
+    TempTree tree;
+    std::vector<std::string> titles;
+};
+
+TEST_F(AdversarialTree, EveryListedChartIsTheFileThatWasFound) {
+    for (const bool subfolders : {false, true}) {
+        SCOPED_TRACE(subfolders ? "every subfolder" : "juke layout");
+        CChartFinder finder;
+        Text status;
+        RunSearch(finder, tree.Path("S"), SearchOptions{subfolders, false}, status);
+        Text page;
+        ASSERT_EQ(RunList(ListOptions{subfolders, false, !subfolders}, tree.Path("S"), finder, page,
+                          status),
+                  RunResult::kDone);
+        std::vector<std::string> listed = TitlesOn(page);
+        EXPECT_EQ(static_cast<std::int32_t>(listed.size()), finder.GetSize());
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(std::unique(listed.begin(), listed.end()), listed.end()) << "each file once";
+        // The juke layout leaves out the charts of "Pack\x81/Song", which lie
+        // too deep below it... no: they are song-folder charts; only charts
+        // directly in the search folder or deeper than a song folder are left out.
+        std::vector<std::string> expected = titles;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(listed, expected);
+    }
+}
+
+TEST_F(AdversarialTree, ReadingAheadGivesThePageOfReadingOneByOne) {
+    for (const bool subfolders : {false, true}) {
+        SCOPED_TRACE(subfolders ? "every subfolder" : "juke layout");
+        CChartFinder finder;
+        Text status;
+        RunSearch(finder, tree.Path("S"), SearchOptions{subfolders, false}, status);
+        const ListOptions options{subfolders, false, !subfolders};
+        Text one_by_one;
+        Text one_by_one_status;
+        RunList(options, tree.Path("S"), finder, one_by_one, one_by_one_status, {}, 0);
+        for (const unsigned readers : {1u, 3u, kDefaultReaders}) {
+            Text page;
+            Text ahead_status;
+            RunList(options, tree.Path("S"), finder, page, ahead_status, {}, readers);
+            EXPECT_EQ(page, one_by_one) << readers;
+            EXPECT_EQ(ahead_status, one_by_one_status) << readers;
+        }
+
+        // A chart that cannot be opened any more, half way down the list:
+        // the same error, and the same page up to it.
+        const std::int32_t failing = finder.GetSize() / 2;
+        const fs::NativeString gone = finder.GetNativePath(failing);
+        const fs::NativeString kept = gone + ".kept";
+        std::filesystem::rename(gone, kept);
+        std::filesystem::create_directory(gone);
+        std::vector<std::pair<Text, Text>> outcomes;  // page, error path
+        for (const unsigned readers : {0u, kDefaultReaders}) {
+            Text page;
+            Text untouched = "previous";
+            try {
+                RunList(options, tree.Path("S"), finder, page, untouched, {}, readers);
+                ADD_FAILURE() << "no FileError";
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.cause(), FileError::Cause::kAccessDenied);
+                outcomes.emplace_back(page, error.path());
+            }
+            EXPECT_EQ(untouched, "previous");
+        }
+        ASSERT_EQ(outcomes.size(), 2u);
+        EXPECT_EQ(outcomes[0], outcomes[1]);
+        EXPECT_EQ(TitlesOn(outcomes[0].first).size(), static_cast<std::size_t>(failing));
+        std::filesystem::remove(gone);
+        std::filesystem::rename(kept, gone);
+    }
 }
 
 }  // namespace
