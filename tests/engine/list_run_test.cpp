@@ -285,9 +285,7 @@ TEST_F(AdversarialTree, EveryListedChartIsTheFileThatWasFound) {
         EXPECT_EQ(static_cast<std::int32_t>(listed.size()), finder.GetSize());
         std::sort(listed.begin(), listed.end());
         EXPECT_EQ(std::unique(listed.begin(), listed.end()), listed.end()) << "each file once";
-        // The juke layout leaves out the charts of "Pack\x81/Song", which lie
-        // too deep below it... no: they are song-folder charts; only charts
-        // directly in the search folder or deeper than a song folder are left out.
+        // Every chart lies in a first-level or a song folder: both layouts list all.
         std::vector<std::string> expected = titles;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(listed, expected);
