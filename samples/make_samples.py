@@ -3,7 +3,8 @@
 
 Every chart, title and artist here is invented. The charts and clear.dat are
 Shift_JIS (Python's 'cp932' codec) with CR LF line ends, as chart files made on
-a Japanese Windows system are. Folder and file names are written in UTF-8 (or
+a Japanese Windows system are; one chart is UTF-8, as newer editors save them,
+and one is a seven-key .bme chart. Folder and file names are written in UTF-8 (or
 ASCII) so that they survive every git checkout; KORVEL turns UTF-8 names into
 Shift_JIS text when it lists them.
 
@@ -37,8 +38,8 @@ PATTERN = [
 ]
 
 
-def chart(fields, bpm=150, extra_headers=()):
-    """A chart's text: header lines in the usual order, then the pattern.
+def chart(fields, bpm=150, extra_headers=(), encoding="cp932"):
+    """A chart's bytes: header lines in the usual order, then the pattern.
 
     `fields` maps GENRE, TITLE, ARTIST, PLAYLEVEL to values; a key left out is
     a field the chart lacks.
@@ -66,7 +67,7 @@ def chart(fields, bpm=150, extra_headers=()):
     ]
     lines += PATTERN
     lines.append("")
-    return "\r\n".join(lines).encode("cp932")
+    return "\r\n".join(lines).encode(encoding)
 
 
 CHARTS = {
@@ -90,6 +91,10 @@ CHARTS = {
     "StarlitJuke/TinCanRocket/normal.bms": chart(
         {"GENRE": "SPACE ROCK", "TITLE": "Tin Can Rocket", "ARTIST": "Orbit < Seven",
          "PLAYLEVEL": "1000"}, bpm=174),
+    # A seven-key chart: listed when every chart format is searched.
+    "StarlitJuke/TinCanRocket/another.bme": chart(
+        {"GENRE": "SPACE ROCK", "TITLE": "Tin Can Rocket [ANOTHER]", "ARTIST": "Orbit < Seven",
+         "PLAYLEVEL": "11"}, bpm=174, extra_headers=["#00118:00000000000000000000000000000001"]),
     # A chart whose maker forgot the artist.
     "StarlitJuke/TinCanRocket/hyper.bms": chart(
         {"GENRE": "SPACE ROCK", "TITLE": "Tin Can Rocket [HYPER]", "PLAYLEVEL": "7"}, bpm=174),
@@ -100,6 +105,10 @@ CHARTS = {
     "夜桜ジューク/桜吹雪/hyper.bms": chart(
         {"GENRE": "和風ロック", "TITLE": "桜吹雪の帰り道 ～夜明け～", "ARTIST": "月見草楽団",
          "PLAYLEVEL": "9"}, bpm=140),
+    # Saved as UTF-8; "ō" has no Shift_JIS form and shows as a reference.
+    "夜桜ジューク/桜吹雪/another.bms": chart(
+        {"GENRE": "和風ロック", "TITLE": "桜吹雪の帰り道 ～暁～", "ARTIST": "月見草楽団 feat. Kōta",
+         "PLAYLEVEL": "10"}, bpm=140, encoding="utf-8"),
     "夜桜ジューク/ｶﾗｸﾘ時計/clock.bms": chart(
         {"GENRE": "テクノ", "TITLE": "ｶﾗｸﾘ時計の夢", "ARTIST": "歯車 & ゼンマイ",
          "PLAYLEVEL": "6"}, bpm=150,
@@ -123,7 +132,8 @@ CLEAR_LINES = [
     "StarlitJuke/ParadeOfLanterns/hyper.bms\tHARD\t2026/11/20",
     "夜桜ジューク\\桜吹雪\\normal.bms\tCLEAR\t2026/12/01",
     "夜桜ジューク/ｶﾗｸﾘ時計/clock.bms\tEASY\t2026/12/05",
-    "StarlitJuke\\TinCanRocket\\another.bms\tCLEAR\t2026/12/06",
+    "StarlitJuke\\TinCanRocket\\another.bme\tCLEAR\t2026/12/06",
+    "夜桜ジューク/桜吹雪/another.bms\tHARD\t2026/12/10",
 ]
 
 # Files that are not charts, as song folders hold them.
