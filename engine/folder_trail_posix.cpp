@@ -223,7 +223,6 @@ bool FolderTrail::List(const std::function<bool(const FolderEntry&)>& wanted,
     // at the end.
     ::rewinddir(dir);
     const int dir_fd = ::dirfd(dir);
-    FolderEntry entry;
     bool complete = true;
     for (;;) {
         errno = 0;
@@ -238,8 +237,7 @@ bool FolderTrail::List(const std::function<bool(const FolderEntry&)>& wanted,
         if (IsDotOrDotDot(listed->d_name)) {
             continue;
         }
-        entry.name.assign(listed->d_name);
-        entry.kind = KindOf(*listed, dir_fd);
+        FolderEntry entry{listed->d_name, KindOf(*listed, dir_fd)};
         if (wanted(entry)) {
             entries.push_back(std::move(entry));
         }

@@ -1,8 +1,8 @@
 #include "posix_calls.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <unistd.h>
+#include <cstdio>
 
 namespace korvel::fs::posix {
 

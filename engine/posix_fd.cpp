@@ -1,6 +1,6 @@
 #include "posix_fd.h"
 
-#include <limits.h>
+#include <climits>
 
 #include <string>
 #include <string_view>

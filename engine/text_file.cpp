@@ -12,7 +12,7 @@ namespace {
 
 // Large enough that a typical chart is read in one or two calls, small enough
 // to stay in cache while its lines are scanned.
-constexpr std::size_t kChunkSize = 64 * 1024;
+constexpr std::size_t kChunkSize = std::size_t{64} * 1024;
 
 // DOS end-of-file mark: text editors of the charts' era wrote it after the
 // content, and nothing after it is text.

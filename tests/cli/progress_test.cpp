@@ -1,9 +1,9 @@
 // Progress of a long run: shown on a terminal, wiped before the status line,
 // and absent when standard error is a file.
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 

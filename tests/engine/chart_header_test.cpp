@@ -108,7 +108,7 @@ TEST(ChartHeaderTest, AHugeLineIsNeverHeldWhole) {
         const ChartHeader header = ReadChartHeader(file);
         rusage usage{};
         ::getrusage(RUSAGE_SELF, &usage);
-        const bool small = usage.ru_maxrss < 256 * 1024;  // KiB
+        const bool small = usage.ru_maxrss < 256L * 1024;  // KiB
         return header.values[ChartHeader::kTitle] == "kept" && small ? 0 : 1;
     });
     EXPECT_EQ(status, 0);

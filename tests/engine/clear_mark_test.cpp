@@ -35,7 +35,7 @@ struct ClearCase {
 
 Text FolderText(const testing::TempTree& tree, FolderForm form) {
     const std::string& root = tree.root();
-    const std::string name = root.substr(root.rfind('/') + 1);
+    std::string name = root.substr(root.rfind('/') + 1);
     const std::string parent = root.substr(0, root.rfind('/'));
     switch (form) {
         case FolderForm::kAbsolute:

@@ -16,7 +16,7 @@ namespace {
 using Lines = std::vector<Text>;
 
 // The reader's chunk size; a line ending right at it must not be cut.
-constexpr std::size_t kChunk = 64 * 1024;
+constexpr std::size_t kChunk = std::size_t{64} * 1024;
 
 struct LinesCase {
     const char* name;

@@ -1,8 +1,8 @@
 // Lowers one of the process's resource limits for a test, and restores it.
 #pragma once
 
-#include <signal.h>
 #include <sys/resource.h>
+#include <csignal>
 
 #include <stdexcept>
 

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -39,7 +39,7 @@ public:
 
     // Writes `content` to `relative` (raw bytes), creating the folders above it.
     std::string File(std::string_view relative, std::string_view content = "") const {
-        const std::string path = Path(relative);
+        std::string path = Path(relative);
         MakeParents(path);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(content.data(), static_cast<std::streamsize>(content.size()));
@@ -51,14 +51,14 @@ public:
 
     // Creates folder `relative` and the folders above it.
     std::string Folder(std::string_view relative) const {
-        const std::string path = Path(relative);
+        std::string path = Path(relative);
         std::filesystem::create_directories(std::filesystem::path(path));
         return path;
     }
 
     // Makes a symbolic link `relative` pointing at `target` (taken as given).
     std::string Link(std::string_view relative, std::string_view target) const {
-        const std::string path = Path(relative);
+        std::string path = Path(relative);
         MakeParents(path);
         if (symlink(std::string(target).c_str(), path.c_str()) != 0) {
             throw std::runtime_error("cannot link " + path);
@@ -68,7 +68,7 @@ public:
 
     // Makes a FIFO at `relative`.
     std::string Fifo(std::string_view relative) const {
-        const std::string path = Path(relative);
+        std::string path = Path(relative);
         MakeParents(path);
         if (mkfifo(path.c_str(), 0600) != 0) {
             throw std::runtime_error("cannot make fifo " + path);

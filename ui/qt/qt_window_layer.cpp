@@ -27,7 +27,7 @@ namespace {
 // The save chooser starts on the desktop, or where the program was started
 // when there is none; the working folder itself is never changed.
 QString SaveStartFolder() {
-    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (!desktop.isEmpty() && QDir(desktop).exists()) {
         return desktop;
     }
