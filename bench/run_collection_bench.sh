@@ -1,41 +1,43 @@
 #!/usr/bin/env bash
-# Times korvel-list on generated chart collections beside a baseline on the
-# same data in the same run: `find` for the walk plus `cat` of every chart for
-# the reading. Reports the ratio of the medians and korvel-list's peak memory.
+# Times korvel-list on generated chart collections beside baselines on the
+# same data in the same run, and reports the ratios of the medians.
 #
-# Two baselines: plain `cat`, and `cat` with glibc told to keep large blocks on
-# the heap. GNU cat allocates its 128 KB buffer afresh for every file; above
-# glibc's mmap threshold that is a new mapping per file, and on some machines
-# (virtual ones especially) mapping, faulting in and unmapping it costs more
-# than reading the chart. The second baseline is the cost of the reading
-# itself, and the one to hold korvel-list against.
+# usage: bench/run_collection_bench.sh [warm|cold|memory] [SIZE...]
 #
-# usage: bench/run_collection_bench.sh [SIZE...]        (default: 10000 100000)
+#   warm    (default) a warm file cache: korvel-list --show-clear --by-juke
+#           beside `find | xargs cat` (one cat after another) and the same with
+#           glibc told to keep cat's buffer on the heap (cat-heap: GNU cat
+#           allocates 128 KB afresh for every file, which glibc serves with a
+#           new mapping each time; on virtual machines that can cost more than
+#           the reading). Also korvel-list's CPU time, to show how many cores
+#           it keeps busy. Sizes default to 10000 and 100000 charts.
+#   cold    the page cache dropped before every run (as root:
+#           echo 3 > /proc/sys/vm/drop_caches; skipped, saying so, where that
+#           is not allowed): korvel-list beside sequential `find | xargs cat`
+#           and parallel `find | xargs -n 200 -P 16 cat`, which keeps many
+#           reads in flight as korvel-list does. Size defaults to 100000.
+#   memory  korvel-list's peak resident memory on 10,000 small charts
+#           (2-4 KB) and on 10,000 large ones (100-120 KB): it follows the
+#           number of charts, not their size.
 #
-#   KORVEL_LIST         the program to time (default: build-cli-rel/cli/korvel-list,
-#                       a Release build)
-#   KORVEL_BENCH_DATA   where the collections are generated (default: /work/bench-data;
-#                       never inside the repository); kept between runs
-#   KORVEL_BENCH_RUNS   timed runs of korvel-list and cat-heap (default: 5)
-#   KORVEL_BENCH_PLAIN_RUNS  timed runs of plain cat (default: 3; it is the slow one)
-#
-# Besides the sizes asked for, a collection with as many charts as the
-# smallest size but of larger charts (100-120 KB) is measured, to show that
-# memory follows the number of charts, not their total size.
+#   KORVEL_LIST        the program (default: build/release/cli/korvel-list)
+#   KORVEL_BENCH_DATA  where collections are generated once and kept
+#                      (default: /work/bench-data; never the repository)
+#   KORVEL_BENCH_RUNS  timed runs per command (default: 5 warm, 3 cold)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-list=${KORVEL_LIST:-$here/../build-cli-rel/cli/korvel-list}
+list=${KORVEL_LIST:-$here/../build/release/cli/korvel-list}
 data=${KORVEL_BENCH_DATA:-/work/bench-data}
-runs=${KORVEL_BENCH_RUNS:-5}
-plain_runs=${KORVEL_BENCH_PLAIN_RUNS:-3}
-page=/tmp/page.html
-if [ "$#" -gt 0 ]; then sizes=("$@"); else sizes=(10000 100000); fi
+mode=${1:-warm}
+if [ "$#" -gt 0 ]; then shift; fi
+page=$(mktemp --suffix=.html)
+work=$(mktemp -d)
+trap 'rm -rf "$work" "$page"' EXIT
 
 if [ ! -x "$list" ]; then
   echo "no korvel-list at $list; build it first:" >&2
-  echo "  cmake -S . -B build-cli-rel -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DKORVEL_BUILD_UI=OFF" >&2
-  echo "  cmake --build build-cli-rel --target korvel-list" >&2
+  echo "  cmake --preset release && cmake --build build/release --target korvel-list" >&2
   exit 2
 fi
 missing=()
@@ -45,11 +47,8 @@ if [ "${#missing[@]}" -gt 0 ]; then
   apt-get install -y "${missing[@]}" >/dev/null
 fi
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-# Generates collection NAME (charts, size range) once; a marker records what
-# was asked for, so a changed request generates it again.
+# Generates collection NAME (charts, size range in KB) once; a marker records
+# what was asked for, so a changed request generates it again.
 collection() {
   local name=$1 charts=$2 size_kb=$3
   local dir=$data/$name marker=$data/$name.done
@@ -63,57 +62,80 @@ collection() {
   echo "$dir"
 }
 
-heap_cat="GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4194304 xargs -0 cat"
-summary=()
-measure() {
-  local label=$1 dir=$2
-  local walk_and_read="find '$dir' -name '*.bms' -print0 | xargs -0 cat > /dev/null"
-  local walk_and_read_heap="find '$dir' -name '*.bms' -print0 | $heap_cat > /dev/null"
-  local korvel="'$list' --show-clear --by-juke '$dir' -o $page"
-
-  # A warm file cache for all: every chart read once before timing. The two
-  # close contenders run interleaved; plain cat, far slower here, on its own.
-  bash -c "$walk_and_read_heap"
-  hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/$label.json" \
-    -n korvel-list "$korvel" -n find+cat-heap "$walk_and_read_heap" >&2
-  hyperfine --style basic --runs "$plain_runs" --export-json "$work/$label-plain.json" \
-    -n find+cat "$walk_and_read" >&2
-
-  local rss
-  rss=$( { /usr/bin/time -v "$list" --show-clear --by-juke "$dir" -o "$page" 2>&1 >/dev/null; } |
-    awk -F': ' '/Maximum resident set size/ {print $2}')
-  local megabytes
-  megabytes=$(du -sm --apparent-size "$dir" | cut -f1)
-  summary+=("$(python3 - "$work/$label.json" "$work/$label-plain.json" "$label" "$megabytes" "$rss" <<'PY'
+# Medians (and korvel-list's CPU time) of the hyperfine results in $1.
+report() {
+  python3 - "$@" <<'PY'
 import json, sys
-results = {}
-for name in sys.argv[1:3]:
-    results.update({r["command"]: r for r in json.load(open(name))["results"]})
-del sys.argv[1]
-korvel = results["korvel-list"]["median"]
-baseline = results["find+cat"]["median"]
-heap = results["find+cat-heap"]["median"]
-cpu = results["korvel-list"]["user"] + results["korvel-list"]["system"]
-print(f"{sys.argv[2]:>14} {sys.argv[3]:>8} {korvel:>14.3f} {cpu:>8.3f} {baseline:>11.3f} "
-      f"{korvel / baseline:>6.2f} {heap:>16.3f} {korvel / heap:>6.2f} "
-      f"{int(sys.argv[4]) / 1024:>12.1f}")
+results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
+korvel = results.pop("korvel-list")
+print(f"  korvel-list   {korvel['median']:8.3f} s   cpu {korvel['user'] + korvel['system']:7.3f} s"
+      f"   ({(korvel['user'] + korvel['system']) / korvel['mean']:.2f} cores busy)")
+for name, result in results.items():
+    print(f"  {name:<13} {result['median']:8.3f} s   korvel-list / {name} = "
+          f"{korvel['median'] / result['median']:.2f}")
 PY
-)")
 }
 
-for size in "${sizes[@]}"; do
-  measure "$size" "$(collection "charts-$size" "$size" 20-120)"
-done
-smallest=$(printf '%s\n' "${sizes[@]}" | sort -n | head -1)
-measure "$smallest-large" "$(collection "charts-$smallest-large" "$smallest" 100-120)"
+korvel_command() {
+  echo "'$list' --show-clear --by-juke '$1' -o $page"
+}
 
-echo
-echo "korvel-list --show-clear --by-juke FOLDER -o $page"
-echo "  beside find FOLDER -name '*.bms' -print0 | xargs -0 cat > /dev/null"
-echo "  and the same with $heap_cat (cat-heap)"
-echo "medians of $runs runs ($plain_runs of plain cat), warm file cache"
-printf '%14s %8s %14s %8s %11s %6s %16s %6s %12s\n' charts "data MB" "korvel-list s" "(cpu s)" \
-  "find+cat s" ratio \
-  "find+cat-heap s" ratio "peak RSS MB"
-printf '%s\n' "${summary[@]}"
-echo "(cpu s: korvel-list's user + system time, mean; the rest of its time is waiting, e.g. for fsync)"
+warm() {
+  local sizes=("$@")
+  if [ "${#sizes[@]}" -eq 0 ]; then sizes=(10000 100000); fi
+  local runs=${KORVEL_BENCH_RUNS:-5}
+  for size in "${sizes[@]}"; do
+    local dir
+    dir=$(collection "charts-$size" "$size" 20-120)
+    local cat_plain="find '$dir' -name '*.bms' -print0 | xargs -0 cat > /dev/null"
+    local cat_heap="find '$dir' -name '*.bms' -print0 | GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4194304 xargs -0 cat > /dev/null"
+    bash -c "$cat_heap" # every chart in the cache before timing
+    hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/warm-$size.json" \
+      -n korvel-list "$(korvel_command "$dir")" -n find+cat "$cat_plain" \
+      -n find+cat-heap "$cat_heap" >&2
+    echo "$size charts ($(du -sm --apparent-size "$dir" | cut -f1) MB), warm cache, medians of $runs:"
+    report "$work/warm-$size.json"
+  done
+}
+
+cold() {
+  local size=${1:-100000}
+  local runs=${KORVEL_BENCH_RUNS:-3}
+  if ! { sync && echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null; then
+    echo "cold: cannot drop the page cache here (needs root and a writable /proc/sys/vm); skipped"
+    return 0
+  fi
+  local dir
+  dir=$(collection "charts-$size" "$size" 20-120)
+  local drop="sync; echo 3 > /proc/sys/vm/drop_caches"
+  hyperfine --style basic --runs "$runs" --prepare "$drop" --export-json "$work/cold-$size.json" \
+    -n korvel-list "$(korvel_command "$dir")" \
+    -n find+cat "find '$dir' -name '*.bms' -print0 | xargs -0 cat > /dev/null" \
+    -n find+cat-P16 "find '$dir' -name '*.bms' -print0 | xargs -0 -n 200 -P 16 cat > /dev/null" >&2
+  echo "$size charts ($(du -sm --apparent-size "$dir" | cut -f1) MB), page cache dropped before each run, medians of $runs:"
+  report "$work/cold-$size.json"
+}
+
+peak_rss_mb() {
+  { /usr/bin/time -v "$list" --show-clear --by-juke "$1" -o "$page" 2>&1 >/dev/null; } |
+    awk -F': ' '/Maximum resident set size/ {printf "%.1f", $2 / 1024}'
+}
+
+memory() {
+  local small large
+  small=$(collection charts-10000-small 10000 2-4)
+  large=$(collection charts-10000-large 10000 100-120)
+  echo "peak resident memory of korvel-list --show-clear --by-juke:"
+  echo "  10,000 charts of 2-4 KB     ($(du -sm --apparent-size "$small" | cut -f1) MB): $(peak_rss_mb "$small") MB"
+  echo "  10,000 charts of 100-120 KB ($(du -sm --apparent-size "$large" | cut -f1) MB): $(peak_rss_mb "$large") MB"
+}
+
+case "$mode" in
+  warm) warm "$@" ;;
+  cold) cold "$@" ;;
+  memory) memory ;;
+  *)
+    echo "usage: $0 [warm|cold|memory] [SIZE...]" >&2
+    exit 2
+    ;;
+esac
