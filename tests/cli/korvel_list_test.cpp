@@ -1,6 +1,9 @@
 // korvel-list run as a child process on real chart folders: exit status,
 // status lines, usage errors, and where the page goes (or does not go).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -281,6 +284,36 @@ TEST_F(KorvelListTest, VerboseNamesWhatWasSkippedAndWhatIsMissing) {
                   "/JukeA/Song1/normal.bms: missing #GENRE #ARTIST\n"
                   "解析エラー　　：　2\n");
     EXPECT_EQ(verbose.out, quiet.out);
+}
+
+// Memory running out is reported like a file error, not a crash: clear.dat
+// lines are kept, so a huge line under an address-space limit runs out.
+TEST_F(KorvelListTest, RunningOutOfMemoryIsAMessageNotACrash) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs terabytes of address space";
+#endif
+    const std::string clear_dat = tree_.Path("charts/clear.dat");
+    ASSERT_EQ(::truncate(clear_dat.c_str(), off_t{1} << 30), 0);  // sparse: no disk used
+    const std::string err = io_.Path("stderr");
+    const int status = RunInChild([&] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = 256u << 20;
+        ::setrlimit(RLIMIT_AS, &limit);
+        const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        const std::string program = KORVEL_LIST_PATH;
+        const std::string folder = Collection();
+        char show_clear[] = "--show-clear";
+        std::vector<char*> argv = {const_cast<char*>(program.c_str()), show_clear,
+                                   const_cast<char*>(folder.c_str()), nullptr};
+        ::execv(program.c_str(), argv.data());
+        return 127;
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ReadWholeFile(err), "検索ファイル　：　3\nﾒﾓﾘが不足しています。\n");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 
 #include <filesystem>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -264,6 +266,24 @@ TEST_F(ListerDlgTest, FailedSaveShowsItsCauseAndKeepsPathAndFile) {
         EXPECT_EQ(dlg.m_strOutPath, earlier);
     }
     EXPECT_EQ(testing::ReadWholeFile(kept), "the page saved before");
+}
+
+// A layer whose folder chooser fails as a program short of memory would.
+class FailingChooserLayer : public FakeWindowLayer {
+public:
+    std::optional<Text> ChooseFolder(const Text& /*title*/) override { throw std::bad_alloc(); }
+};
+
+TEST(ListerDlgFailureTest, AnyFailureOfACommandIsShownAndTheDialogGoesOn) {
+    FailingChooserLayer layer;
+    ui::CListerDlg dlg(layer);
+    dlg.OnInitDialog();
+    dlg.OnCommand(res::IDC_BROWSE);
+    // ﾒﾓﾘが不足しています。
+    EXPECT_EQ(layer.stop_messages,
+              std::vector<Text>{"\xd2\xd3\xd8\x82\xaa\x95\x73\x91\xab\x82\xb5\x82\xc4"
+                                "\x82\xa2\x82\xdc\x82\xb7\x81\x42"});
+    EXPECT_TRUE(layer.ended_with.empty());
 }
 
 TEST_F(ListerDlgTest, FolderChooserFillsTheFolderBoxUnlessCancelled) {
