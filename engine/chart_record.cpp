@@ -75,16 +75,15 @@ const Text& NotClearedMark() {
 }
 
 // Brings a clear line or a relative path to the form they are compared in:
-// letters upper-cased, and on systems whose separator is "/" a "\" at a
-// character start read as "/", so a list written on Windows still matches.
-// Both sides are folded alike, so a name holding a literal "\" matches too.
+// letters upper-cased, and the other system's separator at a character start
+// read as this system's ("\" as "/" on Linux, "/" as "\" on Windows), so a
+// list written there still matches. Both sides are folded alike, so a name
+// holding a literal "\" on Linux matches too.
 void FoldClearText(Text& text) {
     MakeUpper(text);
-    if constexpr (fs::kSeparator != '\\') {
-        for (std::size_t pos = 0; pos < text.size(); pos += CharLength(text, pos)) {
-            if (text[pos] == '\\') {
-                text[pos] = fs::kSeparator;
-            }
+    for (std::size_t pos = 0; pos < text.size(); pos += CharLength(text, pos)) {
+        if (text[pos] == fs::kForeignSeparator) {
+            text[pos] = fs::kSeparator;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -61,8 +62,8 @@ std::pair<NativeString, NativeString> SplitFolderAndName(const NativeString& pat
     return {folder, path.substr(separator + 1)};
 }
 
-// What stands at the place a page is saved to.
-enum class Target { kNothing, kFile, kFolder, kLink, kSpecial };
+// What stands at the place a page is saved to, links followed.
+enum class Target { kNothing, kFile, kFolder, kSpecial };
 
 Target LookAtTarget(const NativeString& path) {
     const UniqueHandle followed = win32::OpenToLookAt(path);
@@ -74,20 +75,16 @@ Target LookAtTarget(const NativeString& path) {
         !::GetFileInformationByHandle(followed.get(), &info)) {
         return Target::kSpecial;
     }
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return Target::kFolder;
-    }
-    const DWORD own = ::GetFileAttributesW(ApiPath(path).c_str());
-    const bool is_link =
-        own != INVALID_FILE_ATTRIBUTES && (own & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    return is_link ? Target::kLink : Target::kFile;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Target::kFolder
+                                                                   : Target::kFile;
 }
 
-// The path of the file that link `path` leads to, after every link on the way.
-NativeString FinalPath(const NativeString& path, const NativeString& reported) {
+// The path of the file `path` names after every link on the way; nothing
+// when the system cannot tell.
+std::optional<NativeString> FinalPath(const NativeString& path) {
     const UniqueHandle followed = win32::OpenToLookAt(path);
     if (!followed.valid()) {
-        ThrowWriteError(::GetLastError(), reported);
+        return std::nullopt;
     }
     std::wstring final_path(MAX_PATH, L'\0');
     for (;;) {
@@ -95,7 +92,7 @@ NativeString FinalPath(const NativeString& path, const NativeString& reported) {
                                                          static_cast<DWORD>(final_path.size()),
                                                          FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length == 0) {
-            ThrowWriteError(::GetLastError(), reported);
+            return std::nullopt;
         }
         if (length < final_path.size()) {
             final_path.resize(length);
@@ -179,15 +176,17 @@ void WriteFileAtomically(const NativeString& path, TextView data) {
         case Target::kSpecial:
             WriteInPlace(path, data, path);
             return;
-        case Target::kLink: {
-            // Replace the file the link leads to, and keep the link.
-            const NativeString final_path = FinalPath(path, path);
+        case Target::kFile: {
+            // The file itself is replaced where it is, so a link that leads to
+            // it stays a link. Its final path finds it whatever the link: a
+            // symbolic link or junction, or under Wine a Linux link, which
+            // shows as a plain file when it leads to one.
+            const NativeString final_path = FinalPath(path).value_or(path);
             ReplaceThroughTemporaryFile(SplitFolderAndName(final_path).first, final_path, data,
                                         path);
             return;
         }
         case Target::kNothing:
-        case Target::kFile:
             ReplaceThroughTemporaryFile(folder, path, data, path);
             return;
     }

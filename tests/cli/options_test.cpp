@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,10 +17,34 @@ namespace {
 using Args = std::vector<std::string>;
 using Kind = ParsedCommandLine::Kind;
 
+// ASCII `arg` as the system passes arguments (UTF-16 on Windows).
+fs::NativeString Native(const std::string& arg) {
+    return fs::NativeString(arg.begin(), arg.end());
+}
+
+std::vector<fs::NativeString> Native(const Args& args) {
+    std::vector<fs::NativeString> native;
+    for (const std::string& arg : args) {
+        native.push_back(Native(arg));
+    }
+    return native;
+}
+
+// A CommandLine written with ASCII paths.
+struct ExpectedLine {
+    bool subfolders;
+    bool show_clear;
+    bool by_juke;
+    bool all_formats;
+    bool verbose;
+    std::optional<std::string> page;
+    std::string folder;
+};
+
 TEST(CommandLineTest, ReadsOptionsAndTheFolder) {
     const struct {
         Args args;
-        CommandLine expected;
+        ExpectedLine expected;
     } cases[] = {
         {{"f"}, {false, false, false, false, false, std::nullopt, "f"}},
         {{"--subfolders", "--all-formats", "f"},
@@ -35,15 +60,17 @@ TEST(CommandLineTest, ReadsOptionsAndTheFolder) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        const ParsedCommandLine parsed = ParseCommandLine(c.args);
+        const ParsedCommandLine parsed = ParseCommandLine(Native(c.args));
         ASSERT_EQ(parsed.kind, Kind::kRun) << parsed.error;
         EXPECT_EQ(parsed.line.subfolders, c.expected.subfolders);
         EXPECT_EQ(parsed.line.show_clear, c.expected.show_clear);
         EXPECT_EQ(parsed.line.by_juke, c.expected.by_juke);
         EXPECT_EQ(parsed.line.all_formats, c.expected.all_formats);
         EXPECT_EQ(parsed.line.verbose, c.expected.verbose);
-        EXPECT_EQ(parsed.line.page, c.expected.page);
-        EXPECT_EQ(parsed.line.folder, c.expected.folder);
+        EXPECT_EQ(parsed.line.page.has_value(), c.expected.page.has_value());
+        EXPECT_EQ(parsed.line.page.value_or(fs::NativeString()),
+                  Native(c.expected.page.value_or("")));
+        EXPECT_EQ(parsed.line.folder, Native(c.expected.folder));
     }
 }
 
@@ -76,7 +103,7 @@ TEST(CommandLineTest, HelpVersionAndUsageErrors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
-        const ParsedCommandLine parsed = ParseCommandLine(c.args);
+        const ParsedCommandLine parsed = ParseCommandLine(Native(c.args));
         EXPECT_EQ(parsed.kind, c.kind);
         EXPECT_EQ(parsed.error, c.error);
     }
@@ -102,7 +129,7 @@ struct Output {
 
 Output RunMain(const Args& args) {
     Streams streams{std::tmpfile(), std::tmpfile()};
-    Output output{Main(args, streams), Contents(streams.out), Contents(streams.err)};
+    Output output{Main(Native(args), streams), Contents(streams.out), Contents(streams.err)};
     std::fclose(streams.out);
     std::fclose(streams.err);
     return output;

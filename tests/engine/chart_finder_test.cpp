@@ -1,11 +1,17 @@
 #include "chart_finder.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <climits>
+
+#include "resource_limit.h"
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -15,7 +21,6 @@
 #include "chart_entry.h"
 #include "file_error.h"
 #include "file_system.h"
-#include "resource_limit.h"
 #include "sjis_text.h"
 #include "temp_tree.h"
 #include "working_folder.h"
@@ -23,7 +28,9 @@
 namespace korvel {
 namespace {
 
+using korvel::testing::JoinPath;
 using korvel::testing::TempTree;
+using korvel::testing::ToNative;
 using Entries = std::vector<std::string>;
 
 constexpr const char* kTop = "TOP DIRECTORYGET_JUKE";
@@ -137,6 +144,9 @@ TEST_F(ExampleTree, RelativeAndUntidyFolderTextsGiveTheSameFullPaths) {
 }
 
 TEST(ChartFinder, NamesAreOrderedByTheirTextsWithAsciiLettersAsUpperCase) {
+#ifdef _WIN32
+    GTEST_SKIP() << "raw Shift_JIS names: Linux only";
+#endif
     // ケ is 83 50 and ツ 83 63: the second bytes would fold to "P" and "C"
     // if they were taken as letters.
     const Entries names = {
@@ -174,19 +184,29 @@ TEST(ChartFinder, RecycleBinAndSoundFoldersAreNeverEntered) {
     }
     const std::string s = tree.Path("S");
     EXPECT_EQ(Found(s, CChartFinder::kAllSubfolders),
-              (Entries{s + "/J/bm98wav2/song.bms", s + "/J/Song/song.bms", s + "/J/top.bms",
-                       s + "/RECYCLEDX/top.bms", s + "/x.bms"}));
+              (Entries{JoinPath(s, "J/bm98wav2/song.bms"), JoinPath(s, "J/Song/song.bms"),
+                       JoinPath(s, "J/top.bms"), JoinPath(s, "RECYCLEDX/top.bms"),
+                       JoinPath(s, "x.bms")}));
     EXPECT_EQ(Found(s, CChartFinder::kJukeSearchFolder),
-              (Entries{std::string("JGET_JUKE") + s + "/J/bm98wav2/song.bms",
-                       std::string("JGET_JUKE") + s + "/J/Song/song.bms", kTop + s + "/J/top.bms",
-                       kTop + s + "/RECYCLEDX/top.bms"}));
+              (Entries{std::string("JGET_JUKE") + JoinPath(s, "J/bm98wav2/song.bms"),
+                       std::string("JGET_JUKE") + JoinPath(s, "J/Song/song.bms"),
+                       kTop + JoinPath(s, "J/top.bms"), kTop + JoinPath(s, "RECYCLEDX/top.bms")}));
     // Only folders below the search folder are passed over, not the search
     // folder itself.
+#ifdef _WIN32
+    // Names differing in case only are one folder there.
+    EXPECT_EQ(Found(tree.Path("S/RECYCLED"), CChartFinder::kAllSubfolders),
+              (Entries{tree.Path("S/RECYCLED/Song/x.bms"), tree.Path("S/RECYCLED/x.bms")}));
+#else
     EXPECT_EQ(Found(tree.Path("S/RECYCLED"), CChartFinder::kAllSubfolders),
               (Entries{tree.Path("S/RECYCLED/x.bms")}));
+#endif
 }
 
 TEST(ChartFinder, ChartsAreTheFilesWhoseTextEndsInAChartExtension) {
+#ifdef _WIN32
+    GTEST_SKIP() << "raw Shift_JIS names: Linux only";
+#endif
     struct Case {
         std::string name;
         bool bms;  // a chart by default
@@ -223,7 +243,7 @@ TEST(ChartFinder, ChartsAreTheFilesWhoseTextEndsInAChartExtension) {
     Entries any;
     for (const Case& c : cases) {
         tree.File("S/" + c.name);
-        const std::string text = tree.Path("S/") + fs::NameToText(c.name);
+        const std::string text = tree.Path("S/") + fs::NameToText(ToNative(c.name));
         if (c.bms) {
             bms.push_back(text);
         }
@@ -262,8 +282,8 @@ TEST(ChartFinder, GatheringPutsTopDirectoryEntriesFirstInReverse) {
     finder.GatherTopDirectory();
     EXPECT_EQ(EntriesOf(finder), (Entries{t2, t1, a1, b1, a2}));
     // The native paths move with their entries.
-    EXPECT_EQ(finder.GetNativePath(0), tree.Path("S/T2/t2.bms"));
-    EXPECT_EQ(finder.GetNativePath(4), tree.Path("S/A/s2/a2.bms"));
+    EXPECT_EQ(finder.GetNativePath(0), ToNative(tree.Path("S/T2/t2.bms")));
+    EXPECT_EQ(finder.GetNativePath(4), ToNative(tree.Path("S/A/s2/a2.bms")));
     finder.GatherTopDirectory();  // again: the two groups each reverse in place
     EXPECT_EQ(EntriesOf(finder), (Entries{t1, t2, a1, b1, a2}));
     finder.Reset();
@@ -277,14 +297,20 @@ TEST(ChartFinder, AJukeNamedTopDirectorySomethingIsGatheredToo) {
     tree.File("S/J/Song/j.bms");
     tree.File("S/J/t.bms");
     const std::string s = tree.Path("S");
-    const std::string x = "TOP DIRECTORYXGET_JUKE" + s + "/TOP DIRECTORYX/Song/x.bms";
-    EXPECT_EQ(Found(s, CChartFinder::kJukeSearchFolder, true),
-              (Entries{x, kTop + s + "/J/t.bms", "JGET_JUKE" + s + "/J/Song/j.bms"}));
+    const std::string x = "TOP DIRECTORYXGET_JUKE" + JoinPath(s, "TOP DIRECTORYX/Song/x.bms");
+    EXPECT_EQ(
+        Found(s, CChartFinder::kJukeSearchFolder, true),
+        (Entries{x, kTop + JoinPath(s, "J/t.bms"), "JGET_JUKE" + JoinPath(s, "J/Song/j.bms")}));
     EXPECT_EQ(SplitChartEntry(x).juke, "TOP DIRECTORYX");
 }
 
 TEST(ChartFinder, AJukeNamedInShiftJisOrUtf8HasItsShiftJisName) {
     for (const char* native : {kSoftSjis, kSoftUtf8}) {
+#ifdef _WIN32
+        if (native == kSoftSjis) {
+            continue;  // raw Shift_JIS names: Linux only
+        }
+#endif
         TempTree tree;
         tree.File(std::string("S/") + native + "/Song/a.bms", "chart");
         tree.File(std::string("S/") + native + "/b.bms", "top");
@@ -293,12 +319,13 @@ TEST(ChartFinder, AJukeNamedInShiftJisOrUtf8HasItsShiftJisName) {
         finder.Scan(tree.Path("S"), CChartFinder::kJukeSearchFolder);
         finder.GatherTopDirectory();
         ASSERT_EQ(EntriesOf(finder),
-                  (Entries{kTop + folder + "/b.bms",
-                           kSoftSjis + std::string("GET_JUKE") + folder + "/Song/a.bms"}))
+                  (Entries{kTop + JoinPath(folder, "b.bms"),
+                           kSoftSjis + std::string("GET_JUKE") + JoinPath(folder, "Song/a.bms")}))
             << native;
         const Text entry = finder.GetAt(1);
         EXPECT_EQ(SplitChartEntry(entry).juke, kSoftSjis);
-        EXPECT_EQ(finder.GetNativePath(1), tree.Path("S/") + native + "/Song/a.bms");
+        EXPECT_EQ(finder.GetNativePath(1),
+                  ToNative(tree.Path(std::string("S/") + native + "/Song/a.bms")));
         EXPECT_EQ(ReadChart(finder.GetNativePath(1)), "chart");
         EXPECT_EQ(ReadChart(finder.GetNativePath(0)), "top");
     }
@@ -314,7 +341,7 @@ TEST(ChartFinder, NamesCp932LacksBecomeReferences) {
     const std::string juke_text = "&#44032;&#12316;";
     const std::string song_text = "&#44033;";
     const std::string path =
-        tree.Path("S/") + juke_text + "/" + song_text + "/" + song_text + ".bms";
+        tree.Path("S/" + juke_text + "/" + song_text + "/" + song_text + ".bms");
 
     CChartFinder finder;
     finder.Scan(tree.Path("S"), CChartFinder::kJukeSearchFolder);
@@ -323,13 +350,14 @@ TEST(ChartFinder, NamesCp932LacksBecomeReferences) {
     const ChartEntryParts parts = SplitChartEntry(entry);
     EXPECT_EQ(parts.juke, juke_text);
     EXPECT_EQ(parts.path, path);
-    EXPECT_EQ(finder.GetNativePath(0), native);
+    EXPECT_EQ(finder.GetNativePath(0), ToNative(native));
     EXPECT_EQ(Found(tree.Path("S"), CChartFinder::kAllSubfolders), (Entries{path}));
 }
 
 // Two names on disk can give one text, and a text can map back to a name
 // other than the one it came from: each entry keeps the native path it was
 // found at, so each opens as the file that was found.
+#ifndef _WIN32  // raw Shift_JIS names
 TEST(ChartFinder, EveryEntryKeepsThePathItWasFoundAt) {
     const char* const names[] = {
         "\xE3\x81\x82.bms",          // あ.bms in UTF-8
@@ -369,6 +397,7 @@ TEST(ChartFinder, EveryEntryKeepsThePathItWasFoundAt) {
     }
 }
 
+// FIFOs, Linux only too.
 TEST(ChartFinder, OnlyRegularFilesAfterLinksAreCharts) {
     TempTree tree;
     tree.File("S/J/real.bms");
@@ -378,10 +407,12 @@ TEST(ChartFinder, OnlyRegularFilesAfterLinksAreCharts) {
     tree.Fifo("S/J/Song");  // neither a folder nor a chart
     const std::string j = tree.Path("S/J");
     EXPECT_EQ(Found(tree.Path("S"), CChartFinder::kAllSubfolders),
-              (Entries{j + "/linked.bms", j + "/real.bms"}));
+              (Entries{JoinPath(j, "linked.bms"), JoinPath(j, "real.bms")}));
     EXPECT_EQ(Found(tree.Path("S"), CChartFinder::kJukeSearchFolder),
-              (Entries{kTop + j + "/linked.bms", kTop + j + "/real.bms"}));
+              (Entries{kTop + JoinPath(j, "linked.bms"), kTop + JoinPath(j, "real.bms")}));
 }
+
+#endif
 
 TEST(ChartFinder, AMissingSearchFolderIsAnErrorAnEmptyOneFindsNothing) {
     TempTree tree;
@@ -434,14 +465,15 @@ TEST(ChartFinder, LinkLoopsEndAndAreReportedOtherLinkedFoldersAreScanned) {
     observer.skipped = [&](const SkippedFolder& folder) { skipped.push_back(folder); };
     CChartFinder finder;
     finder.Scan(s, CChartFinder::kAllSubfolders, observer);
-    EXPECT_EQ(EntriesOf(finder), (Entries{s + "/a/x.bms", s + "/b/side/x.bms"}));
+    EXPECT_EQ(EntriesOf(finder), (Entries{JoinPath(s, "a/x.bms"), JoinPath(s, "b/side/x.bms")}));
     std::vector<std::string> loops;
     for (const SkippedFolder& folder : skipped) {
         EXPECT_EQ(folder.reason, SkippedFolder::Reason::kLinkLoop);
         loops.push_back(folder.path);
     }
-    EXPECT_EQ(loops, (Entries{s + "/a/root", s + "/a/self", s + "/a/up", s + "/b/side/root",
-                              s + "/b/side/self", s + "/b/side/up"}));
+    EXPECT_EQ(loops, (Entries{JoinPath(s, "a/root"), JoinPath(s, "a/self"), JoinPath(s, "a/up"),
+                              JoinPath(s, "b/side/root"), JoinPath(s, "b/side/self"),
+                              JoinPath(s, "b/side/up")}));
 }
 
 TEST(ChartFinder, ProgressAfterEachFolderCanStopTheScan) {
@@ -461,6 +493,7 @@ TEST(ChartFinder, ProgressAfterEachFolderCanStopTheScan) {
     EXPECT_EQ(finder.GetSize(), 3);
 }
 
+#ifndef _WIN32  // a long path on Windows is a case of file_system_win32_test.cpp
 // A chain of folders of one name, as deep as a test needs: beyond PATH_MAX,
 // so it is made and removed relative to each folder as the kernel refuses
 // the whole path.
@@ -566,6 +599,7 @@ TEST(ChartFinder, ADeepTreeIsScannedWholeWithFewDescriptors) {
     EXPECT_EQ(ReadChart(finder.GetNativePath(5)), "bottom");
     EXPECT_EQ(finder.GetAt(0), chain.Path(1) + "/c.bms");
 }
+#endif
 
 }  // namespace
 }  // namespace korvel

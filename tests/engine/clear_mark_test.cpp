@@ -35,8 +35,8 @@ struct ClearCase {
 
 Text FolderText(const testing::TempTree& tree, FolderForm form) {
     const std::string& root = tree.root();
-    std::string name = root.substr(root.rfind('/') + 1);
-    const std::string parent = root.substr(0, root.rfind('/'));
+    std::string name = root.substr(root.rfind(testing::kSeparator) + 1);
+    const std::string parent = root.substr(0, root.rfind(testing::kSeparator));
     switch (form) {
         case FolderForm::kAbsolute:
             return root;
@@ -91,12 +91,12 @@ TEST(ClearMarkTest, MarksChartsByTheirRelativePath) {
         testing::TempTree tree;
         tree.File(c.chart, "#TITLE t\r\n");
         const std::string clear_dat = tree.File("clear.dat", c.clear_dat);
-        const std::string parent = tree.root().substr(0, tree.root().rfind('/'));
+        const std::string parent = tree.root().substr(0, tree.root().rfind(testing::kSeparator));
         testing::WorkingFolder in_parent(parent);  // so the root can be named relatively
 
         CChartRecord record;
         record.LoadClearList(clear_dat);
-        record.ReadChart(fs::PathToText(tree.Path(c.chart)));
+        record.ReadChart(fs::PathToText(testing::ToNative(tree.Path(c.chart))));
         record.MarkClear(FolderText(tree, c.folder));
         EXPECT_EQ(record.GetValue(CChartRecord::kClear), c.mark);
     }
@@ -106,9 +106,12 @@ TEST(ClearMarkTest, MarksChartsByTheirRelativePath) {
 // different folder text is taken into account.
 TEST(ClearMarkTest, MarksEachChartOfARun) {
     testing::TempTree tree;
-    // The second line names a.bms relative to the root folder "/".
+    // The second line names a.bms relative to the root folder ("/", "C:\\").
+    const std::string root_folder =
+        tree.root().substr(0, tree.root().find(testing::kSeparator) + 1);
     const std::string clear_dat =
-        tree.File("clear.dat", "JK/SONG/B.BMS\r\n" + tree.root().substr(1) + "/Jk/Song/a.bms\r\n");
+        tree.File("clear.dat", "JK/SONG/B.BMS\r\n" + tree.root().substr(root_folder.size()) +
+                                   "/Jk/Song/a.bms\r\n");
     tree.File("Jk/Song/a.bms");
     tree.File("Jk/Song/b.bms");
     CChartRecord record;
@@ -121,7 +124,7 @@ TEST(ClearMarkTest, MarksEachChartOfARun) {
     record.ReadChart(tree.Path("Jk/Song/a.bms"));
     record.MarkClear(tree.root());
     EXPECT_EQ(record.GetValue(CChartRecord::kClear), kNotCleared);
-    record.MarkClear("/");
+    record.MarkClear(root_folder);
     EXPECT_EQ(record.GetValue(CChartRecord::kClear), kCleared) << "the root ends in its separator";
 
     record.ReadChart(tree.Path("Jk/Song/b.bms"));

@@ -83,6 +83,9 @@ TEST(ListPageTest, PageSplitByJuke) {
 // may open a tag, even behind a Shift_JIS lead byte that a browser takes for a
 // broken character.
 TEST(ListPageTest, NoTagCharacterOfAValueOrJukeReachesThePage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names hold neither raw Shift_JIS bytes nor \"<\" \">\"";
+#endif
     TempTree tree;
     tree.File("Ju\x81<img src=x onerror=alert(1)\x81>/Song/a.bms",
               "#TITLE \x81<script \x81>document.title=\"PWNED\"//\x81</script \x81>\r\n"

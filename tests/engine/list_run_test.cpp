@@ -105,7 +105,7 @@ TEST(ListRunTest, MissingClearListStopsTheRunBeforeAnyChart) {
         ADD_FAILURE() << "no FileError";
     } catch (const FileError& error) {
         EXPECT_EQ(error.cause(), FileError::Cause::kFileNotFound);
-        EXPECT_EQ(error.path(), tree.root() + "/clear.dat");
+        EXPECT_EQ(error.path(), testing::JoinPath(tree.root(), "clear.dat"));
     }
     Lines expected = kPageHead;
     expected.push_back("");

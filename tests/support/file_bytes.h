@@ -11,10 +11,12 @@ namespace korvel::testing {
 // The bytes of `path`; empty for anything but a regular file (/dev/full reads
 // zeros forever).
 inline std::string ReadWholeFile(const std::string& path) {
-    if (!std::filesystem::is_regular_file(path)) {
+    // u8path: on Windows the tests' paths are UTF-8; elsewhere it keeps the bytes.
+    const std::filesystem::path native = std::filesystem::u8path(path);
+    if (!std::filesystem::is_regular_file(native)) {
         return {};
     }
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(native, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 

@@ -3,7 +3,6 @@
 #include "lister_dlg.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <new>
@@ -15,9 +14,14 @@
 #include "file_bytes.h"
 #include "lister_app.h"
 #include "resource.h"
-#include "resource_limit.h"
 #include "status_bytes.h"
 #include "temp_tree.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include "resource_limit.h"
+#endif
 
 namespace korvel {
 namespace {
@@ -112,7 +116,7 @@ TEST_F(ListerDlgTest, SearchShowsTheCountOfChartsFound) {
         {"juke layout", tree.root(), false, "2"},
         {"all subfolders", tree.root(), true, "5"},
         {"folder path past 79 bytes", tree.Path(long_folder), true, "1"},
-        {"Japanese folder name", tree.root() + "/" + kFumenSjis, true, "2"},
+        {"Japanese folder name", testing::JoinPath(tree.root(), kFumenSjis), true, "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -160,7 +164,7 @@ TEST_F(ListerDlgTest, MissingClearListIsReportedAndKeepsStatusAndPage) {
 
     dlg.OnCommand(res::IDC_MAKELIST);
     ASSERT_EQ(layer.stop_messages.size(), 1u);
-    EXPECT_EQ(layer.stop_messages[0], tree.root() + "/clear.dat" + kNotFound);
+    EXPECT_EQ(layer.stop_messages[0], testing::JoinPath(tree.root(), "clear.dat") + kNotFound);
     EXPECT_EQ(layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "7");
     // The page of the last complete run stays.
     EXPECT_EQ(dlg.m_strPage, before);
@@ -181,11 +185,11 @@ TEST_F(ListerDlgTest, SaveWritesThePageBytesAndShowsThePath) {
     ASSERT_FALSE(dlg.m_strPage.empty());
 
     const std::string path = tree.Path("test.html");
-    layer.next_save_path = path;
+    layer.next_save_path = testing::ToNative(path);
     dlg.OnCommand(res::IDC_SAVE);
     EXPECT_EQ(testing::ReadWholeFile(path), dlg.m_strPage);
     EXPECT_EQ(layer.texts[res::IDC_OUTFILE], path);
-    EXPECT_EQ(dlg.m_strOutPath, path);
+    EXPECT_EQ(dlg.m_strOutPath, testing::ToNative(path));
 
     ASSERT_EQ(layer.save_choosers.size(), 1u);
     const ui::SaveChooserSettings& settings = layer.save_choosers[0];
@@ -198,11 +202,11 @@ TEST_F(ListerDlgTest, SaveWritesThePageBytesAndShowsThePath) {
 
     // The same page again, to a file with a Japanese name: shown in Shift_JIS.
     const std::string japanese = tree.Path(kFumenUtf8 + ".html");
-    layer.next_save_path = japanese;
+    layer.next_save_path = testing::ToNative(japanese);
     dlg.OnCommand(res::IDC_SAVE);
     EXPECT_EQ(testing::ReadWholeFile(japanese), dlg.m_strPage);
-    EXPECT_EQ(layer.texts[res::IDC_OUTFILE], tree.root() + "/" + kFumenSjis + ".html");
-    EXPECT_EQ(dlg.m_strOutPath, japanese);
+    EXPECT_EQ(layer.texts[res::IDC_OUTFILE], testing::JoinPath(tree.root(), kFumenSjis) + ".html");
+    EXPECT_EQ(dlg.m_strOutPath, testing::ToNative(japanese));
     EXPECT_TRUE(layer.stop_messages.empty());
 }
 
@@ -240,30 +244,38 @@ TEST_F(ListerDlgTest, FailedSaveShowsItsCauseAndKeepsPathAndFile) {
         const Text& message;
     };
     const Case cases[] = {
+#ifdef _WIN32
+        // Windows tells a missing folder by ERROR_PATH_NOT_FOUND, a bad path.
+        {"folder does not exist", tree.Path("missing/out.html"), false, kBadPath},
+        {"path through a regular file", tree.Path("plain.txt/out.html"), false, kBadPath},
+#else
         {"folder does not exist", tree.Path("missing/out.html"), false, kNotFound},
         {"path through a regular file", tree.Path("plain.txt/out.html"), false, kBadPath},
         {"write fails over an existing file", kept, true, kUnexpected},
+#endif
     };
     dlg.m_strPage = std::string(4096, 'x');
     const std::string earlier = tree.Path("earlier.html");
-    layer.next_save_path = earlier;
+    layer.next_save_path = testing::ToNative(earlier);
     dlg.OnCommand(res::IDC_SAVE);
     ASSERT_EQ(layer.texts[res::IDC_OUTFILE], earlier);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         layer.stop_messages.clear();
-        layer.next_save_path = c.path;
+        layer.next_save_path = testing::ToNative(c.path);
         if (c.limit_writes) {
+#ifndef _WIN32
             const testing::ResourceLimit limit(RLIMIT_FSIZE, 64);
             dlg.OnCommand(res::IDC_SAVE);
+#endif
         } else {
             dlg.OnCommand(res::IDC_SAVE);
         }
         ASSERT_EQ(layer.stop_messages.size(), 1u);
         EXPECT_EQ(layer.stop_messages[0], c.path + c.message);
         EXPECT_EQ(layer.texts[res::IDC_OUTFILE], earlier);
-        EXPECT_EQ(dlg.m_strOutPath, earlier);
+        EXPECT_EQ(dlg.m_strOutPath, testing::ToNative(earlier));
     }
     EXPECT_EQ(testing::ReadWholeFile(kept), "the page saved before");
 }
@@ -294,9 +306,9 @@ TEST_F(ListerDlgTest, FolderChooserFillsTheFolderBoxUnlessCancelled) {
     EXPECT_EQ(layer.folder_titles[0],
               "\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xcc\x91\x49\x91\xf0");  // フォルダの選択
 
-    layer.next_folder = tree.root() + "/" + kFumenSjis;
+    layer.next_folder = testing::JoinPath(tree.root(), kFumenSjis);
     dlg.OnCommand(res::IDC_BROWSE);
-    EXPECT_EQ(layer.texts[res::IDC_FOLDER], tree.root() + "/" + kFumenSjis);
+    EXPECT_EQ(layer.texts[res::IDC_FOLDER], testing::JoinPath(tree.root(), kFumenSjis));
 }
 
 TEST_F(ListerDlgTest, EnterBeepsAndEscIsDroppedOtherKeysPass) {
