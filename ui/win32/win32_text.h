@@ -1,0 +1,26 @@
+// Texts between the engine (CP932 Text) and the Win32 window (UTF-16).
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "sjis_text.h"
+
+namespace korvel::ui {
+
+// Engine text `text` as the screen shows it: CP932 decoded, "&#N;"
+// references that stand for characters CP932 lacks expanded.
+std::wstring ToScreen(TextView text);
+
+// What a control shows, as engine text by the rule for file names: a
+// character with a round-trip CP932 form becomes its bytes, any other "&#N;".
+Text FromScreen(const std::wstring& shown);
+
+// UTF-8 `utf8` (the templates' texts) in UTF-16.
+std::wstring WideFromUtf8(std::string_view utf8);
+
+// Choices written "description|pattern|...||" in the double-NUL form that
+// GetSaveFileNameW takes: each piece ended by NUL, the list by one more.
+std::wstring FilterFromChoices(const std::wstring& choices);
+
+}  // namespace korvel::ui

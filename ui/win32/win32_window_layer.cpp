@@ -1,0 +1,490 @@
+#include "win32_window_layer.h"
+
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "dialog_templates.h"
+#include "file_system.h"
+#include "resource.h"
+#include "win32_dialog_template.h"
+#include "win32_text.h"
+
+namespace korvel::ui {
+
+namespace {
+
+// Tells the task window that tasks wait in the queue.
+constexpr UINT kRunPostedTasks = WM_APP + 1;
+constexpr wchar_t kTaskWindowClass[] = L"KorvelPostedTasks";
+
+VirtualKey KeyOf(WPARAM key) {
+    switch (key) {
+        case VK_RETURN:
+            return VirtualKey::kReturn;
+        case VK_ESCAPE:
+            return VirtualKey::kEscape;
+        default:
+            return VirtualKey::kOther;
+    }
+}
+
+// Frees a COM interface when it goes.
+template <typename Interface>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ~ComPtr() {
+        if (pointer_ != nullptr) {
+            pointer_->Release();
+        }
+    }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    Interface* operator->() const { return pointer_; }
+    Interface** Out() { return &pointer_; }
+    Interface* get() const { return pointer_; }
+
+private:
+    Interface* pointer_ = nullptr;
+};
+
+// The user's desktop folder, where the save chooser starts; empty when
+// there is none.
+std::wstring DesktopFolder() {
+    wchar_t* path = nullptr;
+    std::wstring desktop;
+    if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Desktop, 0, nullptr, &path))) {
+        desktop = path;
+    }
+    ::CoTaskMemFree(path);
+    if (!desktop.empty() && ::GetFileAttributesW(desktop.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        desktop.clear();
+    }
+    return desktop;
+}
+
+}  // namespace
+
+struct Win32WindowLayer::Dialog {
+    Win32WindowLayer* layer = nullptr;
+    DialogEvents* events = nullptr;
+    HWND window = nullptr;
+    bool ended = false;
+    int result = 0;
+};
+
+Win32WindowLayer::Win32WindowLayer(HINSTANCE instance) : instance_(instance) {
+    WNDCLASSW task_class{};
+    task_class.lpfnWndProc = TaskWindowProc;
+    task_class.hInstance = instance_;
+    task_class.lpszClassName = kTaskWindowClass;
+    ::RegisterClassW(&task_class);  // fails harmlessly when a second layer registers it again
+    task_window_ = ::CreateWindowExW(0, kTaskWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                     instance_, nullptr);
+    ::SetWindowLongPtrW(task_window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+}
+
+Win32WindowLayer::~Win32WindowLayer() {
+    // Work still running may post to the UI thread: let it end first.
+    for (std::thread& worker : workers_) {
+        worker.join();
+    }
+    ::DestroyWindow(task_window_);
+}
+
+// ---- Dialogs ---------------------------------------------------------------
+
+HWND Win32WindowLayer::Open(int template_id, DialogEvents& events) {
+    const res::DialogTemplate* dialog_template = res::FindDialogTemplate(template_id);
+    if (dialog_template == nullptr) {
+        return nullptr;
+    }
+    const std::vector<DWORD> memory = BuildDialogTemplate(*dialog_template);
+    auto dialog = std::make_unique<Dialog>();
+    dialog->layer = this;
+    dialog->events = &events;
+    Dialog* raw = dialog.get();
+    const HWND owner = Innermost();
+    dialogs_.push_back(std::move(dialog));
+    // WM_INITDIALOG, and so OnInitDialog, runs inside this call.
+    const HWND window =
+        ::CreateDialogIndirectParamW(instance_, reinterpret_cast<LPCDLGTEMPLATEW>(memory.data()),
+                                     owner, DialogProc, reinterpret_cast<LPARAM>(raw));
+    if (window == nullptr) {
+        dialogs_.pop_back();
+    }
+    return window;
+}
+
+int Win32WindowLayer::RunModal(int template_id, DialogEvents& events) {
+    const HWND owner = Innermost();
+    const HWND window = Open(template_id, events);
+    if (window == nullptr) {
+        return -1;
+    }
+    Dialog* dialog = dialogs_.back().get();
+    if (owner != nullptr) {
+        ::EnableWindow(owner, FALSE);  // modal: the dialog below waits
+    }
+    bool quit = false;
+    WPARAM quit_code = 0;
+    while (!dialog->ended) {
+        MSG message;
+        if (::GetMessageW(&message, nullptr, 0, 0) <= 0) {
+            quit = true;
+            quit_code = message.wParam;
+            break;
+        }
+        Dispatch(message);
+    }
+    const int result = dialog->result;
+    if (owner != nullptr) {
+        ::EnableWindow(owner, TRUE);
+        ::SetActiveWindow(owner);
+    }
+    ::DestroyWindow(window);
+    if (quit) {
+        ::PostQuitMessage(static_cast<int>(quit_code));  // for the loop outside
+    }
+    return result;
+}
+
+bool Win32WindowLayer::PumpMessagesUntil(const std::function<bool()>& done, DWORD timeout_ms) {
+    const ULONGLONG end = ::GetTickCount64() + timeout_ms;
+    while (!done()) {
+        const ULONGLONG now = ::GetTickCount64();
+        if (now >= end) {
+            return false;
+        }
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+        MSG message;
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            Dispatch(message);
+        }
+    }
+    return true;
+}
+
+void Win32WindowLayer::Dispatch(MSG& message) {
+    const HWND innermost = Innermost();
+    if (innermost != nullptr &&
+        (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
+        (message.hwnd == innermost || ::IsChild(innermost, message.hwnd))) {
+        const KeyMessage key{KeyOf(message.wParam)};
+        if (dialogs_.back()->events->PreTranslateMessage(key)) {
+            return;
+        }
+    }
+    if (innermost != nullptr && ::IsDialogMessageW(innermost, &message)) {
+        return;
+    }
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+}
+
+void Win32WindowLayer::EndDialog(int result) {
+    if (!dialogs_.empty()) {
+        dialogs_.back()->ended = true;
+        dialogs_.back()->result = result;
+    }
+}
+
+INT_PTR CALLBACK Win32WindowLayer::DialogProc(HWND window, UINT message, WPARAM wparam,
+                                              LPARAM lparam) {
+    if (message == WM_INITDIALOG) {
+        auto* dialog = reinterpret_cast<Dialog*>(lparam);
+        dialog->window = window;
+        ::SetWindowLongPtrW(window, DWLP_USER, lparam);
+    }
+    auto* dialog = reinterpret_cast<Dialog*>(::GetWindowLongPtrW(window, DWLP_USER));
+    if (dialog == nullptr) {
+        return FALSE;
+    }
+    return dialog->layer->HandleDialogMessage(*dialog, message, wparam, lparam);
+}
+
+INT_PTR Win32WindowLayer::HandleDialogMessage(Dialog& dialog, UINT message, WPARAM wparam,
+                                              LPARAM lparam) {
+    switch (message) {
+        case WM_INITDIALOG:
+            return dialog.events->OnInitDialog() ? TRUE : FALSE;
+        case WM_COMMAND:
+            // Button clicks, and Enter or Esc turned into IDOK or IDCANCEL
+            // where PreTranslateMessage let them through.
+            if (HIWORD(wparam) == BN_CLICKED) {
+                dialog.events->OnCommand(static_cast<int>(LOWORD(wparam)));
+                return TRUE;
+            }
+            return FALSE;
+        case WM_CLOSE:
+            // The close box is IDCANCEL; the dialog code decides what it does.
+            dialog.events->OnCommand(res::IDCANCEL);
+            return TRUE;
+        case WM_SYSCOMMAND:
+            // The program's own entries; the system's (0xF000 and up) go on.
+            if ((wparam & 0xFFF0) < 0xF000) {
+                dialog.events->OnSysCommand(static_cast<unsigned>(wparam));
+                return TRUE;
+            }
+            return FALSE;
+        case WM_SETCURSOR:
+            if (wait_depth_ > 0) {
+                ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+                ::SetWindowLongPtrW(dialog.window, DWLP_MSGRESULT, TRUE);
+                return TRUE;
+            }
+            return FALSE;
+        case WM_NCDESTROY: {
+            const auto found =
+                std::find_if(dialogs_.begin(), dialogs_.end(),
+                             [&](const std::unique_ptr<Dialog>& d) { return d.get() == &dialog; });
+            ::SetWindowLongPtrW(dialog.window, DWLP_USER, 0);
+            if (found != dialogs_.end()) {
+                dialogs_.erase(found);  // `dialog` is gone from here on
+            }
+            return FALSE;
+        }
+        default:
+            (void)lparam;
+            return FALSE;
+    }
+}
+
+HWND Win32WindowLayer::Innermost() const {
+    return dialogs_.empty() ? nullptr : dialogs_.back()->window;
+}
+
+HWND Win32WindowLayer::Control(int id) const {
+    const HWND dialog = Innermost();
+    return dialog != nullptr ? ::GetDlgItem(dialog, id) : nullptr;
+}
+
+// ---- Controls --------------------------------------------------------------
+
+Text Win32WindowLayer::GetControlText(int id) const {
+    const HWND control = Control(id);
+    if (control == nullptr) {
+        return Text();
+    }
+    std::wstring shown(static_cast<std::size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
+    shown.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(control, shown.data(), static_cast<int>(shown.size()))));
+    return FromScreen(shown);
+}
+
+void Win32WindowLayer::SetControlText(int id, const Text& text) {
+    if (const HWND control = Control(id)) {
+        ::SetWindowTextW(control, ToScreen(text).c_str());
+    }
+}
+
+bool Win32WindowLayer::IsChecked(int id) const {
+    const HWND dialog = Innermost();
+    return dialog != nullptr && ::IsDlgButtonChecked(dialog, id) == BST_CHECKED;
+}
+
+void Win32WindowLayer::SetChecked(int id, bool checked) {
+    if (const HWND dialog = Innermost()) {
+        ::CheckDlgButton(dialog, id, checked ? BST_CHECKED : BST_UNCHECKED);
+    }
+}
+
+void Win32WindowLayer::EnableControl(int id, bool enabled) {
+    if (const HWND control = Control(id)) {
+        ::EnableWindow(control, enabled ? TRUE : FALSE);
+    }
+}
+
+// ---- System menu and icons -------------------------------------------------
+
+bool Win32WindowLayer::HasSystemMenu() const {
+    const HWND dialog = Innermost();
+    return dialog != nullptr && (::GetWindowLongW(dialog, GWL_STYLE) & WS_SYSMENU) != 0;
+}
+
+void Win32WindowLayer::AppendSystemMenuSeparator() {
+    if (const HWND dialog = Innermost()) {
+        ::AppendMenuW(::GetSystemMenu(dialog, FALSE), MF_SEPARATOR, 0, nullptr);
+    }
+}
+
+void Win32WindowLayer::AppendSystemMenuItem(unsigned command, const Text& text) {
+    if (const HWND dialog = Innermost()) {
+        ::AppendMenuW(::GetSystemMenu(dialog, FALSE), MF_STRING, command, ToScreen(text).c_str());
+    }
+}
+
+void Win32WindowLayer::EnableSystemMenuItem(unsigned command, bool enabled) {
+    if (const HWND dialog = Innermost()) {
+        ::EnableMenuItem(::GetSystemMenu(dialog, FALSE), command,
+                         static_cast<UINT>(MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED)));
+    }
+}
+
+Icon Win32WindowLayer::LoadIcon(int resource_id) {
+    return Icon{resource_id};
+}
+
+void Win32WindowLayer::SetIcon(Icon icon, bool big) {
+    const HWND dialog = Innermost();
+    if (dialog == nullptr) {
+        return;
+    }
+    // Shared icons of the system's sizes: the system frees them.
+    const HANDLE loaded = ::LoadImageW(instance_, MAKEINTRESOURCEW(icon.resource_id), IMAGE_ICON,
+                                       ::GetSystemMetrics(big ? SM_CXICON : SM_CXSMICON),
+                                       ::GetSystemMetrics(big ? SM_CYICON : SM_CYSMICON),
+                                       LR_DEFAULTCOLOR | LR_SHARED);
+    if (loaded != nullptr) {
+        ::SendMessageW(dialog, WM_SETICON, big ? ICON_BIG : ICON_SMALL,
+                       reinterpret_cast<LPARAM>(loaded));
+    }
+}
+
+// ---- Feedback --------------------------------------------------------------
+
+void Win32WindowLayer::Beep() {
+    ::MessageBeep(MB_OK);
+}
+
+void Win32WindowLayer::BeginWaitCursor() {
+    ++wait_depth_;
+    ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+}
+
+void Win32WindowLayer::EndWaitCursor() {
+    if (wait_depth_ > 0 && --wait_depth_ == 0) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+    }
+}
+
+// ---- Choosers and the message box ------------------------------------------
+
+std::optional<Text> Win32WindowLayer::ChooseFolder(const Text& title) {
+    const std::wstring shown_title = ToScreen(title);
+    std::optional<std::wstring> folder;
+    if (folder_answer_) {
+        folder = folder_answer_(shown_title);
+    } else {
+        ComPtr<IFileOpenDialog> chooser;
+        if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IFileOpenDialog,
+                                      reinterpret_cast<void**>(chooser.Out())))) {
+            return std::nullopt;
+        }
+        FILEOPENDIALOGOPTIONS options = 0;
+        chooser->GetOptions(&options);
+        chooser->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+        chooser->SetTitle(shown_title.c_str());
+        ComPtr<IShellItem> item;
+        wchar_t* path = nullptr;
+        if (SUCCEEDED(chooser->Show(Innermost())) && SUCCEEDED(chooser->GetResult(item.Out())) &&
+            SUCCEEDED(item->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+            folder = path;
+        }
+        ::CoTaskMemFree(path);
+    }
+    if (!folder || folder->empty()) {
+        return std::nullopt;
+    }
+    return fs::PathToText(*folder);
+}
+
+std::optional<fs::NativeString> Win32WindowLayer::ChooseSavePath(
+    const SaveChooserSettings& settings) {
+    const std::wstring filter = FilterFromChoices(ToScreen(settings.filter));
+    const std::wstring default_suffix = ToScreen(settings.default_suffix);
+    const std::wstring start_folder = DesktopFolder();
+    // Room for a path of any length the chooser can give.
+    std::wstring file(32768, L'\0');
+    const std::wstring default_name = ToScreen(settings.default_name);
+    std::copy(default_name.begin(), default_name.end(), file.begin());
+
+    OPENFILENAMEW chooser{};
+    chooser.lStructSize = sizeof chooser;
+    chooser.hwndOwner = Innermost();
+    chooser.lpstrFilter = filter.c_str();
+    chooser.nFilterIndex = 1;
+    chooser.lpstrFile = file.data();
+    chooser.nMaxFile = static_cast<DWORD>(file.size());
+    // Empty: the working folder, when there is no desktop.
+    chooser.lpstrInitialDir = start_folder.empty() ? nullptr : start_folder.c_str();
+    chooser.lpstrTitle = L"名前を付けて保存";
+    chooser.lpstrDefExt = default_suffix.c_str();
+    // OFN_NOCHANGEDIR: the process's working folder stays where it was.
+    chooser.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR |
+                    (settings.overwrite_prompt ? OFN_OVERWRITEPROMPT : 0);
+
+    if (save_answer_) {
+        return save_answer_(chooser);
+    }
+    if (!::GetSaveFileNameW(&chooser)) {
+        return std::nullopt;
+    }
+    return std::wstring(file.c_str());
+}
+
+void Win32WindowLayer::ShowStopMessage(const Text& text) {
+    const std::wstring shown = ToScreen(text);
+    const std::wstring caption = L"KORVEL";
+    const UINT type = MB_OK | MB_ICONSTOP;
+    if (message_box_answer_) {
+        message_box_answer_(shown, caption, type);
+        return;
+    }
+    ::MessageBoxW(Innermost(), shown.c_str(), caption.c_str(), type);
+}
+
+// ---- Background work ---------------------------------------------------------
+
+void Win32WindowLayer::RunInBackground(std::function<void()> work, std::function<void()> finished) {
+    workers_.emplace_back();
+    const auto worker = std::prev(workers_.end());
+    *worker = std::thread([this, worker, work = std::move(work), finished = std::move(finished)] {
+        work();
+        PostToUiThread([this, worker, finished] {
+            worker->join();  // it has nothing left to do but end
+            workers_.erase(worker);
+            finished();
+        });
+    });
+}
+
+void Win32WindowLayer::PostToUiThread(std::function<void()> task) {
+    {
+        const std::lock_guard<std::mutex> lock(tasks_mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    // Any loop on the UI thread dispatches it: the layer's own, a chooser's,
+    // a message box's.
+    ::PostMessageW(task_window_, kRunPostedTasks, 0, 0);
+}
+
+void Win32WindowLayer::RunPostedTasks() {
+    std::vector<std::function<void()>> tasks;
+    {
+        const std::lock_guard<std::mutex> lock(tasks_mutex_);
+        tasks.swap(tasks_);
+    }
+    for (std::function<void()>& task : tasks) {
+        task();
+    }
+}
+
+LRESULT CALLBACK Win32WindowLayer::TaskWindowProc(HWND window, UINT message, WPARAM wparam,
+                                                  LPARAM lparam) {
+    if (message == kRunPostedTasks) {
+        auto* layer =
+            reinterpret_cast<Win32WindowLayer*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+        if (layer != nullptr) {
+            layer->RunPostedTasks();
+        }
+        return 0;
+    }
+    return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+}  // namespace korvel::ui

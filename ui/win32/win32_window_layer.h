@@ -1,0 +1,111 @@
+// The window layer on Win32: dialogs built in memory from the templates in
+// res/, the real system menu, the common choosers and the message box.
+//
+// A dialog is created modeless and run by the layer's own loop, so every
+// key-down passes DialogEvents::PreTranslateMessage before IsDialogMessageW
+// sees it (Enter and Esc included), and a test can open the main dialog and
+// drive it without a modal loop of its own. Tests can also answer the
+// choosers and the message box instead of a user (the Answer... setters), so
+// no test waits on a window.
+#pragma once
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "win32_headers.h"
+#include "window_layer.h"
+
+namespace korvel::ui {
+
+class Win32WindowLayer : public WindowLayer {
+public:
+    // Answers the folder chooser, given its title: a folder, or nothing for a
+    // cancel.
+    using FolderAnswer = std::function<std::optional<std::wstring>(const std::wstring& title)>;
+    // Answers the save chooser, given everything it was set up with.
+    using SaveAnswer = std::function<std::optional<std::wstring>(const OPENFILENAMEW& settings)>;
+    // Sees a message box (text, caption, type) instead of the user.
+    using MessageBoxAnswer =
+        std::function<void(const std::wstring& text, const std::wstring& caption, UINT type)>;
+
+    // `instance` holds the resources (icon 128); the layer lives on the thread
+    // that shows the dialogs.
+    explicit Win32WindowLayer(HINSTANCE instance);
+    ~Win32WindowLayer() override;
+    Win32WindowLayer(const Win32WindowLayer&) = delete;
+    Win32WindowLayer& operator=(const Win32WindowLayer&) = delete;
+
+    // Creates dialog `template_id` (OnInitDialog runs in it) as the innermost
+    // dialog, shown, and returns its window; nullptr for an unknown template.
+    // RunModal is this and the layer's loop. The dialog stays the innermost
+    // one until it is destroyed.
+    HWND Open(int template_id, DialogEvents& events);
+    // Handles the thread's messages as the dialogs' loop does until `done`
+    // returns true or `timeout_ms` passes; returns `done()`.
+    bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeout_ms);
+
+    void AnswerFolderChooserWith(FolderAnswer answer) { folder_answer_ = std::move(answer); }
+    void AnswerSaveChooserWith(SaveAnswer answer) { save_answer_ = std::move(answer); }
+    void AnswerMessageBoxesWith(MessageBoxAnswer answer) {
+        message_box_answer_ = std::move(answer);
+    }
+
+    int RunModal(int template_id, DialogEvents& events) override;
+    void EndDialog(int result) override;
+
+    Text GetControlText(int id) const override;
+    void SetControlText(int id, const Text& text) override;
+    bool IsChecked(int id) const override;
+    void SetChecked(int id, bool checked) override;
+    void EnableControl(int id, bool enabled) override;
+
+    bool HasSystemMenu() const override;
+    void AppendSystemMenuSeparator() override;
+    void AppendSystemMenuItem(unsigned command, const Text& text) override;
+    void EnableSystemMenuItem(unsigned command, bool enabled) override;
+
+    Icon LoadIcon(int resource_id) override;
+    void SetIcon(Icon icon, bool big) override;
+
+    void Beep() override;
+    void BeginWaitCursor() override;
+    void EndWaitCursor() override;
+
+    std::optional<Text> ChooseFolder(const Text& title) override;
+    std::optional<fs::NativeString> ChooseSavePath(const SaveChooserSettings& settings) override;
+    void ShowStopMessage(const Text& text) override;
+
+    void RunInBackground(std::function<void()> work, std::function<void()> finished) override;
+    void PostToUiThread(std::function<void()> task) override;
+
+private:
+    struct Dialog;
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    static LRESULT CALLBACK TaskWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+    INT_PTR HandleDialogMessage(Dialog& dialog, UINT message, WPARAM wparam, LPARAM lparam);
+    // Passes `message` to the innermost dialog's PreTranslateMessage, then to
+    // IsDialogMessageW, then on to its window.
+    void Dispatch(MSG& message);
+    void RunPostedTasks();
+    HWND Innermost() const;
+    HWND Control(int id) const;
+
+    HINSTANCE instance_;
+    std::vector<std::unique_ptr<Dialog>> dialogs_;  // open dialogs, the innermost last
+    int wait_depth_ = 0;
+    HWND task_window_ = nullptr;  // receives what other threads post
+    std::mutex tasks_mutex_;
+    std::vector<std::function<void()>> tasks_;
+    std::list<std::thread> workers_;  // background work, joined when it has finished
+    FolderAnswer folder_answer_;
+    SaveAnswer save_answer_;
+    MessageBoxAnswer message_box_answer_;
+};
+
+}  // namespace korvel::ui
