@@ -3,15 +3,19 @@
 #include "chart_header.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <string>
 
 #include "chart_record.h"
-#include "child_process.h"
 #include "file_system.h"
 #include "temp_tree.h"
 #include "text_file.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include "child_process.h"
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KORVEL_TEST_UNDER_ASAN 1
@@ -89,6 +93,7 @@ TEST(ChartHeaderTest, TheSameRowWhateverTheEncoding) {
     }
 }
 
+#ifndef _WIN32  // a child process with an address-space limit
 // A chart of a gigabyte without a line feed is read in a process that cannot
 // map even half of it: the line is skipped a chunk at a time, never held.
 TEST(ChartHeaderTest, AHugeLineIsNeverHeldWhole) {
@@ -113,6 +118,8 @@ TEST(ChartHeaderTest, AHugeLineIsNeverHeldWhole) {
     });
     EXPECT_EQ(status, 0);
 }
+
+#endif
 
 }  // namespace
 }  // namespace korvel

@@ -223,6 +223,7 @@ TEST(ListRunTest, NamesEachChartWithMissingFields) {
     EXPECT_EQ(missing[0].second, (std::vector<TextView>{"#GENRE", "#ARTIST"}));
 }
 
+#ifndef _WIN32  // raw Shift_JIS names, which Windows names never are
 // A tree built to trip the finder and the reader up: two names with one text
 // (あ.bms in UTF-8 and in raw Shift_JIS), a text that maps back to another
 // name (é&#9829;.bms beside é♥.bms), a first-level folder whose raw name ends
@@ -337,6 +338,8 @@ TEST_F(AdversarialTree, ReadingAheadGivesThePageOfReadingOneByOne) {
         std::filesystem::rename(kept, gone);
     }
 }
+
+#endif
 
 }  // namespace
 }  // namespace korvel
