@@ -60,8 +60,7 @@ WORD ClassOf(res::ControlKind kind) {
     }
 }
 
-}  // namespace
-
+// The window style of a control of kind `kind`.
 DWORD ControlStyle(res::ControlKind kind) {
     constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
     switch (kind) {
@@ -82,6 +81,8 @@ DWORD ControlStyle(res::ControlKind kind) {
     }
     return kChild;
 }
+
+}  // namespace
 
 std::vector<DWORD> BuildDialogTemplate(const res::DialogTemplate& dialog_template) {
     Writer out;

@@ -13,7 +13,4 @@ namespace korvel::ui {
 // The DLGTEMPLATEEX of `dialog_template`, DWORD-aligned as the call needs it.
 std::vector<DWORD> BuildDialogTemplate(const res::DialogTemplate& dialog_template);
 
-// The window style and class ordinal of a control of kind `kind`.
-DWORD ControlStyle(res::ControlKind kind);
-
 }  // namespace korvel::ui
