@@ -24,6 +24,7 @@ fs::NativeString Native(const std::string& arg) {
 
 std::vector<fs::NativeString> Native(const Args& args) {
     std::vector<fs::NativeString> native;
+    native.reserve(args.size());
     for (const std::string& arg : args) {
         native.push_back(Native(arg));
     }
