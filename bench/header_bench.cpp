@@ -45,7 +45,7 @@ std::string MakeChart(std::mt19937& rng, bool utf8) {
     }
     std::uniform_int_distribution<int> pick(0, 7);
     static const char* const kPairs[] = {"00", "00", "00", "01", "02", "03", "0A", "1F"};
-    for (int measure = 0; chart.size() < 70 * 1024; ++measure) {
+    for (int measure = 0; chart.size() < std::size_t{70} * 1024; ++measure) {
         chart += "#" + std::to_string(100 + measure % 900) + "11:";
         for (int pair = 0; pair < 16; ++pair) {
             chart += kPairs[pick(rng)];
@@ -59,6 +59,7 @@ const std::vector<std::string>& Charts(bool utf8) {
     static const auto make = [](bool as_utf8) {
         std::mt19937 rng(1);
         std::vector<std::string> charts;
+        charts.reserve(kCharts);
         for (int i = 0; i < kCharts; ++i) {
             charts.push_back(MakeChart(rng, as_utf8));
         }
