@@ -30,9 +30,11 @@ using korvel::fuzz::Check;
 using korvel::fuzz::Shown;
 
 constexpr std::size_t kControlBytes = 7;
-// Byte 4 from this value up grows the chart by 16 KiB per step above it (up to
-// 256 KiB); below it, most inputs stay small and quick.
-constexpr unsigned kGrowFrom = 0xF0;
+// Byte 4 from this value up grows the chart by 20 KiB per step above it, up to
+// 160 KiB: past the first chunk and past a buffer grown once. Below it, the
+// chart stays as small and quick as the input.
+constexpr unsigned kGrowFrom = 0xF8;
+constexpr std::size_t kGrowStep = 20 * 1024;
 
 // Hands out `bytes` in reads of at most `longest` bytes, none crossing `cut`.
 class ChoppedSource : public korvel::fs::ByteSource {
@@ -167,7 +169,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const TextView body(reinterpret_cast<const char*>(data) + control_size, size - control_size);
 
     Text chart(body);
-    const std::size_t grow = control[4] >= kGrowFrom ? (control[4] - kGrowFrom + 1u) * 16384u : 0;
+    const std::size_t grow =
+        control[4] >= kGrowFrom ? (control[4] - kGrowFrom + 1u) * kGrowStep : 0;
     if (grow > 0 && !body.empty()) {
         const std::size_t at = control[5] % body.size();
         const std::size_t length = std::min<std::size_t>(control[6] + 1u, body.size() - at);
