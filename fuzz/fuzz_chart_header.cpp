@@ -1,0 +1,198 @@
+// The chart header reader, three ways over the same chart bytes: one read of
+// the whole chart, short reads that never cross a chosen cut, and a plain
+// line-by-line reading of the header rules. All three must agree: the reader
+// may not depend on how its reads are cut, nor on where its chunks end.
+//
+// Input: bytes 0-1 the cut (little-endian; scaled up for grown charts, 0 for
+// none), bytes 2-3 the longest short read less one, byte 4 how much to grow
+// the chart by (kGrowFrom), bytes 5 and 6 where the repeated piece starts and its
+// length less one; the chart is the rest. Growing repeats a piece of the chart
+// right after itself, so that lines longer than the reader's 64 KiB chunk are
+// reached from small inputs.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "chart_header.h"
+#include "cp932_codec.h"
+#include "fuzz_support.h"
+#include "text_file.h"
+
+namespace {
+
+using korvel::ChartHeader;
+using korvel::Text;
+using korvel::TextView;
+using korvel::fuzz::Check;
+using korvel::fuzz::Shown;
+
+constexpr std::size_t kControlBytes = 7;
+// Byte 4 from this value up grows the chart by 20 KiB per step above it, up to
+// 160 KiB: past the first chunk and past a buffer grown once. Below it, the
+// chart stays as small and quick as the input.
+constexpr unsigned kGrowFrom = 0xF8;
+constexpr std::size_t kGrowStep = 20 * 1024;
+
+// Hands out `bytes` in reads of at most `longest` bytes, none crossing `cut`.
+class ChoppedSource : public korvel::fs::ByteSource {
+public:
+    ChoppedSource(TextView bytes, std::size_t cut, std::size_t longest)
+        : bytes_(bytes), cut_(cut), longest_(longest) {}
+
+    std::size_t Read(char* buffer, std::size_t size) override {
+        std::size_t count = std::min({size, longest_, bytes_.size() - pos_});
+        if (pos_ < cut_) {
+            count = std::min(count, cut_ - pos_);
+        }
+        std::memcpy(buffer, bytes_.data() + pos_, count);
+        pos_ += count;
+        return count;
+    }
+
+private:
+    TextView bytes_;
+    std::size_t pos_ = 0;
+    std::size_t cut_;
+    std::size_t longest_;
+};
+
+// The field whose key begins `line`, letter case ignored, or kFieldCount.
+int PlainKey(TextView line) {
+    for (int field = 0; field < ChartHeader::kFieldCount; ++field) {
+        const TextView key = ChartHeader::kKeys[static_cast<std::size_t>(field)];
+        if (line.size() < key.size()) {
+            continue;
+        }
+        bool same = true;
+        for (std::size_t i = 0; i < key.size() && same; ++i) {
+            char c = line[i];
+            if (c >= 'a' && c <= 'z') {
+                c = static_cast<char>(c - 'a' + 'A');
+            }
+            same = c == key[i];
+        }
+        if (same) {
+            return field;
+        }
+    }
+    return ChartHeader::kFieldCount;
+}
+
+Text PlainEscape(TextView value) {
+    Text out;
+    for (const char c : value) {
+        if (c == '<') {
+            out += "&lt;";
+        } else if (c == '>') {
+            out += "&gt;";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The header rules applied to the whole chart at once: the content ends at
+// the first 0x1A; it is UTF-8 when it begins with the byte-order mark, or is
+// valid UTF-8 holding a byte above 0x7F, and each line is then converted;
+// lines split at LF, a CR before the LF dropped; after leading whitespace a
+// key; trimmed on the right, the value follows the first blank (0x20) at a
+// character start, trimmed on the left, "<" and ">" escaped; the last such
+// line of a key wins.
+ChartHeader ReadPlainly(TextView chart) {
+    TextView content = chart.substr(0, chart.find('\x1A'));
+    const bool bom = content.substr(0, 3) == "\xEF\xBB\xBF";
+    const bool utf8 =
+        bom || (korvel::fuzz::IsValidUtf8(content) && korvel::fuzz::HasHighByte(content));
+    if (bom) {
+        content.remove_prefix(3);
+    }
+    ChartHeader header;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find('\n', start);
+        const bool ended = end != TextView::npos;
+        if (!ended) {
+            end = content.size();
+        }
+        TextView line = content.substr(start, end - start);
+        start = end + 1;
+        if (ended && !line.empty() && line.back() == '\r') {
+            line.remove_suffix(1);
+        }
+        Text text(korvel::fuzz::RefTrimLeft(line));
+        if (utf8 && korvel::fuzz::HasHighByte(text)) {
+            text = korvel::cp932::FromNativeName(text);
+        }
+        const int field = PlainKey(text);
+        if (field == ChartHeader::kFieldCount) {
+            continue;
+        }
+        const TextView trimmed = korvel::fuzz::RefTrimRight(text);
+        const std::ptrdiff_t blank = korvel::fuzz::RefFindChar(trimmed, ' ');
+        if (blank < 0) {
+            continue;
+        }
+        const auto index = static_cast<std::size_t>(field);
+        header.values[index] = PlainEscape(
+            korvel::fuzz::RefTrimLeft(trimmed.substr(static_cast<std::size_t>(blank) + 1)));
+        header.found[index] = true;
+    }
+    return header;
+}
+
+void CheckSame(const ChartHeader& expected, const ChartHeader& actual, const char* what,
+               TextView chart) {
+    for (std::size_t i = 0; i < ChartHeader::kFieldCount; ++i) {
+        const TextView chart_start = chart.substr(0, 512);
+        Check(expected.found[i] == actual.found[i] && expected.values[i] == actual.values[i], what,
+              {Shown{"key", ChartHeader::kKeys[i]},
+               Shown{"expected", expected.found[i] ? TextView(expected.values[i]) : "(none)"},
+               Shown{"actual", actual.found[i] ? TextView(actual.values[i]) : "(none)"},
+               Shown{"chart start", chart_start}});
+    }
+}
+
+std::size_t Little16(const std::uint8_t* bytes) {
+    return static_cast<std::size_t>(bytes[0]) | static_cast<std::size_t>(bytes[1]) << 8;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::uint8_t control[kControlBytes] = {};
+    const std::size_t control_size = std::min(size, kControlBytes);
+    std::memcpy(control, data, control_size);
+    const TextView body(reinterpret_cast<const char*>(data) + control_size, size - control_size);
+
+    Text chart(body);
+    const std::size_t grow =
+        control[4] >= kGrowFrom ? (control[4] - kGrowFrom + 1u) * kGrowStep : 0;
+    if (grow > 0 && !body.empty()) {
+        const std::size_t at = control[5] % body.size();
+        const std::size_t length = std::min<std::size_t>(control[6] + 1u, body.size() - at);
+        const TextView piece = body.substr(at, length);
+        Text filler;
+        filler.reserve(grow + piece.size());
+        while (filler.size() < grow) {
+            filler.append(piece);
+        }
+        chart.insert(at + length, filler);
+    }
+    const std::size_t cut = Little16(control) * (1 + chart.size() / 65536);
+    const std::size_t longest = Little16(control + 2) + 1;
+
+    korvel::MemorySource whole(chart);
+    const ChartHeader at_once = korvel::ReadChartHeader(whole);
+
+    ChoppedSource chopped(chart, cut, longest);
+    const ChartHeader in_pieces = korvel::ReadChartHeader(chopped);
+    CheckSame(at_once, in_pieces, "short reads give another header than one read", chart);
+
+    CheckSame(ReadPlainly(chart), at_once, "the header differs from the plain line-by-line rules",
+              chart);
+    return 0;
+}
