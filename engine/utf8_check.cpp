@@ -3,24 +3,48 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KORVEL_UTF8_CHECK_SSE2 1
+#endif
+
 namespace korvel {
 
 namespace {
 
-// Charts are mostly ASCII: eight bytes without a high bit are passed at once.
 constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+
+// The number of bytes from `bytes` on, at most `size`, that are ASCII: charts
+// are mostly note lines, passed over a block at a time.
+std::size_t AsciiRun(const char* bytes, std::size_t size) {
+    std::size_t pos = 0;
+#ifdef KORVEL_UTF8_CHECK_SSE2
+    for (; size - pos >= 16; pos += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + pos));
+        if (_mm_movemask_epi8(block) != 0) {
+            return pos;
+        }
+    }
+#endif
+    for (; size - pos >= sizeof(std::uint64_t); pos += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + pos, sizeof word);
+        if ((word & kHighBits) != 0) {
+            return pos;
+        }
+    }
+    return pos;
+}
 
 }  // namespace
 
 void Utf8Check::Feed(const char* bytes, std::size_t size) {
     std::size_t pos = 0;
     while (valid_ && pos < size) {
-        if (pending_ == 0 && size - pos >= sizeof(std::uint64_t)) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + pos, sizeof word);
-            if ((word & kHighBits) == 0) {
-                pos += sizeof word;
-                continue;
+        if (pending_ == 0) {
+            pos += AsciiRun(bytes + pos, size - pos);
+            if (pos == size) {
+                break;
             }
         }
         FeedByte(static_cast<unsigned char>(bytes[pos++]));
