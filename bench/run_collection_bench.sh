@@ -15,7 +15,8 @@
 #           echo 3 > /proc/sys/vm/drop_caches; skipped, saying so, where that
 #           is not allowed): korvel-list beside sequential `find | xargs cat`
 #           and parallel `find | xargs -n 200 -P 16 cat`, which keeps many
-#           reads in flight as korvel-list does. Size defaults to 100000.
+#           reads in flight as korvel-list does, and the same with cat's
+#           buffer on the heap (see warm). Size defaults to 100000.
 #   memory  korvel-list's peak resident memory on 10,000 small charts
 #           (2-4 KB) and on 10,000 large ones (100-120 KB): it follows the
 #           number of charts, not their size.
@@ -68,10 +69,10 @@ report() {
 import json, sys
 results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
 korvel = results.pop("korvel-list")
-print(f"  korvel-list   {korvel['median']:8.3f} s   cpu {korvel['user'] + korvel['system']:7.3f} s"
+print(f"  korvel-list        {korvel['median']:8.3f} s   cpu {korvel['user'] + korvel['system']:7.3f} s"
       f"   ({(korvel['user'] + korvel['system']) / korvel['mean']:.2f} cores busy)")
 for name, result in results.items():
-    print(f"  {name:<13} {result['median']:8.3f} s   korvel-list / {name} = "
+    print(f"  {name:<18} {result['median']:8.3f} s   korvel-list / {name} = "
           f"{korvel['median'] / result['median']:.2f}")
 PY
 }
@@ -111,7 +112,8 @@ cold() {
   hyperfine --style basic --runs "$runs" --prepare "$drop" --export-json "$work/cold-$size.json" \
     -n korvel-list "$(korvel_command "$dir")" \
     -n find+cat "find '$dir' -name '*.bms' -print0 | xargs -0 cat > /dev/null" \
-    -n find+cat-P16 "find '$dir' -name '*.bms' -print0 | xargs -0 -n 200 -P 16 cat > /dev/null" >&2
+    -n find+cat-P16 "find '$dir' -name '*.bms' -print0 | xargs -0 -n 200 -P 16 cat > /dev/null" \
+    -n find+cat-heap-P16 "find '$dir' -name '*.bms' -print0 | GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4194304 xargs -0 -n 200 -P 16 cat > /dev/null" >&2
   echo "$size charts ($(du -sm --apparent-size "$dir" | cut -f1) MB), page cache dropped before each run, medians of $runs:"
   report "$work/cold-$size.json"
 }

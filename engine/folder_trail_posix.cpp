@@ -63,6 +63,71 @@ bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
+// An open folder, ready to be listed and to open names below it.
+class OpenFolder {
+public:
+    OpenFolder() = default;
+    ~OpenFolder() { Close(); }
+    OpenFolder(OpenFolder&& other) noexcept
+        : dir_(std::exchange(other.dir_, nullptr)), listed_(other.listed_) {}
+    OpenFolder& operator=(OpenFolder&& other) noexcept {
+        if (this != &other) {
+            Close();
+            dir_ = std::exchange(other.dir_, nullptr);
+            listed_ = other.listed_;
+        }
+        return *this;
+    }
+    OpenFolder(const OpenFolder&) = delete;
+    OpenFolder& operator=(const OpenFolder&) = delete;
+
+    // Takes over folder descriptor `fd`; false (fd closed, errno set) when it
+    // cannot be listed.
+    bool Adopt(UniqueFd fd) {
+        Close();
+        dir_ = Calls().fdopendir(fd.get());
+        if (dir_ == nullptr) {
+            return false;
+        }
+        fd.Release();
+        listed_ = false;
+        return true;
+    }
+
+    bool valid() const { return dir_ != nullptr; }
+    int fd() const { return ::dirfd(dir_); }
+
+    // The listing, from its first entry even when listed before.
+    DIR* StartListing() {
+        if (listed_) {
+            ::rewinddir(dir_);
+        }
+        listed_ = true;
+        return dir_;
+    }
+
+    void Close() {
+        if (dir_ != nullptr) {
+            Calls().closedir(std::exchange(dir_, nullptr));
+        }
+    }
+
+private:
+    DIR* dir_ = nullptr;
+    bool listed_ = false;
+};
+
+// Opens `name` in folder `folder_fd` for listing, with its identity.
+// Invalid (errno set) on failure.
+OpenFolder OpenListed(int folder_fd, const char* name, FolderId& id) {
+    UniqueFd fd(Calls().openat(folder_fd, name, kListFlags, 0));
+    OpenFolder folder;
+    if (fd.valid() && IdentityOf(fd.get(), id)) {
+        folder.Adopt(std::move(fd));
+    }
+    return folder;
+}
+
 }  // namespace
 
 struct FolderTrail::State {
@@ -70,7 +135,7 @@ struct FolderTrail::State {
         std::size_t name_begin = 0;  // where the folder's name starts in path_
         std::size_t path_end = 0;    // where the folder's path ends in path_
         FolderId id;
-        UniqueFd fd;  // invalid while closed to keep the bound
+        OpenFolder folder;  // closed, to keep the bound, when not valid
     };
     std::vector<Level> levels;
     std::size_t open = 0;
@@ -84,15 +149,15 @@ struct FolderTrail::State {
         return false;
     }
 
-    void Push(std::size_t name_begin, std::size_t path_end, FolderId id, UniqueFd fd) {
-        levels.push_back(Level{name_begin, path_end, id, std::move(fd)});
+    void Push(std::size_t name_begin, std::size_t path_end, FolderId id, OpenFolder folder) {
+        levels.push_back(Level{name_begin, path_end, id, std::move(folder)});
         ++open;
         KeepBound();
     }
 
     void Close(Level& level) {
-        if (level.fd.valid()) {
-            level.fd.Reset();
+        if (level.folder.valid()) {
+            level.folder.Close();
             --open;
         }
     }
@@ -110,39 +175,41 @@ struct FolderTrail::State {
     // nearest open folder above it; it must still be the folder it was.
     // False with errno set on failure.
     bool Reopen(std::size_t index, const NativeString& path) {
-        if (levels[index].fd.valid()) {
+        if (levels[index].folder.valid()) {
             return true;
         }
         std::size_t from = index;
-        while (!levels[from].fd.valid()) {
+        while (!levels[from].folder.valid()) {
             --from;  // the first level is never closed
         }
-        UniqueFd fd;
-        int folder = levels[from].fd.get();
-        for (std::size_t i = from + 1; i <= index; ++i) {
-            const Level& level = levels[i];
-            const std::string name =
-                path.substr(level.name_begin, level.path_end - level.name_begin);
-            UniqueFd next(Calls().openat(folder, name.c_str(),
-                                         i == index ? kListFlags : kPassThroughFlags, 0));
-            if (!next.valid()) {
+        // Through the folders in between without reading them.
+        UniqueFd passed;
+        int folder = levels[from].folder.fd();
+        for (std::size_t i = from + 1; i < index; ++i) {
+            const std::string name = NameOf(levels[i], path);
+            passed = UniqueFd(Calls().openat(folder, name.c_str(), kPassThroughFlags, 0));
+            if (!passed.valid()) {
                 return false;
             }
-            fd = std::move(next);
-            folder = fd.get();
+            folder = passed.get();
         }
         FolderId id;
-        if (!IdentityOf(fd.get(), id)) {
+        OpenFolder reopened = OpenListed(folder, NameOf(levels[index], path).c_str(), id);
+        if (!reopened.valid()) {
             return false;
         }
         if (id != levels[index].id) {
             errno = ENOENT;  // the folder that was there is gone
             return false;
         }
-        levels[index].fd = std::move(fd);
+        levels[index].folder = std::move(reopened);
         ++open;
         KeepBound();
         return true;
+    }
+
+    static std::string NameOf(const Level& level, const NativeString& path) {
+        return path.substr(level.name_begin, level.path_end - level.name_begin);
     }
 };
 
@@ -157,7 +224,8 @@ std::size_t FolderTrail::Depth() const {
 FolderTrail::Step FolderTrail::EnterFirst(const NativeString& path, int& error) {
     UniqueFd fd(posix::OpenNative(path, kListFlags));
     FolderId id;
-    if (!fd.valid() || !IdentityOf(fd.get(), id)) {
+    OpenFolder folder;
+    if (!fd.valid() || !IdentityOf(fd.get(), id) || !folder.Adopt(std::move(fd))) {
         error = errno;
         if (error == ENOENT) {
             return Step::kMissing;
@@ -167,7 +235,7 @@ FolderTrail::Step FolderTrail::EnterFirst(const NativeString& path, int& error) 
     path_ = path;
     const std::size_t slash = path.rfind(kNativeSeparator);
     const std::size_t name_begin = slash == NativeString::npos ? 0 : slash + 1;
-    state_->Push(name_begin, path_.size(), id, std::move(fd));
+    state_->Push(name_begin, path_.size(), id, std::move(folder));
     return Step::kEntered;
 }
 
@@ -177,9 +245,9 @@ FolderTrail::Step FolderTrail::Enter(const NativeString& name, int& error) {
         error = errno;
         return Step::kFailed;
     }
-    UniqueFd fd(Calls().openat(state.levels.back().fd.get(), name.c_str(), kListFlags, 0));
     FolderId id;
-    if (!fd.valid() || !IdentityOf(fd.get(), id)) {
+    OpenFolder folder = OpenListed(state.levels.back().folder.fd(), name.c_str(), id);
+    if (!folder.valid()) {
         error = errno;
         return Step::kFailed;
     }
@@ -192,7 +260,7 @@ FolderTrail::Step FolderTrail::Enter(const NativeString& name, int& error) {
     }
     const std::size_t name_begin = path_.size();
     path_ += name;
-    state.Push(name_begin, path_.size(), id, std::move(fd));
+    state.Push(name_begin, path_.size(), id, std::move(folder));
     return Step::kEntered;
 }
 
@@ -210,18 +278,7 @@ bool FolderTrail::List(const std::function<bool(const FolderEntry&)>& wanted,
         error = errno;
         return false;
     }
-    // The listing gets a descriptor of its own: closing it must leave the
-    // folder's own open for entering its subfolders.
-    UniqueFd listed_fd(Calls().dup(state.levels.back().fd.get()));
-    DIR* dir = listed_fd.valid() ? Calls().fdopendir(listed_fd.get()) : nullptr;
-    if (dir == nullptr) {
-        error = errno;
-        return false;
-    }
-    listed_fd.Release();
-    // The copy shares the folder's position, which an earlier listing left
-    // at the end.
-    ::rewinddir(dir);
+    DIR* dir = state.levels.back().folder.StartListing();
     const int dir_fd = ::dirfd(dir);
     bool complete = true;
     for (;;) {
@@ -242,7 +299,6 @@ bool FolderTrail::List(const std::function<bool(const FolderEntry&)>& wanted,
             entries.push_back(std::move(entry));
         }
     }
-    Calls().closedir(dir);
     return complete;
 }
 

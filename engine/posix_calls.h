@@ -15,7 +15,6 @@ struct SystemCalls {
     int (*open)(const char* path, int flags, mode_t mode);
     int (*openat)(int folder, const char* path, int flags, mode_t mode);
     int (*close)(int fd);
-    int (*dup)(int fd);
     ssize_t (*read)(int fd, void* buffer, size_t size);
     ssize_t (*write)(int fd, const void* buffer, size_t size);
     int (*fsync)(int fd);
