@@ -32,6 +32,9 @@ Text FromNativeName(std::string_view name);
 // there is none (a byte sequence that is not a round-trip CP932 character).
 std::optional<std::string> ToUtf8Exact(TextView text);
 
+// Appends code point `ch` to `out` in UTF-8.
+void AppendUtf8(std::string& out, char32_t ch);
+
 // `text` for the screen or a terminal: every CP932 character decoded,
 // references expanded as above, a byte that is no character shown as U+FFFD.
 std::string ToUtf8ForDisplay(TextView text);

@@ -2,6 +2,7 @@
 // platform's own converter (glibc iconv on Linux, code page 932 on Windows).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -22,5 +23,23 @@ struct Tables {
 };
 
 const Tables& GetTables();
+
+// The system's own CP932 converter, as the tables are built from it.
+class SystemConverter {
+public:
+    virtual ~SystemConverter() = default;
+    // The character `length` (1 or 2) CP932 bytes stand for; false when they
+    // stand for none.
+    virtual bool Decode(const char* bytes, std::size_t length, char32_t& ch) = 0;
+    // True when the converter writes `ch` as exactly those bytes.
+    virtual bool EncodesAs(char32_t ch, const char* bytes, std::size_t length) = 0;
+};
+
+// The tables of every CP932 code, each tried through `converter` there and
+// back: only a character that comes back as the same bytes is a round-trip
+// one. Checking the way back, not the absence of an error, matters:
+// converters map some characters one way only, turn others into look-alikes,
+// and drop a few without saying so.
+Tables BuildTables(SystemConverter& converter);
 
 }  // namespace korvel::cp932::detail

@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "cp932_tables.h"
-#include "sjis_text.h"
 
 namespace korvel::cp932::detail {
 
@@ -48,56 +47,44 @@ char32_t DecodeUtf32(const char* bytes) {
            static_cast<char32_t>(b[2]) << 16 | static_cast<char32_t>(b[3]) << 24;
 }
 
-Tables Build() {
-    Tables tables;
-    tables.to_unicode.assign(0x10000, kNoChar);
-    tables.round_trip.assign(0x10000, kNoCode);
-    for (Code ascii = 0; ascii < 0x80; ++ascii) {
-        tables.to_unicode[ascii] = ascii;
-        tables.round_trip[ascii] = ascii;
+void EncodeUtf32(char32_t ch, char* bytes) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<char>(ch >> (8 * i) & 0xFF);
+    }
+}
+
+// glibc iconv's CP932.
+class IconvConverter : public SystemConverter {
+public:
+    bool Decode(const char* bytes, std::size_t length, char32_t& ch) override {
+        std::array<char, 16> unicode{};
+        if (decode_.Convert(bytes, length, unicode.data(), unicode.size()) != 4) {
+            return false;
+        }
+        ch = DecodeUtf32(unicode.data());
+        return true;
+    }
+    bool EncodesAs(char32_t ch, const char* bytes, std::size_t length) override {
+        std::array<char, 4> unicode{};
+        EncodeUtf32(ch, unicode.data());
+        std::array<char, 16> back{};
+        return encode_.Convert(unicode.data(), unicode.size(), back.data(), back.size()) ==
+                   length &&
+               std::memcmp(back.data(), bytes, length) == 0;
     }
 
-    Converter decode("UTF-32LE", "CP932");
-    Converter encode("CP932", "UTF-32LE");
-    // Each candidate code is converted to its character and back; only a
-    // character that comes back as the same bytes is a round-trip one. Checking
-    // the way back, not the absence of an error, matters: the converter maps
-    // some characters one way only, and drops a few without reporting it.
-    auto try_code = [&](Code code, const char* bytes, std::size_t length) {
-        std::array<char, 16> unicode{};
-        if (decode.Convert(bytes, length, unicode.data(), unicode.size()) != 4) {
-            return;
-        }
-        const char32_t ch = DecodeUtf32(unicode.data());
-        tables.to_unicode[code] = ch;
-        std::array<char, 16> back{};
-        if (ch < 0x10000 && encode.Convert(unicode.data(), 4, back.data(), back.size()) == length &&
-            std::memcmp(back.data(), bytes, length) == 0) {
-            tables.round_trip[ch] = code;
-        }
-    };
-    for (unsigned byte = 0x80; byte <= 0xFF; ++byte) {
-        if (!IsLeadByte(static_cast<unsigned char>(byte))) {
-            const char bytes[1] = {static_cast<char>(byte)};
-            try_code(static_cast<Code>(byte), bytes, 1);
-        }
-    }
-    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-        if (!IsLeadByte(static_cast<unsigned char>(lead))) {
-            continue;
-        }
-        for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-            const char bytes[2] = {static_cast<char>(lead), static_cast<char>(trail)};
-            try_code(static_cast<Code>(lead << 8 | trail), bytes, 2);
-        }
-    }
-    return tables;
-}
+private:
+    Converter decode_{"UTF-32LE", "CP932"};
+    Converter encode_{"CP932", "UTF-32LE"};
+};
 
 }  // namespace
 
 const Tables& GetTables() {
-    static const Tables tables = Build();
+    static const Tables tables = [] {
+        IconvConverter converter;
+        return BuildTables(converter);
+    }();
     return tables;
 }
 

@@ -36,24 +36,6 @@ bool IsSurrogate(char32_t ch) {
     return ch >= 0xD800 && ch <= 0xDFFF;
 }
 
-void AppendUtf8(std::string& out, char32_t ch) {
-    if (ch < 0x80) {
-        out.push_back(static_cast<char>(ch));
-    } else if (ch < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | ch >> 6));
-        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    } else if (ch < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | ch >> 12));
-        out.push_back(static_cast<char>(0x80 | (ch >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | ch >> 18));
-        out.push_back(static_cast<char>(0x80 | (ch >> 12 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (ch >> 6 & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (ch & 0x3F)));
-    }
-}
-
 bool IsAscii(std::wstring_view text) {
     for (const wchar_t unit : text) {
         if (unit >= 0x80) {
@@ -110,7 +92,7 @@ std::string Utf8FromWide(std::wstring_view text) {
     out.reserve(text.size());
     for (std::size_t pos = 0; pos < text.size();) {
         const char32_t ch = NextCodePoint(text, pos);
-        AppendUtf8(out, IsSurrogate(ch) ? kReplacement : ch);
+        cp932::AppendUtf8(out, IsSurrogate(ch) ? kReplacement : ch);
     }
     return out;
 }
@@ -142,7 +124,7 @@ Text TextFromWide(std::wstring_view name) {
             run.clear();
             text += "&#" + std::to_string(static_cast<std::uint32_t>(ch)) + ";";
         } else {
-            AppendUtf8(run, ch);
+            cp932::AppendUtf8(run, ch);
         }
     }
     text += cp932::FromUtf8Literal(run);

@@ -16,6 +16,7 @@
 
 #include "file_bytes.h"
 #include "file_error.h"
+#include "file_operations.h"
 #include "resource_limit.h"
 #include "temp_tree.h"
 #include "working_folder.h"
@@ -23,6 +24,8 @@
 namespace korvel::fs {
 namespace {
 
+using korvel::testing::CauseOf;
+using korvel::testing::ReadAll;
 using korvel::testing::ReadWholeFile;
 using korvel::testing::ResourceLimit;
 using korvel::testing::TempTree;
@@ -37,25 +40,6 @@ constexpr const char* kSoftUtf8 = "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88";
 constexpr const char* kHangulGa = "\xEA\xB0\x80";
 constexpr const char* kHangulGak = "\xEA\xB0\x81";
 constexpr const char* kWaveDash = "\xE3\x80\x9C";
-
-std::string ReadAll(InputFile& file) {
-    std::string content;
-    char buffer[3];  // small, so a read ends mid-file
-    for (std::size_t got; (got = file.Read(buffer, sizeof buffer)) > 0;) {
-        content.append(buffer, got);
-    }
-    return content;
-}
-
-template <typename Operation>
-Cause CauseOf(Operation operation) {
-    try {
-        operation();
-    } catch (const FileError& error) {
-        return error.cause();
-    }
-    return Cause::kNone;
-}
 
 TEST(AbsoluteFolderText, NormalizesAgainstTheWorkingFolder) {
     TempTree tree;

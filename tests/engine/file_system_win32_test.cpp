@@ -11,6 +11,7 @@
 
 #include "file_bytes.h"
 #include "file_error.h"
+#include "file_operations.h"
 #include "file_system.h"
 #include "temp_tree.h"
 #include "working_folder.h"
@@ -18,32 +19,15 @@
 namespace korvel::fs {
 namespace {
 
+using korvel::testing::CauseOf;
 using korvel::testing::JoinPath;
+using korvel::testing::ReadAll;
 using korvel::testing::ReadWholeFile;
 using korvel::testing::TempTree;
 using korvel::testing::ToNative;
 using korvel::testing::WorkingFolder;
 using Cause = FileError::Cause;
 using Step = FolderTrail::Step;
-
-std::string ReadAll(InputFile& file) {
-    std::string content;
-    char buffer[3];  // small, so a read ends mid-file
-    for (std::size_t got; (got = file.Read(buffer, sizeof buffer)) > 0;) {
-        content.append(buffer, got);
-    }
-    return content;
-}
-
-template <typename Operation>
-Cause CauseOf(Operation operation) {
-    try {
-        operation();
-    } catch (const FileError& error) {
-        return error.cause();
-    }
-    return Cause::kNone;
-}
 
 TEST(FileErrorWin32, CausesFromGetLastError) {
     const std::map<DWORD, Cause> cases = {

@@ -1,0 +1,34 @@
+// What the file-system tests ask of a file operation: its bytes, and the
+// cause it fails with.
+#pragma once
+
+#include <string>
+
+#include "file_error.h"
+#include "file_system.h"
+
+namespace korvel::testing {
+
+// Everything `file` reads, three bytes at a time, so that a read ends part
+// way through the file.
+inline std::string ReadAll(fs::InputFile& file) {
+    std::string content;
+    char buffer[3];
+    for (std::size_t got; (got = file.Read(buffer, sizeof buffer)) > 0;) {
+        content.append(buffer, got);
+    }
+    return content;
+}
+
+// The cause of the FileError `operation` throws, kNone when it throws none.
+template <typename Operation>
+FileError::Cause CauseOf(Operation operation) {
+    try {
+        operation();
+    } catch (const FileError& error) {
+        return error.cause();
+    }
+    return FileError::Cause::kNone;
+}
+
+}  // namespace korvel::testing
