@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console.h"
+#include "win32_path.h"
 
 namespace korvel::cli {
 
@@ -23,24 +24,12 @@ HANDLE ConsoleOf(std::FILE* stream) {
     return handle;
 }
 
-std::wstring WideFromUtf8(std::string_view text) {
-    std::wstring wide;
-    if (text.empty()) {
-        return wide;
-    }
-    const int size = static_cast<int>(text.size());
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-    wide.resize(static_cast<std::size_t>(length));
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), length);
-    return wide;
-}
-
 }  // namespace
 
 bool WriteErrorText(std::FILE* err, std::string_view text) {
     if (HANDLE console = ConsoleOf(err)) {
         std::fflush(err);  // whatever the stream holds goes first
-        const std::wstring wide = WideFromUtf8(text);
+        const std::wstring wide = win32::WideFromUtf8(text);
         DWORD written = 0;
         return ::WriteConsoleW(console, wide.data(), static_cast<DWORD>(wide.size()), &written,
                                nullptr) != 0;

@@ -6,18 +6,6 @@
 
 namespace korvel::ui {
 
-std::wstring WideFromUtf8(std::string_view utf8) {
-    std::wstring wide;
-    if (utf8.empty()) {
-        return wide;
-    }
-    const int size = static_cast<int>(utf8.size());
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    wide.resize(static_cast<std::size_t>(length));
-    ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(), length);
-    return wide;
-}
-
 std::wstring ToScreen(TextView text) {
     return WideFromUtf8(cp932::ToUtf8ForDisplay(text));
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "sjis_text.h"
+#include "win32_path.h"
 
 namespace korvel::ui {
 
@@ -16,8 +17,8 @@ std::wstring ToScreen(TextView text);
 // character with a round-trip CP932 form becomes its bytes, any other "&#N;".
 Text FromScreen(const std::wstring& shown);
 
-// UTF-8 `utf8` (the templates' texts) in UTF-16.
-std::wstring WideFromUtf8(std::string_view utf8);
+// UTF-8 (the templates' texts) in UTF-16.
+using win32::WideFromUtf8;
 
 // Choices written "description|pattern|...||" in the double-NUL form that
 // GetSaveFileNameW takes: each piece ended by NUL, the list by one more.
