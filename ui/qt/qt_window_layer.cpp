@@ -40,9 +40,7 @@ QtWindowLayer::QtWindowLayer() = default;
 
 QtWindowLayer::~QtWindowLayer() {
     // Work still running may post to the UI thread: let it end first.
-    for (std::thread& worker : workers_) {
-        worker.join();
-    }
+    background_.JoinAll();
 }
 
 std::unique_ptr<QtDialog> QtWindowLayer::Open(int template_id, DialogEvents& events) {
@@ -235,16 +233,7 @@ void QtWindowLayer::ShowStopMessage(const Text& text) {
 namespace korvel::ui {
 
 void QtWindowLayer::RunInBackground(std::function<void()> work, std::function<void()> finished) {
-    workers_.emplace_back();
-    const auto worker = std::prev(workers_.end());
-    *worker = std::thread([this, worker, work = std::move(work), finished = std::move(finished)] {
-        work();
-        PostToUiThread([this, worker, finished] {
-            worker->join();  // it has nothing left to do but end
-            workers_.erase(worker);
-            finished();
-        });
-    });
+    background_.Run(std::move(work), std::move(finished));
 }
 
 void QtWindowLayer::PostToUiThread(std::function<void()> task) {

@@ -8,12 +8,12 @@
 #include <QObject>
 #include <QString>
 #include <functional>
-#include <list>
 #include <memory>
 #include <optional>
-#include <thread>
+#include <utility>
 #include <vector>
 
+#include "background_threads.h"
 #include "window_layer.h"
 
 class QFileDialog;
@@ -89,7 +89,8 @@ private:
     // Receives what other threads post; tasks still queued when the layer
     // goes are dropped with it.
     QObject ui_thread_;
-    std::list<std::thread> workers_;  // background work, joined when it has finished
+    BackgroundThreads background_{
+        [this](std::function<void()> task) { PostToUiThread(std::move(task)); }};
 };
 
 }  // namespace korvel::ui

@@ -89,9 +89,7 @@ Win32WindowLayer::Win32WindowLayer(HINSTANCE instance) : instance_(instance) {
 
 Win32WindowLayer::~Win32WindowLayer() {
     // Work still running may post to the UI thread: let it end first.
-    for (std::thread& worker : workers_) {
-        worker.join();
-    }
+    background_.JoinAll();
     ::DestroyWindow(task_window_);
 }
 
@@ -441,16 +439,7 @@ void Win32WindowLayer::ShowStopMessage(const Text& text) {
 // ---- Background work ---------------------------------------------------------
 
 void Win32WindowLayer::RunInBackground(std::function<void()> work, std::function<void()> finished) {
-    workers_.emplace_back();
-    const auto worker = std::prev(workers_.end());
-    *worker = std::thread([this, worker, work = std::move(work), finished = std::move(finished)] {
-        work();
-        PostToUiThread([this, worker, finished] {
-            worker->join();  // it has nothing left to do but end
-            workers_.erase(worker);
-            finished();
-        });
-    });
+    background_.Run(std::move(work), std::move(finished));
 }
 
 void Win32WindowLayer::PostToUiThread(std::function<void()> task) {

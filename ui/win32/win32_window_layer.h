@@ -10,14 +10,14 @@
 #pragma once
 
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
+#include "background_threads.h"
 #include "win32_headers.h"
 #include "window_layer.h"
 
@@ -102,7 +102,8 @@ private:
     HWND task_window_ = nullptr;  // receives what other threads post
     std::mutex tasks_mutex_;
     std::vector<std::function<void()>> tasks_;
-    std::list<std::thread> workers_;  // background work, joined when it has finished
+    BackgroundThreads background_{
+        [this](std::function<void()> task) { PostToUiThread(std::move(task)); }};
     FolderAnswer folder_answer_;
     SaveAnswer save_answer_;
     MessageBoxAnswer message_box_answer_;
