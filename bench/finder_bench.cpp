@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "chart_finder.h"
+#include "charts/chart_finder.h"
 
 namespace {
 
@@ -80,7 +80,7 @@ public:
         if (made != charts) {
             throw std::runtime_error("generated a wrong number of charts");
         }
-        finder_.Scan(root_, CChartFinder::kJukeSearchFolder);
+        finder_.Scan(korvel::fs::ResolveFolder(root_, root_), CChartFinder::kJukeSearchFolder);
         if (finder_.GetCount() != charts) {
             throw std::runtime_error("the finder missed charts");
         }
@@ -98,12 +98,12 @@ public:
     const std::string& root() const { return root_; }
     // The finder after one scan, before gathering.
     const CChartFinder& scanned() const { return finder_; }
-    const std::vector<std::string>& entries() const { return entries_; }
+    const std::vector<korvel::ChartEntry>& entries() const { return entries_; }
 
 private:
     std::string root_;
     CChartFinder finder_;
-    std::vector<std::string> entries_;
+    std::vector<korvel::ChartEntry> entries_;
 };
 
 const Collection& CollectionOf(int charts) {
@@ -125,7 +125,8 @@ void BM_FinderScan(benchmark::State& state) {
     const Collection& collection = CollectionOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         CChartFinder finder;
-        finder.Scan(collection.root(), CChartFinder::kJukeSearchFolder);
+        finder.Scan(korvel::fs::ResolveFolder(collection.root(), collection.root()),
+                    CChartFinder::kJukeSearchFolder);
         benchmark::DoNotOptimize(finder.GetCount());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -186,7 +187,7 @@ void BM_FinderGather(benchmark::State& state) {
     for (auto _ : state) {
         CChartFinder finder = collection.scanned();
         finder.GatherTopDirectory();
-        benchmark::DoNotOptimize(finder.GetAt(0).data());
+        benchmark::DoNotOptimize(finder.GetAt(0).path.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -194,7 +195,7 @@ void BM_FinderGather(benchmark::State& state) {
 void BM_BaselineCopyEntries(benchmark::State& state) {
     const Collection& collection = CollectionOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        std::vector<std::string> copy = collection.entries();
+        std::vector<korvel::ChartEntry> copy = collection.entries();
         benchmark::DoNotOptimize(copy.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));

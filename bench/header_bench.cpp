@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "chart_header.h"
-#include "text_file.h"
+#include "charts/chart_header.h"
+#include "text/line_reader.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console.h"
-#include "win32_path.h"
+#include "text/utf16.h"
 
 namespace korvel::cli {
 

@@ -3,16 +3,15 @@
 #include <cerrno>
 #include <new>
 
-#include "chart_finder.h"
 #include "console.h"
-#include "cp932_codec.h"
-#include "failure_message.h"
-#include "file_error.h"
-#include "file_system.h"
-#include "list_run.h"
-#include "search_run.h"
+#include "fs/failure_message.h"
+#include "fs/file_error.h"
+#include "fs/file_system.h"
+#include "list/list_run.h"
+#include "list/search_run.h"
 #include "terminal_progress.h"
 #include "terminal_text.h"
+#include "text/cp932_codec.h"
 
 namespace korvel::cli {
 
@@ -52,9 +51,9 @@ std::string MissingLine(const Text& path, const std::vector<TextView>& keys) {
 }
 
 int Run(const CommandLine& line, const Streams& streams) {
-    // The folder is text as the folder box would hold it; the page path is
-    // the user's own and stays native.
-    const Text folder = fs::PathToText(line.folder);
+    // The folder is opened by the bytes it was given; the page path is the
+    // user's own and stays native.
+    const fs::FolderPath folder = fs::ResolveFolder(line.folder, fs::PathToText(line.folder));
     TerminalProgress progress(streams.err, IsTerminal(streams.err));
 
     ScanObserver scan;
@@ -68,36 +67,34 @@ int Run(const CommandLine& line, const Streams& streams) {
             PrintLine(streams, SkippedLine(skipped));
         };
     }
-    CChartFinder finder;
-    SearchOptions search;
-    search.subfolders = line.subfolders;
-    search.all_formats = line.all_formats;
-    Text search_status;
-    RunSearch(finder, folder, search, search_status, scan);
+    SearchOptions search_options;
+    search_options.subfolders = line.subfolders;
+    search_options.all_formats = line.all_formats;
+    const SearchResult search = RunSearch(folder, search_options, scan);
     progress.Clear();
-    PrintLine(streams, ForTerminal(search_status));
+    PrintLine(streams, ForTerminal(SearchStatusText(search.finder.GetCount())));
 
-    ListObserver list;
-    list.progress = [&progress](std::int32_t done, std::int32_t total) {
+    ListObserver observer;
+    observer.progress = [&progress](std::int32_t done, std::int32_t total) {
         progress.ShowList(done, total);
         return true;
     };
-    if (line.verbose) {
-        list.missing = [&](const Text& path, const std::vector<TextView>& keys) {
-            progress.Clear();
-            PrintLine(streams, MissingLine(path, keys));
-        };
-    }
-    ListOptions options;
-    options.subfolders = line.subfolders;
-    options.show_clear = line.show_clear;
-    options.by_juke = line.by_juke;
-    Text page;
-    Text list_status;
-    RunList(options, folder, finder, page, list_status, list);
+    ListOptions list_options;
+    list_options.show_clear = line.show_clear;
+    list_options.by_juke = line.by_juke;
+    const ListResult list = RunList(search, list_options, observer);
     progress.Clear();
-    PrintLine(streams, ForTerminal(list_status));
+    if (line.verbose) {
+        for (const ChartRow& row : list.rows) {
+            const std::vector<TextView> keys = MissingKeys(row.header);
+            if (!keys.empty()) {
+                PrintLine(streams, MissingLine(row.entry.path, keys));
+            }
+        }
+    }
+    PrintLine(streams, ForTerminal(ListStatusText(list.missing_fields)));
 
+    const Text page = WritePage(list);
     if (line.page) {
         fs::WriteFileAtomically(*line.page, page);
     } else {

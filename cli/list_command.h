@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "file_system.h"
+#include "fs/file_system.h"
 #include "options.h"
 
 namespace korvel::cli {

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "file_system.h"
-#include "sjis_text.h"
+#include "fs/file_system.h"
+#include "text/sjis_text.h"
 
 namespace korvel::cli {
 

@@ -16,10 +16,10 @@
 #include <string>
 #include <string_view>
 
-#include "chart_header.h"
-#include "cp932_codec.h"
+#include "charts/chart_header.h"
 #include "fuzz_support.h"
-#include "text_file.h"
+#include "text/cp932_codec.h"
+#include "text/line_reader.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ constexpr unsigned kGrowFrom = 0xF8;
 constexpr std::size_t kGrowStep = 20 * 1024;
 
 // Hands out `bytes` in reads of at most `longest` bytes, none crossing `cut`.
-class ChoppedSource : public korvel::fs::ByteSource {
+class ChoppedSource : public korvel::ByteSource {
 public:
     ChoppedSource(TextView bytes, std::size_t cut, std::size_t longest)
         : bytes_(bytes), cut_(cut), longest_(longest) {}
@@ -81,27 +81,13 @@ int PlainKey(TextView line) {
     return ChartHeader::kFieldCount;
 }
 
-Text PlainEscape(TextView value) {
-    Text out;
-    for (const char c : value) {
-        if (c == '<') {
-            out += "&lt;";
-        } else if (c == '>') {
-            out += "&gt;";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 // The header rules applied to the whole chart at once: the content ends at
 // the first 0x1A; it is UTF-8 when it begins with the byte-order mark, or is
 // valid UTF-8 holding a byte above 0x7F, and each line is then converted;
 // lines split at LF, a CR before the LF dropped; after leading whitespace a
 // key; trimmed on the right, the value follows the first blank (0x20) at a
-// character start, trimmed on the left, "<" and ">" escaped; the last such
-// line of a key wins.
+// character start, trimmed on the left, as it stands; the last such line of a
+// key wins.
 ChartHeader ReadPlainly(TextView chart) {
     TextView content = chart.substr(0, chart.find('\x1A'));
     const bool bom = content.substr(0, 3) == "\xEF\xBB\xBF";
@@ -137,10 +123,11 @@ ChartHeader ReadPlainly(TextView chart) {
             continue;
         }
         const auto index = static_cast<std::size_t>(field);
-        header.values[index] = PlainEscape(
-            korvel::fuzz::RefTrimLeft(trimmed.substr(static_cast<std::size_t>(blank) + 1)));
+        header.values[index] =
+            Text(korvel::fuzz::RefTrimLeft(trimmed.substr(static_cast<std::size_t>(blank) + 1)));
         header.found[index] = true;
     }
+    header.encoding = utf8 ? ChartHeader::Encoding::kUtf8 : ChartHeader::Encoding::kShiftJis;
     return header;
 }
 
@@ -154,6 +141,7 @@ void CheckSame(const ChartHeader& expected, const ChartHeader& actual, const cha
                Shown{"actual", actual.found[i] ? TextView(actual.values[i]) : "(none)"},
                Shown{"chart start", chart_start}});
     }
+    Check(expected.encoding == actual.encoding, what, {Shown{"key", "(the encoding)"}});
 }
 
 std::size_t Little16(const std::uint8_t* bytes) {

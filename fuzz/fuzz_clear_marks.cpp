@@ -9,15 +9,14 @@
 //   F  the search folder: "/" and the argument (absolute, so the working
 //      folder never matters; "..", "." and doubled separators allowed)
 //   L  a clear line; consecutive L records are added in one call
-//   A  a chart at the folder's absolute form, "/" and the argument
+//   A  a chart at the folder's absolute text, "/" and the argument
 //   T  a chart at the folder as typed, "/" and the argument
 //   P  a chart at the argument itself
-//   J  the juke name put before later charts with the marker ("" for none)
 //   D  a clear line made from the last chart's relative path, each argument
 //      byte one edit: flip the letter case of a character, swap "/" and "\",
 //      drop the last character, or append a byte
-// Every chart is applied to one record and marked at once, and the mark must
-// be the one the plain rule gives.
+// Every chart is looked up in the clear list at once, and the mark must be
+// the one the plain rule gives.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -26,22 +25,16 @@
 #include <utility>
 #include <vector>
 
-#include "chart_entry.h"
-#include "chart_header.h"
-#include "chart_record.h"
-#include "file_system.h"
+#include "fs/file_system.h"
 #include "fuzz_support.h"
+#include "list/clear_list.h"
 
 namespace {
 
-using korvel::CChartRecord;
 using korvel::Text;
 using korvel::TextView;
 using korvel::fuzz::Check;
 using korvel::fuzz::Shown;
-
-const TextView kCleared = "\x81\x9B";     // ○
-const TextView kNotCleared = "\x81\x7E";  // ×
 
 // Upper-cased, and "\" at a character start read as "/".
 Text Fold(TextView text) {
@@ -69,10 +62,13 @@ void CheckAbsolute(TextView typed, TextView absolute) {
 }
 
 // The byte length of the part of a chart path that the search folder takes.
-std::size_t PrefixLength(TextView folder) {
-    const Text absolute = korvel::fs::AbsoluteFolderText(folder);
-    CheckAbsolute(folder, absolute);
-    return absolute.size() + (absolute.back() == '/' ? 0 : 1);
+std::size_t PrefixLength(const korvel::fs::FolderPath& folder) {
+    CheckAbsolute(folder.typed, folder.text);
+    return folder.text.size() + (folder.text.back() == '/' ? 0 : 1);
+}
+
+korvel::fs::FolderPath FolderOf(const Text& typed) {
+    return korvel::fs::ResolveFolder(typed, typed);
 }
 
 // One edit of a derived clear line, chosen by `byte`.
@@ -112,13 +108,13 @@ public:
         }
         switch (op) {
             case 'F':
-                folder_ = "/" + Text(argument);
+                folder_ = FolderOf("/" + Text(argument));
                 break;
             case 'L':
                 pending_.emplace_back(argument);
                 break;
             case 'A': {
-                Text path = korvel::fs::AbsoluteFolderText(folder_);
+                Text path = folder_.text;
                 if (path.back() != '/') {
                     path += '/';
                 }
@@ -126,13 +122,10 @@ public:
                 break;
             }
             case 'T':
-                Mark(folder_ + "/" + Text(argument));
+                Mark(folder_.typed + "/" + Text(argument));
                 break;
             case 'P':
                 Mark(Text(argument));
-                break;
-            case 'J':
-                juke_ = argument;
                 break;
             case 'D': {
                 Text line = last_relative_;
@@ -152,38 +145,31 @@ public:
             return;
         }
         lines_.insert(lines_.end(), pending_.begin(), pending_.end());
-        record_.AddClearLines(std::move(pending_));
+        clear_list_.AddLines(std::move(pending_));
         pending_.clear();
     }
 
 private:
     void Mark(const Text& path) {
-        const Text entry = juke_.empty() ? path : juke_ + Text(korvel::kJukeMarker) + path;
-        record_.ApplyChart(entry, korvel::ChartHeader{});
-        const Text& chart = record_.GetValue(CChartRecord::kPath);
-        Check(chart == korvel::SplitChartEntry(entry).path, "field 0 is not the entry's path",
-              {Shown{"entry", entry}, Shown{"field 0", chart}});
-
-        record_.MarkClear(folder_);
-
         const TextView relative =
-            TextView(chart).substr(std::min(PrefixLength(folder_), chart.size()));
+            TextView(path).substr(std::min(PrefixLength(folder_), path.size()));
+        Check(korvel::RelativeChartPath(path, folder_.text) == relative,
+              "the relative path differs from the plain cut",
+              {Shown{"folder", folder_.text}, Shown{"chart path", path}});
         last_relative_ = Text(relative);
         const Text wanted = Fold(relative);
         const auto hit = std::find_if(lines_.begin(), lines_.end(), [&](const Text& line) {
             return Fold(line).compare(0, wanted.size(), wanted) == 0;
         });
-        const TextView expected = hit != lines_.end() ? kCleared : kNotCleared;
-        const Text& mark = record_.GetValue(CChartRecord::kClear);
-        Check(mark == expected, "the clear mark differs from the line-by-line rule",
-              {Shown{"folder", folder_}, Shown{"chart path", chart}, Shown{"relative", relative},
-               Shown{"mark", mark},
+        const bool cleared = clear_list_.IsCleared(relative);
+        Check(cleared == (hit != lines_.end()), "the clear mark differs from the line-by-line rule",
+              {Shown{"folder", folder_.text}, Shown{"chart path", path},
+               Shown{"relative", relative}, Shown{"mark", cleared ? "cleared" : "not cleared"},
                Shown{"matching line", hit != lines_.end() ? TextView(*hit) : "(none)"}});
     }
 
-    CChartRecord record_;
-    Text folder_ = "/";
-    Text juke_;
+    korvel::ClearList clear_list_;
+    korvel::fs::FolderPath folder_ = FolderOf("/");
     Text last_relative_;
     std::vector<Text> lines_;    // every clear line added, as added
     std::vector<Text> pending_;  // L records not yet added

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "cp932_codec.h"
 #include "fuzz_support.h"
+#include "text/cp932_codec.h"
 
 namespace {
 

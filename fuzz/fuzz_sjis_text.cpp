@@ -2,7 +2,7 @@
 // pieces made from header values and juke names: every "<" and ">" of a table
 // head or row must belong to the program's own tags.
 //
-// Input: byte 0 the one-byte character looked for and replaced, byte 1 the
+// Input: byte 0 the one-byte character looked for, byte 1 the
 // needle's length (low five bits), bytes 2-9 a count and an integer
 // (little-endian); of the rest, the last bytes are the needle and the others
 // the text. Every primitive works on copies held in blocks of exactly their
@@ -17,12 +17,12 @@
 #include <string_view>
 #include <vector>
 
-#include "chart_entry.h"
-#include "chart_header.h"
-#include "chart_record.h"
+#include "charts/chart_header.h"
 #include "fuzz_support.h"
-#include "sjis_text.h"
-#include "text_file.h"
+#include "list/clear_list.h"
+#include "list/page_writer.h"
+#include "text/line_reader.h"
+#include "text/sjis_text.h"
 
 namespace {
 
@@ -54,19 +54,6 @@ Pos RefFindText(TextView text, TextView needle) {
         }
     }
     return korvel::kNotFound;
-}
-
-Text RefReplaceChar(TextView text, char from, TextView to) {
-    Text out;
-    for (const std::size_t pos : korvel::fuzz::CharStarts(text)) {
-        const std::size_t length = korvel::fuzz::RefCharLength(text, pos);
-        if (length == 1 && text[pos] == from) {
-            out.append(to);
-        } else {
-            out.append(text.substr(pos, length));
-        }
-    }
-    return out;
 }
 
 std::int32_t RefParseInt(TextView text) {
@@ -103,9 +90,6 @@ void CheckPrimitives(TextView text, TextView needle, char c, std::int64_t n) {
     Check(korvel::FindLastChar(text, c) == RefFindLastChar(text, c), "FindLastChar", shown);
     Check(korvel::FindText(text, needle) == RefFindText(text, needle), "FindText", shown);
 
-    Check(korvel::Left(text, n) == text.substr(0, Clamped(n, text.size())), "Left", shown);
-    Check(korvel::Right(text, n) == text.substr(text.size() - Clamped(n, text.size())), "Right",
-          shown);
     Check(korvel::Mid(text, n) == text.substr(Clamped(n, text.size())), "Mid", shown);
 
     // The trims are views of the text itself: a suffix and a prefix.
@@ -124,19 +108,10 @@ void CheckPrimitives(TextView text, TextView needle, char c, std::int64_t n) {
     korvel::MakeUpper(made);
     Check(made == upper, "MakeUpper", shown);
 
-    Check(korvel::Equal(text, needle) == (text == needle), "Equal", shown);
-    Check(korvel::EqualNoCase(text, needle) ==
-              (text.size() == needle.size() &&
-               korvel::fuzz::RefUpper(text) == korvel::fuzz::RefUpper(needle)),
-          "EqualNoCase", shown);
-    Check(korvel::EqualNoCase(text, text), "EqualNoCase of a text and itself", shown);
     const auto count = static_cast<std::size_t>(n & 0x3F);
     Check(korvel::StartsWith(text, needle, count) ==
               (text.substr(0, count) == needle.substr(0, count)),
           "StartsWith", shown);
-
-    Check(korvel::ReplaceChar(text, c, needle) == RefReplaceChar(text, c, needle), "ReplaceChar",
-          shown);
 
     Check(korvel::ParseInt(text) == RefParseInt(text), "ParseInt", shown);
     Check(korvel::ParseInt(needle) == RefParseInt(needle), "ParseInt of the needle", shown);
@@ -185,19 +160,25 @@ korvel::ChartHeader ReadValues(const std::vector<TextView>& values) {
     return korvel::ReadChartHeader(source);
 }
 
-// A table head for the juke of chart entry `entry` and one for `juke`, then the
-// row of the chart with `header`, with and without the clear column, as the
-// list run makes them.
-Text MakePage(const korvel::ChartHeader& header, const Text& entry, TextView juke,
-              TextView clear_line) {
-    korvel::CChartRecord record;
-    const Text entry_juke = record.ApplyChart(entry, header);
-    record.AddClearLines({Text(clear_line)});
-    record.MarkClear("/charts");
-    Text page = korvel::CChartRecord::MakeTableHead(false, entry_juke, true);
-    page += korvel::CChartRecord::MakeTableHead(false, juke, true);
-    page += record.MakeRow(true);
-    page += record.MakeRow(false);
+// The page of two rows of the chart with `header`, in juke `juke`, split by
+// juke and with the clear column (one row cleared by `clear_line`, one not),
+// and the row alone without it.
+Text MakePage(const korvel::ChartHeader& header, TextView juke, TextView clear_line) {
+    korvel::ClearList clear_list;
+    clear_list.AddLines({Text(clear_line)});
+    korvel::ChartRow row;
+    row.entry.juke = juke;
+    row.entry.path = "/charts/a.bms";
+    row.header = header;
+    row.clear = clear_list.IsCleared("a.bms") ? korvel::ClearMark::kCleared
+                                              : korvel::ClearMark::kNotCleared;
+    // A juke of its own (it ends in "2", so it is never "NO_JUKE"): a second
+    // table with its heading.
+    korvel::ChartRow other = row;
+    other.entry.juke = Text(juke) + "2";
+    other.clear = korvel::ClearMark::kNotCleared;
+    Text page = korvel::WritePage({row, other}, korvel::PageOptions{false, true, true});
+    page += korvel::TableRow(row, false);
     return page;
 }
 
@@ -217,8 +198,7 @@ void CheckPage(TextView bytes) {
     const TextView clear_line = pieces[5];
 
     const korvel::ChartHeader header = ReadValues(values);
-    const Text entry = Text(juke) + Text(korvel::kJukeMarker) + "/charts/a.bms";
-    const Text page = MakePage(header, entry, juke, clear_line);
+    const Text page = MakePage(header, juke, clear_line);
 
     // The same page from values and juke names that hold no "<" or ">": the
     // tags must be the same ones, in the same order.
@@ -226,9 +206,7 @@ void CheckPage(TextView bytes) {
     for (Text& value : plain_header.values) {
         value = "x";
     }
-    const Text plain_entry = Text(PlainJuke(korvel::SplitChartEntry(entry).juke)) +
-                             Text(korvel::kJukeMarker) + "/charts/a.bms";
-    const Text plain_page = MakePage(plain_header, plain_entry, PlainJuke(juke), "");
+    const Text plain_page = MakePage(plain_header, PlainJuke(juke), "");
 
     const std::vector<TextView> tags = Tags(page);
     const std::vector<TextView> plain_tags = Tags(plain_page);

@@ -2,6 +2,16 @@
 // The dialog code and the window layer name resources only through these.
 #pragma once
 
+// Standard command ids of dialog buttons. They are macros because the Windows
+// headers define them as such, with the same values; a second definition
+// with the same tokens is no conflict.
+#ifndef IDOK
+#define IDOK 1
+#endif
+#ifndef IDCANCEL
+#define IDCANCEL 2
+#endif
+
 namespace korvel::res {
 
 // Dialog templates.
@@ -14,9 +24,6 @@ inline constexpr int IDS_ABOUTBOX = 101;
 // Icons.
 inline constexpr int IDR_MAINFRAME = 128;
 
-// Standard command ids of dialog buttons.
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
 // Id of a control that is never addressed (group boxes, labels).
 inline constexpr int IDC_STATIC = -1;
 

@@ -41,7 +41,18 @@ public:
     }
 };
 
-class CEdit : public CControl {};
+class CEdit : public CControl {
+public:
+    // The box's text as a path (WindowLayer::GetControlPath).
+    fs::NativeString GetWindowPath() const {
+        return layer_ != nullptr ? layer_->GetControlPath(id_) : fs::NativeString();
+    }
+    void SetWindowPath(const fs::NativeString& path) {
+        if (layer_ != nullptr) {
+            layer_->SetControlPath(id_, path);
+        }
+    }
+};
 
 // Shows the wait cursor for its lifetime, so that a command ended by an
 // exception still gives the normal cursor back.

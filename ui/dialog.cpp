@@ -1,6 +1,6 @@
 #include "dialog.h"
 
-#include "failure_message.h"
+#include "fs/failure_message.h"
 #include "resource.h"
 
 namespace korvel::ui {
@@ -53,20 +53,20 @@ bool CDialog::PreTranslateMessage(const KeyMessage& /*message*/) {
 void CDialog::DoDataExchange(CDataExchange& /*dx*/) {}
 
 void CDialog::DispatchCommand(int id) {
-    if (id == res::IDOK) {
+    if (id == IDOK) {
         OnOK();
-    } else if (id == res::IDCANCEL) {
+    } else if (id == IDCANCEL) {
         OnCancel();
     }
 }
 
 void CDialog::OnOK() {
     UpdateData(true);
-    layer_.EndDialog(res::IDOK);
+    layer_.EndDialog(IDOK);
 }
 
 void CDialog::OnCancel() {
-    layer_.EndDialog(res::IDCANCEL);
+    layer_.EndDialog(IDCANCEL);
 }
 
 }  // namespace korvel::ui

@@ -23,7 +23,7 @@ class CDialog : public DialogEvents {
 public:
     CDialog(int template_id, WindowLayer& layer);
 
-    // Shows the dialog modally; how it ended (res::IDOK, res::IDCANCEL).
+    // Shows the dialog modally; how it ended (IDOK, IDCANCEL).
     int DoModal();
 
     // Runs DoDataExchange in the given direction.

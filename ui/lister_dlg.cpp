@@ -7,12 +7,13 @@
 #include <utility>
 
 #include "about_dlg.h"
-#include "cp932_codec.h"
-#include "failure_message.h"
-#include "list_run.h"
+#include "fs/failure_message.h"
+#include "list/list_run.h"
+#include "list/run_outcome.h"
+#include "list/search_run.h"
 #include "resource.h"
 #include "resource_string.h"
-#include "search_run.h"
+#include "text/cp932_codec.h"
 
 namespace korvel::ui {
 
@@ -20,13 +21,13 @@ namespace korvel::ui {
 struct CListerDlg::RunResult {
     bool stopped = false;
     std::exception_ptr failure;
-    Text status;
-    Text page;
-    CChartFinder finder;
+    SearchResult search;  // of a search
+    Text page;            // of a list run
+    Text status;          // of a list run
 };
 
 CListerDlg::CListerDlg(WindowLayer& layer)
-    : CDialog(res::IDD_MAIN, layer), m_hIcon(layer.LoadIcon(res::IDR_MAINFRAME)) {}
+    : CDialog(res::IDD_MAIN, layer), m_hIcon(layer.LoadIconResource(res::IDR_MAINFRAME)) {}
 
 void CListerDlg::DoDataExchange(CDataExchange& dx) {
     CDialog::DoDataExchange(dx);
@@ -113,7 +114,7 @@ void CListerDlg::OnCancel() {
 void CListerDlg::OnBrowse() {
     static const Text title = cp932::FromUtf8Literal("フォルダの選択");
     if (const auto folder = layer().ChooseFolder(title)) {
-        m_editFolder.SetWindowText(*folder);
+        m_editFolder.SetWindowPath(*folder);
     }
 }
 
@@ -125,8 +126,10 @@ void CListerDlg::OnSearch() {
     SearchOptions options;
     options.subfolders = m_chkSubfolders.GetCheck();
     options.all_formats = m_chkAllFormats.GetCheck();
-    // The whole box text is the folder: paths of any length are searched.
-    Text folder = m_editFolder.GetWindowText();
+    // The whole box text is the folder: paths of any length are searched. It
+    // is opened as the characters in the box, never through their text.
+    fs::FolderPath folder =
+        fs::ResolveFolder(m_editFolder.GetWindowPath(), m_editFolder.GetWindowText());
     StartRun(
         res::IDC_SEARCH, res::IDC_SEARCHRESULT,
         [this, options, folder = std::move(folder)](RunResult& result) {
@@ -135,13 +138,12 @@ void CListerDlg::OnSearch() {
             observer.progress = [this](std::int32_t found) {
                 return ReportProgress(res::IDC_SEARCH, found, label + FormatInt(found));
             };
-            result.stopped = RunSearch(result.finder, folder, options, result.status, observer) ==
-                             korvel::RunResult::kStopped;
+            result.search = RunSearch(folder, options, observer);
+            result.stopped = result.search.outcome == RunOutcome::kStopped;
         },
         [this](RunResult& result) {
-            m_finder = std::move(result.finder);
-            m_strSearchResult = std::move(result.status);
-            UpdateData(false);
+            m_search = std::move(result.search);
+            ShowStatus(res::IDC_SEARCHRESULT, SearchStatusText(m_search.finder.GetCount()));
         });
 }
 
@@ -161,46 +163,48 @@ void CListerDlg::OnMakeList() {
         return;
     }
     ListOptions options;
-    options.subfolders = m_chkSubfolders.GetCheck();
     options.show_clear = m_chkShowClear.GetCheck();
     options.by_juke = m_chkByJuke.GetCheck();
-    Text folder = options.show_clear ? m_editFolder.GetWindowText() : Text();
-    // The finder is only read by the run, and nothing changes it while the
+    // The search is only read by the run, and nothing changes it while the
     // run works: the search is disabled meanwhile.
     StartRun(
         res::IDC_MAKELIST, res::IDC_ANALYSIS,
-        [this, options, folder = std::move(folder)](RunResult& result) {
+        [this, options](RunResult& result) {
             static const Text label = cp932::FromUtf8Literal("解析中　　：　");
             ListObserver observer;
             observer.progress = [this](std::int32_t done, std::int32_t total) {
                 return ReportProgress(res::IDC_MAKELIST, done,
                                       label + FormatInt(done) + " / " + FormatInt(total));
             };
-            result.stopped = RunList(options, folder, m_finder, result.page, result.status,
-                                     observer) == korvel::RunResult::kStopped;
+            const ListResult list = RunList(m_search, options, observer);
+            result.stopped = list.outcome == RunOutcome::kStopped;
+            result.page = WritePage(list);
+            result.status = ListStatusText(list.missing_fields);
         },
         [this](RunResult& result) {
             m_strPage = std::move(result.page);
-            m_editAnalysis.SetWindowText(result.status);
+            ShowStatus(res::IDC_ANALYSIS, result.status);
             layer().EnableControl(res::IDC_SAVE, true);
         });
 }
 
 void CListerDlg::OnSave() {
-    static const Text filter = cp932::FromUtf8Literal(
-        "htmlﾌｧｲﾙ(*.html,*.htm)|*.html|txtﾌｧｲﾙ(*.txt)|*.txt|全てのﾌｧｲﾙ(*.*)|*.*||");
     SaveChooserSettings settings;
     settings.default_suffix = "html";
     settings.default_name = "test";
     settings.overwrite_prompt = true;
-    settings.filter = filter;
+    settings.filters = {
+        {cp932::FromUtf8Literal("htmlﾌｧｲﾙ(*.html,*.htm)"), {"*.html", "*.htm"}},
+        {cp932::FromUtf8Literal("txtﾌｧｲﾙ(*.txt)"), {"*.txt"}},
+        {cp932::FromUtf8Literal("全てのﾌｧｲﾙ(*.*)"), {"*.*"}},
+    };
     const auto path = layer().ChooseSavePath(settings);
     if (!path) {
         return;
     }
     fs::WriteFileAtomically(*path, m_strPage);
     m_strOutPath = *path;
-    m_editOutFile.SetWindowText(fs::PathToText(m_strOutPath));
+    m_editOutFile.SetWindowPath(m_strOutPath);
 }
 
 // ---- Runs off the window's thread -------------------------------------------
@@ -241,7 +245,7 @@ void CListerDlg::FinishRun(RunResult& result, const std::function<void(RunResult
         done(result);
         layer().Beep();
     } else {
-        layer().SetControlText(m_statusBox, m_statusBefore);
+        ShowStatus(m_statusBox, m_statusBefore);
     }
     if (m_closeAfterRun) {
         CDialog::OnCancel();
@@ -281,10 +285,20 @@ bool CListerDlg::ReportProgress(int command, std::int32_t step, const Text& text
             m_progressPosted = false;
         }
         if (m_running != 0) {
-            layer().SetControlText(m_statusBox, newest);
+            ShowStatus(m_statusBox, newest);
         }
     });
     return true;
+}
+
+void CListerDlg::ShowStatus(int box, const Text& text) {
+    if (box == res::IDC_SEARCHRESULT) {
+        // Exchanged with the box: what it holds is what the box shows.
+        m_strSearchResult = text;
+        UpdateData(false);
+    } else {
+        m_editAnalysis.SetWindowText(text);
+    }
 }
 
 void CListerDlg::EnableControls(bool enable) {

@@ -1,5 +1,5 @@
-// CListerDlg: the program's one window. It holds the working state (the finder
-// with the entries of the last search, the list page, the last saved path) and
+// CListerDlg: the program's one window. It holds the working state (the last
+// search with its folder and entries, the list page, the last saved path) and
 // wires the buttons to the engine's search and list run. It knows no file
 // format and talks to the screen only through the window layer.
 //
@@ -16,11 +16,11 @@
 #include <functional>
 #include <mutex>
 
-#include "chart_finder.h"
 #include "controls.h"
 #include "dialog.h"
-#include "file_system.h"
-#include "sjis_text.h"
+#include "fs/file_system.h"
+#include "list/search_run.h"
+#include "text/sjis_text.h"
 
 namespace korvel::ui {
 
@@ -40,7 +40,10 @@ public:
     Icon m_hIcon;                   // icon 128
     fs::NativeString m_strOutPath;  // the last saved file, as the chooser gave it
     Text m_strPage;                 // the page of the last complete list run
-    CChartFinder m_finder;          // entries of the last complete search
+    // The last complete search: the folder it searched, its layout and
+    // formats, and the finder with the charts it found. The list run takes
+    // the folder from here, never from the folder box again.
+    SearchResult m_search;
 
     // Adds the about entry to the system menu, sets the window icon and
     // disables 保存 until there is a page.
@@ -55,7 +58,7 @@ public:
     void OnBrowse();      // folder chooser -> folder box; a cancel keeps the box
     void OnSearch();      // search the folder box's folder, count into 1005; or stop it
     void OnSubfolders();  // the clear column and juke tables need the juke layout
-    void OnMakeList();    // list run -> m_strPage, status into 1007; or stop it
+    void OnMakeList();    // list run of m_search -> m_strPage, status into 1007; or stop it
     void OnSave();        // m_strPage -> a chosen file, its path into 1003
 
     // True while a search or list run works.
@@ -83,6 +86,9 @@ private:
     // Called on the run's thread with the progress text; false once the run
     // is to stop.
     bool ReportProgress(int command, std::int32_t step, const Text& text);
+    // Shows `text` in status box `box` (1005 or 1007): the one way both are
+    // filled, with progress, a result or the text they had before a run.
+    void ShowStatus(int box, const Text& text);
     void EnableControls(bool enable);
 
     int m_running = 0;    // the command of the run under way, 0 when none

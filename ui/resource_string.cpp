@@ -1,7 +1,7 @@
 #include "resource_string.h"
 
-#include "cp932_codec.h"
 #include "string_table.h"
+#include "text/cp932_codec.h"
 
 namespace korvel::ui {
 

@@ -1,7 +1,7 @@
 // String resources as engine texts.
 #pragma once
 
-#include "sjis_text.h"
+#include "text/sjis_text.h"
 
 namespace korvel::ui {
 

@@ -3,15 +3,17 @@
 // The dialogs (CListerDlg, CAboutDlg) talk only to this interface, so their
 // logic runs the same over the Qt 6 layer (ui/qt/) and over the fake layer of
 // the unit tests. Every text that crosses it is an engine Text (Shift_JIS);
-// the layer converts at the screen. Paths chosen for saving stay native.
+// the layer converts at the screen. Paths cross it natively, never as texts:
+// the folder box, the chosen folder, the chosen save path.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
-#include "file_system.h"
-#include "sjis_text.h"
+#include "fs/file_system.h"
+#include "text/sjis_text.h"
 
 namespace korvel::ui {
 
@@ -31,14 +33,18 @@ struct Icon {
     int resource_id = 0;
 };
 
+// One choice of the save chooser's file types.
+struct FileFilter {
+    Text description;            // what the chooser shows, e.g. "txtﾌｧｲﾙ(*.txt)"
+    std::vector<Text> patterns;  // the names it lists, e.g. "*.txt"; "*.*" is any
+};
+
 // Settings of the save chooser.
 struct SaveChooserSettings {
     Text default_suffix;  // added to a name typed without one, e.g. "html"
     Text default_name;    // the name offered at first, e.g. "test"
     bool overwrite_prompt = true;
-    // Choices as "description|pattern|description|pattern|...||"; a pattern
-    // may list several globs separated by ";".
-    Text filter;
+    std::vector<FileFilter> filters;  // the first is chosen at first
 };
 
 // The messages a dialog handles. The layer calls them on the UI thread, one at
@@ -65,7 +71,7 @@ public:
     virtual ~WindowLayer() = default;
 
     // Shows dialog template `template_id` modally with `events` as its message
-    // handler and returns how it ended (res::IDOK, res::IDCANCEL). Dialogs
+    // handler and returns how it ended (IDOK, IDCANCEL). Dialogs
     // nest; the calls below address the innermost open one, which is the one
     // whose handler is running.
     virtual int RunModal(int template_id, DialogEvents& events) = 0;
@@ -75,6 +81,10 @@ public:
     // Control texts, as the control shows them.
     virtual Text GetControlText(int id) const = 0;
     virtual void SetControlText(int id, const Text& text) = 0;
+    // An edit box's text as a path: the characters on the screen straight
+    // to the system's form (UTF-8 on Linux, UTF-16 on Windows), and back.
+    virtual fs::NativeString GetControlPath(int id) const = 0;
+    virtual void SetControlPath(int id, const fs::NativeString& path) = 0;
     // Check states of check boxes.
     virtual bool IsChecked(int id) const = 0;
     virtual void SetChecked(int id, bool checked) = 0;
@@ -87,7 +97,7 @@ public:
     virtual void AppendSystemMenuItem(unsigned command, const Text& text) = 0;
     virtual void EnableSystemMenuItem(unsigned command, bool enabled) = 0;
 
-    virtual Icon LoadIcon(int resource_id) = 0;
+    virtual Icon LoadIconResource(int resource_id) = 0;
     // Sets the dialog's big (task switcher) or small (caption) icon.
     virtual void SetIcon(Icon icon, bool big) = 0;
 
@@ -101,7 +111,7 @@ public:
 
     // The folder chooser (file-system folders only); the chosen folder, or
     // nothing when the user cancelled.
-    virtual std::optional<Text> ChooseFolder(const Text& title) = 0;
+    virtual std::optional<fs::NativeString> ChooseFolder(const Text& title) = 0;
     // The save chooser; the chosen native path, or nothing when the user
     // cancelled. It does not change the process's working folder.
     virtual std::optional<fs::NativeString> ChooseSavePath(const SaveChooserSettings& settings) = 0;

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "file_error.h"
-#include "file_system.h"
+#include "fs/file_error.h"
+#include "fs/file_system.h"
 
 namespace korvel::testing {
 

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "list_run.h"
-#include "search_run.h"
-#include "sjis_text.h"
+#include "list/list_run.h"
+#include "list/search_run.h"
+#include "search_folder.h"
+#include "shared_texts.h"
+#include "text/sjis_text.h"
 
 namespace korvel::testing {
 
@@ -38,8 +40,6 @@ inline Text Join(const Lines& lines) {
 inline void Append(Lines& lines, const Lines& more) {
     lines.insert(lines.end(), more.begin(), more.end());
 }
-
-inline const Text kNotFoundCell = "<font color=blue>NOT FOUND</font>";
 
 inline const Lines kPageHead = {
     "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
@@ -90,17 +90,12 @@ inline Lines Row(const Lines& cells) {
     return lines;
 }
 
-// The page the program makes of `folder`: a search, then a list run.
-inline Text MakePage(const Text& folder, const ListOptions& options, bool all_formats = false) {
-    CChartFinder finder;
-    SearchOptions search;
-    search.subfolders = options.subfolders;
-    search.all_formats = all_formats;
-    Text status;
-    RunSearch(finder, folder, search, status);
-    Text page;
-    RunList(options, folder, finder, page, status);
-    return page;
+// The page the program makes of `folder`: a search, then a list run, laid
+// out as `options` say.
+inline Text MakePage(const std::string& folder, const PageOptions& options,
+                     bool all_formats = false) {
+    const SearchResult search = RunSearch(SearchFolder(folder), {options.subfolders, all_formats});
+    return WritePage(RunList(search, {options.show_clear, options.by_juke}));
 }
 
 }  // namespace korvel::testing

@@ -1,7 +1,7 @@
 // Puts faults into the file-system layer's system calls for one test.
 #pragma once
 
-#include "posix_calls.h"
+#include "fs/posix/posix_calls.h"
 
 namespace korvel::testing {
 

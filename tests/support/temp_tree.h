@@ -10,9 +10,6 @@
 
 #ifdef _WIN32
 #include <windows.h>
-// The dialog ids of res/resource.h have these names too.
-#undef IDOK
-#undef IDCANCEL
 #else
 #include <sys/stat.h>
 #include <unistd.h>

@@ -14,6 +14,7 @@
 #include "file_bytes.h"
 #include "lister_app.h"
 #include "resource.h"
+#include "shared_texts.h"
 #include "status_bytes.h"
 #include "temp_tree.h"
 
@@ -67,8 +68,9 @@ protected:
         tree.File(kFumenUtf8 + "/Song/b.bms", kPartChart);
     }
 
-    void Search(const Text& folder) {
-        layer.texts[res::IDC_FOLDER] = folder;
+    // Types `folder` (a path of the tests) into the folder box and searches.
+    void Search(const std::string& folder) {
+        layer.Type(res::IDC_FOLDER, folder);
         dlg.OnCommand(res::IDC_SEARCH);
     }
 
@@ -107,7 +109,7 @@ TEST_F(ListerDlgTest, SearchShowsTheCountOfChartsFound) {
     tree.File(long_folder + "/x.bms", kFullChart);
     struct Case {
         const char* what;
-        Text folder;
+        std::string folder;
         bool subfolders;
         const char* count;
     };
@@ -116,7 +118,7 @@ TEST_F(ListerDlgTest, SearchShowsTheCountOfChartsFound) {
         {"juke layout", tree.root(), false, "2"},
         {"all subfolders", tree.root(), true, "5"},
         {"folder path past 79 bytes", tree.Path(long_folder), true, "1"},
-        {"Japanese folder name", testing::JoinPath(tree.root(), kFumenSjis), true, "2"},
+        {"Japanese folder name", testing::JoinPath(tree.root(), kFumenUtf8), true, "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -196,9 +198,14 @@ TEST_F(ListerDlgTest, SaveWritesThePageBytesAndShowsThePath) {
     EXPECT_EQ(settings.default_suffix, "html");
     EXPECT_EQ(settings.default_name, "test");
     EXPECT_TRUE(settings.overwrite_prompt);
-    EXPECT_EQ(settings.filter,
-              "html\xcc\xa7\xb2\xd9(*.html,*.htm)|*.html|txt\xcc\xa7\xb2\xd9(*.txt)|*.txt|"
-              "\x91\x53\x82\xc4\x82\xcc\xcc\xa7\xb2\xd9(*.*)|*.*||");  // ﾌｧｲﾙ, 全てのﾌｧｲﾙ
+    // ﾌｧｲﾙ, 全てのﾌｧｲﾙ: the html choice shows both of its extensions.
+    ASSERT_EQ(settings.filters.size(), 3u);
+    EXPECT_EQ(settings.filters[0].description, "html\xcc\xa7\xb2\xd9(*.html,*.htm)");
+    EXPECT_EQ(settings.filters[0].patterns, (std::vector<Text>{"*.html", "*.htm"}));
+    EXPECT_EQ(settings.filters[1].description, "txt\xcc\xa7\xb2\xd9(*.txt)");
+    EXPECT_EQ(settings.filters[1].patterns, std::vector<Text>{"*.txt"});
+    EXPECT_EQ(settings.filters[2].description, "\x91\x53\x82\xc4\x82\xcc\xcc\xa7\xb2\xd9(*.*)");
+    EXPECT_EQ(settings.filters[2].patterns, std::vector<Text>{"*.*"});
 
     // The same page again, to a file with a Japanese name: shown in Shift_JIS.
     const std::string japanese = tree.Path(kFumenUtf8 + ".html");
@@ -283,7 +290,9 @@ TEST_F(ListerDlgTest, FailedSaveShowsItsCauseAndKeepsPathAndFile) {
 // A layer whose folder chooser fails as a program short of memory would.
 class FailingChooserLayer : public FakeWindowLayer {
 public:
-    std::optional<Text> ChooseFolder(const Text& /*title*/) override { throw std::bad_alloc(); }
+    std::optional<fs::NativeString> ChooseFolder(const Text& /*title*/) override {
+        throw std::bad_alloc();
+    }
 };
 
 TEST(ListerDlgFailureTest, AnyFailureOfACommandIsShownAndTheDialogGoesOn) {
@@ -306,9 +315,11 @@ TEST_F(ListerDlgTest, FolderChooserFillsTheFolderBoxUnlessCancelled) {
     EXPECT_EQ(layer.folder_titles[0],
               "\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xcc\x91\x49\x91\xf0");  // フォルダの選択
 
-    layer.next_folder = testing::JoinPath(tree.root(), kFumenSjis);
+    const fs::NativeString chosen = testing::ToNative(testing::JoinPath(tree.root(), kFumenUtf8));
+    layer.next_folder = chosen;
     dlg.OnCommand(res::IDC_BROWSE);
     EXPECT_EQ(layer.texts[res::IDC_FOLDER], testing::JoinPath(tree.root(), kFumenSjis));
+    EXPECT_EQ(layer.GetControlPath(res::IDC_FOLDER), chosen) << "the box shows the folder itself";
 }
 
 TEST_F(ListerDlgTest, EnterBeepsAndEscIsDroppedOtherKeysPass) {
@@ -355,14 +366,14 @@ TEST_F(ListerDlgTest, AMissingSearchFolderIsReportedAndTheCountStays) {
     Search(tree.root());
     ASSERT_EQ(layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "2");
     const int beeps = layer.beeps;
-    for (const Text& folder : {tree.Path("missing"), tree.Path("Top/a.bms")}) {
+    for (const std::string& folder : {tree.Path("missing"), tree.Path("Top/a.bms")}) {
         layer.stop_messages.clear();
         Search(folder);
         ASSERT_EQ(layer.stop_messages.size(), 1u);
         EXPECT_EQ(layer.stop_messages[0],
                   folder + (folder == tree.Path("missing") ? kNotFound : kBadPath));
         EXPECT_EQ(layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "2");
-        EXPECT_EQ(dlg.m_finder.GetSize(), 2) << "the entries of the last search stay";
+        EXPECT_EQ(dlg.m_search.finder.GetSize(), 2) << "the entries of the last search stay";
     }
     EXPECT_EQ(layer.beeps, beeps);
     // An empty folder box still finds nothing, without a word.
@@ -421,7 +432,7 @@ TEST_F(ListerDlgTest, ARunInTheBackgroundCanBeStoppedAndChangesNothing) {
         EXPECT_EQ(layer.texts[command], caption);
         EXPECT_EQ(layer.texts[res::IDC_SEARCHRESULT], search_status);
         EXPECT_EQ(layer.texts[res::IDC_ANALYSIS], list_status);
-        EXPECT_EQ(dlg.m_finder.GetSize(), 2);
+        EXPECT_EQ(dlg.m_search.finder.GetSize(), 2);
         EXPECT_EQ(dlg.m_strPage, page);
         EXPECT_TRUE(layer.IsEnabled(res::IDC_SAVE));
         EXPECT_TRUE(layer.menu_enabled.at(res::IDM_ABOUTBOX));
@@ -451,22 +462,65 @@ TEST_F(ListerDlgTest, ProgressShowsInTheRunningCommandsBox) {
 
 TEST_F(ListerDlgTest, ClosingDuringARunStopsItThenEnds) {
     LayOutTwoCharts();
-    layer.texts[res::IDC_FOLDER] = tree.root();
+    layer.Type(res::IDC_FOLDER, tree.root());
     layer.hold_background = true;
     dlg.OnCommand(res::IDC_SEARCH);
-    dlg.OnCommand(res::IDCANCEL);
+    dlg.OnCommand(IDCANCEL);
     EXPECT_TRUE(layer.ended_with.empty()) << "not before the run has stopped";
     layer.RunHeld();
-    EXPECT_EQ(layer.ended_with, std::vector<int>{res::IDCANCEL});
-    EXPECT_EQ(dlg.m_finder.GetSize(), 0);
+    EXPECT_EQ(layer.ended_with, std::vector<int>{IDCANCEL});
+    EXPECT_EQ(dlg.m_search.finder.GetSize(), 0);
 }
 
 TEST_F(ListerDlgTest, OnlyCancelEndsTheDialog) {
-    for (const int id : {res::IDC_SUBFOLDERS, res::IDC_SEARCH, res::IDCANCEL}) {
+    for (const int id : {res::IDC_SUBFOLDERS, res::IDC_SEARCH, IDCANCEL}) {
         dlg.OnCommand(id);
     }
-    EXPECT_EQ(layer.ended_with, std::vector<int>{res::IDCANCEL});
+    EXPECT_EQ(layer.ended_with, std::vector<int>{IDCANCEL});
 }
+
+// The list run lists what the last complete search found, with the clear
+// list of the folder it searched: the folder box may hold another folder by
+// then, typed or from a search that was stopped.
+TEST_F(ListerDlgTest, TheListRunTakesTheFolderOfTheSearchNotOfTheBox) {
+    tree.File("A/Jk/Song/a.bms", kFullChart);
+    tree.File("A/clear.dat", "Jk/Song/a.bms\r\n");
+    tree.File("B/Jk/Song/b.bms", kFullChart);
+    tree.File("B/clear.dat", "");
+    layer.checks[res::IDC_SHOWCLEAR] = true;
+    const std::string cleared_row = "<td nowrap align=center>" + testing::kClearedMark + "</td>";
+
+    Search(tree.Path("A"));
+    layer.Type(res::IDC_FOLDER, tree.Path("B"));
+    dlg.OnCommand(res::IDC_MAKELIST);
+    EXPECT_EQ(Count(dlg.m_strPage, cleared_row), 1u) << "A's chart with A's clear mark";
+
+    // A search of B, stopped: the last complete search is still A's.
+    layer.hold_background = true;
+    dlg.OnCommand(res::IDC_SEARCH);
+    dlg.OnCommand(res::IDC_SEARCH);  // 中止
+    layer.hold_background = false;
+    layer.RunHeld();
+    dlg.m_strPage.clear();
+    dlg.OnCommand(res::IDC_MAKELIST);
+    EXPECT_EQ(Count(dlg.m_strPage, cleared_row), 1u);
+    EXPECT_EQ(Count(dlg.m_strPage, "<tr>\r\n"), 1u);
+    EXPECT_TRUE(layer.stop_messages.empty());
+}
+
+#ifndef _WIN32  // under Wine a name is UTF-16 through and through
+// The box's characters are the folder: "x&#9829;" typed is the folder named
+// so, not the folder "x♥" whose text reads the same.
+TEST_F(ListerDlgTest, TheFolderTypedIsTheFolderSearched) {
+    tree.File("x\xE2\x99\xA5/Jk/Song/heart.bms", kFullChart);  // x♥
+    tree.File("x&#9829;/Jk/Song/a.bms", kFullChart);
+    tree.File("x&#9829;/Jk/Song/b.bms", kFullChart);
+    Search(tree.Path("x&#9829;"));
+    EXPECT_EQ(layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "2");
+    Search(tree.Path("x\xE2\x99\xA5"));
+    EXPECT_EQ(layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "1");
+}
+#endif
 
 TEST(ListerAppTest, InitInstanceRunsTheMainDialogAndEnds) {
     FakeWindowLayer layer;

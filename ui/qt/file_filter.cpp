@@ -1,27 +1,22 @@
 #include "file_filter.h"
 
+#include "qt_text.h"
+
 namespace korvel::ui {
 
-QStringList NameFiltersFromChoices(const QString& choices) {
-    const QStringList parts = choices.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString& description = parts[i];
-        if (description.isEmpty()) {
-            break;  // the "||" that ends the choices
-        }
+QStringList NameFilters(const std::vector<FileFilter>& filters) {
+    QStringList names;
+    for (const FileFilter& filter : filters) {
         QStringList patterns;
-        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QString trimmed = pattern.trimmed();
-            patterns << (trimmed == QLatin1String("*.*") ? QStringLiteral("*") : trimmed);
+        for (const Text& pattern : filter.patterns) {
+            patterns << (pattern == "*.*" ? QStringLiteral("*") : ToQString(pattern));
         }
-        if (patterns.isEmpty()) {
-            continue;
+        if (!patterns.isEmpty()) {
+            names << ToQString(filter.description) + QStringLiteral(" (") +
+                         patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
         }
-        filters << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-                       QLatin1Char(')');
     }
-    return filters;
+    return names;
 }
 
 }  // namespace korvel::ui

@@ -1,15 +1,16 @@
-// File-type choices of the file choosers.
+// File-type choices of the save chooser, as Qt takes them.
 #pragma once
 
-#include <QString>
 #include <QStringList>
+#include <vector>
+
+#include "window_layer.h"
 
 namespace korvel::ui {
 
-// Turns choices written as "description|pattern|description|pattern|...||"
-// (patterns separated by ";") into Qt's name filters "description (patterns)",
-// one per choice, in order. "*.*" matches every file, as it does in that form,
-// so it becomes "*". A description without a pattern is dropped.
-QStringList NameFiltersFromChoices(const QString& choices);
+// Qt's name filters "description (patterns)", one per choice, in order. "*.*"
+// matches every file there, so it becomes "*". A choice without a pattern is
+// dropped.
+QStringList NameFilters(const std::vector<FileFilter>& filters);
 
 }  // namespace korvel::ui

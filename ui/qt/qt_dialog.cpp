@@ -206,11 +206,11 @@ void QtDialog::EnableSystemMenuItem(unsigned command, bool enabled) {
 }
 
 void QtDialog::accept() {
-    events_.OnCommand(res::IDOK);
+    events_.OnCommand(IDOK);
 }
 
 void QtDialog::reject() {
-    events_.OnCommand(res::IDCANCEL);
+    events_.OnCommand(IDCANCEL);
 }
 
 void QtDialog::showEvent(QShowEvent* event) {

@@ -1,6 +1,6 @@
 #include "qt_text.h"
 
-#include "cp932_codec.h"
+#include "text/cp932_codec.h"
 
 namespace korvel::ui {
 

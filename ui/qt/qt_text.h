@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "sjis_text.h"
+#include "text/sjis_text.h"
 
 namespace korvel::ui {
 

@@ -112,6 +112,17 @@ void QtWindowLayer::SetControlText(int id, const Text& text) {
     }
 }
 
+fs::NativeString QtWindowLayer::GetControlPath(int id) const {
+    const auto* edit = qobject_cast<const QLineEdit*>(Control(id));
+    return edit == nullptr ? fs::NativeString() : QFile::encodeName(edit->text()).toStdString();
+}
+
+void QtWindowLayer::SetControlPath(int id, const fs::NativeString& path) {
+    if (auto* edit = qobject_cast<QLineEdit*>(Control(id))) {
+        edit->setText(QFile::decodeName(QByteArray::fromStdString(path)));
+    }
+}
+
 bool QtWindowLayer::IsChecked(int id) const {
     const auto* box = qobject_cast<const QAbstractButton*>(Control(id));
     return box != nullptr && box->isChecked();
@@ -152,7 +163,7 @@ void QtWindowLayer::EnableSystemMenuItem(unsigned command, bool enabled) {
     }
 }
 
-Icon QtWindowLayer::LoadIcon(int resource_id) {
+Icon QtWindowLayer::LoadIconResource(int resource_id) {
     return Icon{resource_id};
 }
 
@@ -187,7 +198,7 @@ std::optional<QString> QtWindowLayer::Ask(QFileDialog& dialog) {
     return dialog.selectedFiles().constFirst();
 }
 
-std::optional<Text> QtWindowLayer::ChooseFolder(const Text& title) {
+std::optional<fs::NativeString> QtWindowLayer::ChooseFolder(const Text& title) {
     QFileDialog dialog(Innermost(), ToQString(title));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
@@ -195,7 +206,7 @@ std::optional<Text> QtWindowLayer::ChooseFolder(const Text& title) {
     if (!folder || folder->isEmpty()) {
         return std::nullopt;
     }
-    return fs::PathToText(QFile::encodeName(*folder).toStdString());
+    return QFile::encodeName(*folder).toStdString();
 }
 
 std::optional<fs::NativeString> QtWindowLayer::ChooseSavePath(const SaveChooserSettings& settings) {
@@ -207,7 +218,7 @@ std::optional<fs::NativeString> QtWindowLayer::ChooseSavePath(const SaveChooserS
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !settings.overwrite_prompt);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-    dialog.setNameFilters(NameFiltersFromChoices(ToQString(settings.filter)));
+    dialog.setNameFilters(NameFilters(settings.filters));
     dialog.setDefaultSuffix(ToQString(settings.default_suffix));
     dialog.setDirectory(SaveStartFolder());
     dialog.selectFile(ToQString(settings.default_name));

@@ -5,8 +5,3 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
-// The program's own resource ids (res/resource.h) and the window layer's
-// LoadIcon have these names too.
-#undef IDOK
-#undef IDCANCEL
-#undef LoadIcon

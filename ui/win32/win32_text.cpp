@@ -1,7 +1,7 @@
 #include "win32_text.h"
 
-#include "cp932_codec.h"
-#include "file_system.h"
+#include "fs/file_system.h"
+#include "text/cp932_codec.h"
 #include "win32_headers.h"
 
 namespace korvel::ui {
@@ -14,22 +14,18 @@ Text FromScreen(const std::wstring& shown) {
     return fs::NameToText(shown);
 }
 
-std::wstring FilterFromChoices(const std::wstring& choices) {
+std::wstring FilterString(const std::vector<FileFilter>& filters) {
     std::wstring filter;
-    std::size_t begin = 0;
-    for (bool description = true;; description = !description) {
-        const std::size_t end = choices.find(L'|', begin);
-        const std::wstring piece =
-            choices.substr(begin, end == std::wstring::npos ? std::wstring::npos : end - begin);
-        if (description && piece.empty()) {
-            break;  // the "||" that ends the choices, or the end
-        }
-        filter += piece;
+    for (const FileFilter& choice : filters) {
+        filter += ToScreen(choice.description);
         filter += L'\0';
-        if (end == std::wstring::npos) {
-            break;
+        for (std::size_t i = 0; i < choice.patterns.size(); ++i) {
+            if (i > 0) {
+                filter += L';';
+            }
+            filter += ToScreen(choice.patterns[i]);
         }
-        begin = end + 1;
+        filter += L'\0';
     }
     filter += L'\0';
     return filter;

@@ -3,9 +3,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "sjis_text.h"
-#include "win32_path.h"
+#include "text/sjis_text.h"
+#include "text/utf16.h"
+#include "window_layer.h"
 
 namespace korvel::ui {
 
@@ -20,8 +22,9 @@ Text FromScreen(const std::wstring& shown);
 // UTF-8 (the templates' texts) in UTF-16.
 using win32::WideFromUtf8;
 
-// Choices written "description|pattern|...||" in the double-NUL form that
-// GetSaveFileNameW takes: each piece ended by NUL, the list by one more.
-std::wstring FilterFromChoices(const std::wstring& choices);
+// File-type choices in the double-NUL form that GetSaveFileNameW takes: each
+// description and its patterns (joined by ";") ended by NUL, the list by one
+// more.
+std::wstring FilterString(const std::vector<FileFilter>& filters);
 
 }  // namespace korvel::ui

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "dialog_templates.h"
-#include "file_system.h"
+#include "fs/file_system.h"
 #include "resource.h"
 #include "win32_dialog_template.h"
 #include "win32_text.h"
@@ -219,7 +219,7 @@ INT_PTR Win32WindowLayer::HandleDialogMessage(Dialog& dialog, UINT message, WPAR
             return FALSE;
         case WM_CLOSE:
             // The close box is IDCANCEL; the dialog code decides what it does.
-            dialog.events->OnCommand(res::IDCANCEL);
+            dialog.events->OnCommand(IDCANCEL);
             return TRUE;
         case WM_SYSCOMMAND:
             // The program's own entries; the system's (0xF000 and up) go on.
@@ -263,19 +263,29 @@ HWND Win32WindowLayer::Control(int id) const {
 // ---- Controls --------------------------------------------------------------
 
 Text Win32WindowLayer::GetControlText(int id) const {
-    const HWND control = Control(id);
-    if (control == nullptr) {
-        return Text();
-    }
-    std::wstring shown(static_cast<std::size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
-    shown.resize(static_cast<std::size_t>(
-        ::GetWindowTextW(control, shown.data(), static_cast<int>(shown.size()))));
-    return FromScreen(shown);
+    return FromScreen(GetControlPath(id));
 }
 
 void Win32WindowLayer::SetControlText(int id, const Text& text) {
     if (const HWND control = Control(id)) {
         ::SetWindowTextW(control, ToScreen(text).c_str());
+    }
+}
+
+fs::NativeString Win32WindowLayer::GetControlPath(int id) const {
+    const HWND control = Control(id);
+    if (control == nullptr) {
+        return fs::NativeString();
+    }
+    std::wstring shown(static_cast<std::size_t>(::GetWindowTextLengthW(control)) + 1, L'\0');
+    shown.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(control, shown.data(), static_cast<int>(shown.size()))));
+    return shown;
+}
+
+void Win32WindowLayer::SetControlPath(int id, const fs::NativeString& path) {
+    if (const HWND control = Control(id)) {
+        ::SetWindowTextW(control, path.c_str());
     }
 }
 
@@ -322,7 +332,7 @@ void Win32WindowLayer::EnableSystemMenuItem(unsigned command, bool enabled) {
     }
 }
 
-Icon Win32WindowLayer::LoadIcon(int resource_id) {
+Icon Win32WindowLayer::LoadIconResource(int resource_id) {
     return Icon{resource_id};
 }
 
@@ -361,7 +371,7 @@ void Win32WindowLayer::EndWaitCursor() {
 
 // ---- Choosers and the message box ------------------------------------------
 
-std::optional<Text> Win32WindowLayer::ChooseFolder(const Text& title) {
+std::optional<fs::NativeString> Win32WindowLayer::ChooseFolder(const Text& title) {
     const std::wstring shown_title = ToScreen(title);
     std::optional<std::wstring> folder;
     if (folder_answer_) {
@@ -388,12 +398,12 @@ std::optional<Text> Win32WindowLayer::ChooseFolder(const Text& title) {
     if (!folder || folder->empty()) {
         return std::nullopt;
     }
-    return fs::PathToText(*folder);
+    return folder;
 }
 
 std::optional<fs::NativeString> Win32WindowLayer::ChooseSavePath(
     const SaveChooserSettings& settings) {
-    const std::wstring filter = FilterFromChoices(ToScreen(settings.filter));
+    const std::wstring filter = FilterString(settings.filters);
     const std::wstring default_suffix = ToScreen(settings.default_suffix);
     const std::wstring start_folder = DesktopFolder();
     // Room for a path of any length the chooser can give.

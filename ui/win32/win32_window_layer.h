@@ -61,6 +61,8 @@ public:
 
     Text GetControlText(int id) const override;
     void SetControlText(int id, const Text& text) override;
+    fs::NativeString GetControlPath(int id) const override;
+    void SetControlPath(int id, const fs::NativeString& path) override;
     bool IsChecked(int id) const override;
     void SetChecked(int id, bool checked) override;
     void EnableControl(int id, bool enabled) override;
@@ -70,14 +72,14 @@ public:
     void AppendSystemMenuItem(unsigned command, const Text& text) override;
     void EnableSystemMenuItem(unsigned command, bool enabled) override;
 
-    Icon LoadIcon(int resource_id) override;
+    Icon LoadIconResource(int resource_id) override;
     void SetIcon(Icon icon, bool big) override;
 
     void Beep() override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
 
-    std::optional<Text> ChooseFolder(const Text& title) override;
+    std::optional<fs::NativeString> ChooseFolder(const Text& title) override;
     std::optional<fs::NativeString> ChooseSavePath(const SaveChooserSettings& settings) override;
     void ShowStopMessage(const Text& text) override;
 

@@ -1,0 +1,300 @@
+#include "charts/chart_finder.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+#include "fs/file_error.h"
+
+namespace korvel {
+namespace {
+
+// `name` equals the lower-case ASCII `lower`, ASCII letters compared without case.
+template <typename Char>
+bool EqualsAsciiNoCase(std::basic_string_view<Char> name, std::string_view lower) {
+    return name.size() == lower.size() &&
+           std::equal(name.begin(), name.end(), lower.begin(), [](Char a, char b) {
+               return (a >= 'A' && a <= 'Z' ? static_cast<Char>(a - 'A' + 'a') : a) ==
+                      static_cast<Char>(b);
+           });
+}
+
+using NativeView = std::basic_string_view<fs::NativeChar>;
+
+// Folders that hold no charts: the recycle bin and BM98's sound folder. Only
+// an all-ASCII name can have such a text, and then the text is the native name.
+bool IsExcludedFolder(NativeView name) {
+    return EqualsAsciiNoCase(name, "recycled") || EqualsAsciiNoCase(name, "bm98wav");
+}
+
+// A cheap test on the native name that every chart passes: its text then ends
+// in the same one-byte characters. Most files of a collection are sounds and
+// images, and they are turned away here without converting their names.
+bool MayBeChart(NativeView name, const ChartExtensions& extensions) {
+    for (const std::string& extension : extensions) {
+        if (EqualsAsciiNoCase(name, extension) ||
+            (name.size() > extension.size() &&
+             name[name.size() - extension.size() - 1] == static_cast<fs::NativeChar>('.') &&
+             EqualsAsciiNoCase(name.substr(name.size() - extension.size()), extension))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The chart rule on the text name: what follows the last "." (at a character
+// start), or the whole name without one, lower-cased, is one of `extensions`.
+bool IsChartName(TextView name, const ChartExtensions& extensions) {
+    const Pos dot = FindLastChar(name, '.');
+    const Text extension =
+        ToLower(dot == kNotFound ? name : name.substr(static_cast<std::size_t>(dot) + 1));
+    return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
+}
+
+// The last name of text path `path`, the separator found character by character.
+TextView LastName(TextView path) {
+    const Pos separator = FindLastChar(path, fs::kSeparator);
+    return separator == kNotFound ? path : path.substr(static_cast<std::size_t>(separator) + 1);
+}
+
+// The juke of the charts in song folder `path`: the name of the folder that
+// holds it, taken from the text path. (A raw name ending in a lone lead byte
+// hides the separator after it; the juke then comes out as the name above,
+// which is odd but keeps every entry one the list run can split and open.)
+TextView JukeOfSongFolder(TextView path) {
+    const Pos separator = FindLastChar(path, fs::kSeparator);
+    return LastName(
+        path.substr(0, separator == kNotFound ? 0 : static_cast<std::size_t>(separator)));
+}
+
+// Text path of `name` inside folder `folder`; the root gives "/" + name.
+Text JoinPath(TextView folder, TextView name) {
+    Text path;
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder);
+    if (folder.empty() || folder.back() != fs::kSeparator) {
+        path += fs::kSeparator;
+    }
+    path.append(name);
+    return path;
+}
+
+// The key names are sorted by: one-byte a-z as A-Z, character by character.
+Text FoldForOrder(TextView name) {
+    Text folded(name);
+    for (std::size_t pos = 0; pos < folded.size(); pos += CharLength(folded, pos)) {
+        if (folded[pos] >= 'a' && folded[pos] <= 'z') {
+            folded[pos] = static_cast<char>(folded[pos] - 'a' + 'A');
+        }
+    }
+    return folded;
+}
+
+// A folder to enter or a chart, as found in the folder being scanned.
+struct Candidate {
+    Text key;   // FoldForOrder(name)
+    Text name;  // the text name
+    fs::NativeString native;
+    bool is_folder = false;
+};
+
+bool CandidateOrder(const Candidate& a, const Candidate& b) {
+    if (a.key != b.key) {
+        return a.key < b.key;
+    }
+    if (a.name != b.name) {
+        return a.name < b.name;
+    }
+    return a.native < b.native;  // two names on disk with one text
+}
+
+}  // namespace
+
+const ChartExtensions& BmsExtensions() {
+    static const ChartExtensions extensions = {"bms"};
+    return extensions;
+}
+
+const ChartExtensions& AllChartExtensions() {
+    static const ChartExtensions extensions = {"bms", "bme", "bml", "pms"};
+    return extensions;
+}
+
+bool CChartFinder::NameOrder(TextView a, TextView b) {
+    const Text key_a = FoldForOrder(a);
+    const Text key_b = FoldForOrder(b);
+    return key_a != key_b ? key_a < key_b : a < b;
+}
+
+// One scan: the trail of open folders, and the text path beside its native one.
+struct CChartFinder::Walk {
+    CChartFinder& finder;
+    const ScanObserver& observer;
+    fs::FolderTrail trail;
+    Text path;  // text path of the innermost folder
+    bool stopped = false;
+
+    void Report(SkippedFolder::Reason reason, const Text& folder, int error) const {
+        if (observer.skipped) {
+            observer.skipped(SkippedFolder{reason, folder, error});
+        }
+    }
+
+    // The folders to enter and the charts of the innermost folder, in name order.
+    std::vector<Candidate> ListCandidates(ScanMode mode) {
+        const ChartExtensions& extensions = finder.m_extensions;
+        const auto wanted = [&](const fs::FolderEntry& entry) {
+            if (entry.kind == fs::EntryKind::kFolder) {
+                return mode != kJukeSongFolder && !IsExcludedFolder(entry.name);
+            }
+            return entry.kind == fs::EntryKind::kFile && mode != kJukeSearchFolder &&
+                   MayBeChart(entry.name, extensions);
+        };
+        fs::FolderTrail::Listing listing = trail.List(wanted);
+        if (listing.error != 0) {
+            // What was listed before the failure is still scanned.
+            Report(SkippedFolder::Reason::kUnreadable, path, listing.error);
+        }
+        std::vector<Candidate> candidates;
+        candidates.reserve(listing.entries.size());
+        for (fs::FolderEntry& entry : listing.entries) {
+            Text name = fs::NameToText(entry.name);
+            const bool is_folder = entry.kind == fs::EntryKind::kFolder;
+            // e.g. a raw Shift_JIS name whose last lead byte swallows the "."
+            if (!is_folder && !IsChartName(name, extensions)) {
+                continue;
+            }
+            Text key = FoldForOrder(name);
+            candidates.push_back(
+                Candidate{std::move(key), std::move(name), std::move(entry.name), is_folder});
+        }
+        std::sort(candidates.begin(), candidates.end(), CandidateOrder);
+        return candidates;
+    }
+
+    // Scans the innermost folder of the trail in `mode`; its charts belong
+    // to `juke`.
+    void ScanInnermost(ScanMode mode, const Text& juke) {
+        for (const Candidate& candidate : ListCandidates(mode)) {
+            if (stopped) {
+                return;
+            }
+            if (candidate.is_folder) {
+                EnterAndScan(candidate, mode);
+                continue;
+            }
+            ChartEntry entry;
+            entry.juke = juke;
+            entry.path = JoinPath(path, candidate.name);
+            entry.native = trail.Path();
+            if (entry.native.back() != fs::kNativeSeparator) {
+                entry.native += fs::kNativeSeparator;
+            }
+            entry.native += candidate.native;
+            finder.m_entries.push_back(std::move(entry));
+            ++finder.m_nCount;
+        }
+        if (observer.progress && !observer.progress(finder.m_nCount)) {
+            stopped = true;
+        }
+    }
+
+    // Enters subfolder `sub` of the innermost folder, found while scanning in
+    // `mode`, and scans it in the mode of the level below.
+    void EnterAndScan(const Candidate& sub, ScanMode mode) {
+        const Text sub_path = JoinPath(path, sub.name);
+        const fs::FolderTrail::Entered entered = trail.Enter(sub.native);
+        switch (entered.step) {
+            case fs::FolderTrail::Step::kEntered:
+                break;
+            case fs::FolderTrail::Step::kAlreadyOnTrail:
+                Report(SkippedFolder::Reason::kLinkLoop, sub_path, 0);
+                return;
+            default:
+                Report(SkippedFolder::Reason::kUnreadable, sub_path, entered.error);
+                return;
+        }
+        const std::size_t parent_length = path.size();
+        path = sub_path;
+        switch (mode) {
+            case kJukeSearchFolder:
+                ScanAs(kJukeFirstLevel);
+                break;
+            case kAllSubfolders:
+                ScanAs(kAllSubfolders);
+                break;
+            case kJukeFirstLevel:
+                ScanAs(kJukeSongFolder);
+                break;
+            case kJukeSongFolder:
+                break;
+        }
+        path.resize(parent_length);
+        trail.Leave();
+    }
+
+    // Scans the innermost folder as a folder of `mode`.
+    void ScanAs(ScanMode mode) {
+        Text juke;
+        if (mode == kJukeFirstLevel) {
+            juke = kTopDirectory;
+        } else if (mode == kJukeSongFolder) {
+            juke = JukeOfSongFolder(path);
+        }
+        ScanInnermost(mode, juke);
+    }
+};
+
+void CChartFinder::Reset() {
+    m_nCount = 0;
+    m_entries.clear();
+}
+
+bool CChartFinder::Scan(const fs::FolderPath& folder, ScanMode mode, const ScanObserver& observer) {
+    if (folder.native.empty()) {
+        return true;
+    }
+    Walk walk{*this, observer, {}, folder.text};
+    const fs::FolderTrail::Entered entered = walk.trail.EnterFirst(folder.native);
+    switch (entered.step) {
+        case fs::FolderTrail::Step::kEntered:
+            break;
+        case fs::FolderTrail::Step::kMissing:
+            throw FileError(FileError::Cause::kFileNotFound, folder.typed, entered.error);
+        case fs::FolderTrail::Step::kNotAFolder:
+            throw FileError(FileError::Cause::kBadPath, folder.typed, entered.error);
+        default:
+            walk.Report(SkippedFolder::Reason::kUnreadable, walk.path, entered.error);
+            return true;
+    }
+    walk.ScanAs(mode);
+    return !walk.stopped;
+}
+
+void CChartFinder::GatherTopDirectory() {
+    // Moving each "TOP DIRECTORY" entry to the front in turn leaves them
+    // reversed ahead of the others; one pass places every entry there directly.
+    // Every juke whose first 13 bytes are "TOP DIRECTORY" counts: a
+    // first-level folder named "TOP DIRECTORYX" is gathered too.
+    const auto is_top = [](const ChartEntry& entry) {
+        return StartsWith(entry.juke, kTopDirectory, kTopDirectory.size());
+    };
+    const auto tops =
+        static_cast<std::size_t>(std::count_if(m_entries.begin(), m_entries.end(), is_top));
+    if (tops == 0) {
+        return;
+    }
+    std::vector<ChartEntry> gathered(m_entries.size());
+    std::size_t next_top = tops;
+    std::size_t next_other = tops;
+    for (ChartEntry& entry : m_entries) {
+        if (is_top(entry)) {
+            gathered[--next_top] = std::move(entry);
+        } else {
+            gathered[next_other++] = std::move(entry);
+        }
+    }
+    m_entries = std::move(gathered);
+}
+
+}  // namespace korvel

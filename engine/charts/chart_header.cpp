@@ -1,0 +1,119 @@
+#include "charts/chart_header.h"
+
+#include "text/cp932_codec.h"
+#include "text/line_reader.h"
+
+namespace korvel {
+
+namespace {
+
+// The longest key ("#PLAYLEVEL") bounds how much of a line is upper-cased.
+constexpr std::size_t kLongestKey = 10;
+
+// Every key is "#" and one of the letters G, T, P, A: the note lines that make
+// up most of a chart ("#00111:...") are passed over before any copy is made.
+bool MayHoldKey(TextView line) {
+    if (line.size() < 2 || line[0] != '#') {
+        return false;
+    }
+    switch (line[1]) {
+        case 'G':
+        case 'g':
+        case 'T':
+        case 't':
+        case 'P':
+        case 'p':
+        case 'A':
+        case 'a':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The field whose key begins `line`, or kFieldCount. No key begins another,
+// so at most one matches.
+int MatchKey(TextView line) {
+    if (!MayHoldKey(line)) {
+        return ChartHeader::kFieldCount;
+    }
+    const Text upper = ToUpper(line.substr(0, kLongestKey));
+    for (int field = 0; field < ChartHeader::kFieldCount; ++field) {
+        const TextView key = ChartHeader::kKeys[static_cast<std::size_t>(field)];
+        if (TextView(upper).substr(0, key.size()) == key) {
+            return field;
+        }
+    }
+    return ChartHeader::kFieldCount;
+}
+
+bool MaySetAField(TextView line_start) {
+    return MatchKey(line_start) != ChartHeader::kFieldCount;
+}
+
+// Sets `field` of `header` from `line` (trimmed on the left, its key
+// matched), where the line holds a value.
+void SetFromLine(ChartHeader& header, int field, TextView line) {
+    const TextView trimmed = TrimRight(line);
+    const Pos blank = FindChar(trimmed, ' ');
+    if (blank == kNotFound) {
+        return;
+    }
+    const auto index = static_cast<std::size_t>(field);
+    header.values[index] = Text(TrimLeft(trimmed.substr(static_cast<std::size_t>(blank) + 1)));
+    header.found[index] = true;
+}
+
+bool HasHighByte(TextView line) {
+    for (const char byte : line) {
+        if (static_cast<unsigned char>(byte) >= 0x80) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+ChartHeader ReadChartHeader(ByteSource& source) {
+    TextLineReader::Options options;
+    options.may_want = MaySetAField;
+    options.detect_utf8 = true;
+    TextLineReader reader(source, options);
+
+    // Whether the chart is UTF-8 is known only at its end, so it is read both
+    // ways while that is still open. Lines without a high byte read the same
+    // either way and are not converted.
+    ChartHeader as_sjis;
+    ChartHeader as_utf8;
+    TextView raw;
+    while (reader.Next(raw)) {
+        const TextView line = TrimLeft(raw);
+        const int field = MatchKey(line);
+        if (field == ChartHeader::kFieldCount) {
+            continue;
+        }
+        SetFromLine(as_sjis, field, line);
+        if (!reader.MayBeUtf8()) {
+            continue;
+        }
+        SetFromLine(as_utf8, field, HasHighByte(line) ? cp932::FromNativeName(line) : Text(line));
+    }
+    if (reader.IsUtf8()) {
+        as_utf8.encoding = ChartHeader::Encoding::kUtf8;
+        return as_utf8;
+    }
+    return as_sjis;
+}
+
+std::vector<TextView> MissingKeys(const ChartHeader& header) {
+    std::vector<TextView> keys;
+    for (std::size_t field = 0; field < ChartHeader::kFieldCount; ++field) {
+        if (!header.found[field]) {
+            keys.push_back(ChartHeader::kKeys[field]);
+        }
+    }
+    return keys;
+}
+
+}  // namespace korvel

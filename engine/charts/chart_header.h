@@ -1,0 +1,44 @@
+// The header reader: the genre, title, play level and artist of one chart.
+//
+// A line sets a field when, after its leading whitespace, it begins with the
+// field's key ("#GENRE", "#TITLE", "#PLAYLEVEL", "#ARTIST"; letter case
+// ignored) and, trimmed on the right, holds a blank: the value is what follows
+// the first blank, trimmed on the left, as it stands (the page writer escapes
+// it). The last such line of a key wins.
+//
+// A chart that begins with the UTF-8 byte-order mark, or is valid UTF-8 as a
+// whole and holds a multi-byte sequence, is read as UTF-8: each line becomes
+// CP932 text (cp932::FromUtf8) before the rules above see it. Every other
+// chart is Shift_JIS and read as its bytes.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "text/byte_source.h"
+#include "text/sjis_text.h"
+
+namespace korvel {
+
+struct ChartHeader {
+    enum Field { kGenre, kTitle, kPlayLevel, kArtist, kFieldCount };
+    // The key of each field.
+    static constexpr std::array<TextView, kFieldCount> kKeys = {"#GENRE", "#TITLE", "#PLAYLEVEL",
+                                                                "#ARTIST"};
+
+    // What the chart is written in.
+    enum class Encoding { kShiftJis, kUtf8 };
+
+    std::array<Text, kFieldCount> values;  // empty where not found
+    std::array<bool, kFieldCount> found{};
+    Encoding encoding = Encoding::kShiftJis;
+};
+
+// Reads the header of the chart `source` gives, once, holding no line that
+// cannot set a field longer than a chunk. Throws FileError when `source` does.
+ChartHeader ReadChartHeader(ByteSource& source);
+
+// The keys `header` lacks, in field order (views of ChartHeader::kKeys).
+std::vector<TextView> MissingKeys(const ChartHeader& header);
+
+}  // namespace korvel

@@ -1,0 +1,73 @@
+// Reading the charts of a list run ahead, on several threads.
+//
+// A list run takes the charts strictly in entry order, but reading them one
+// after another leaves the disk idle between requests and the second core
+// idle throughout. Here `readers` threads each claim the next batch of
+// kBatch entries not yet claimed, open each chart, read its header
+// (chart_header.h) and leave the results in slots of a ring of kWindow; the
+// run takes the results in entry order, waiting where one is not ready. A
+// batch is handed over whole: the run, faster than the readers when the
+// charts are in the cache, then sleeps and wakes once a batch, not once a
+// chart. A reader claims a batch only while it lies within kWindow of the
+// entry the run waits for, so memory holds at most kWindow headers and
+// `readers` chunk buffers, whatever the charts' size. A chart that fails
+// leaves its FileError in its slot, and the run meets it exactly where a
+// one-by-one reading would. Plain threads with blocking reads work the same
+// on every system.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "charts/chart_finder.h"
+#include "charts/chart_header.h"
+
+namespace korvel {
+
+class ChartReadAhead {
+public:
+    static constexpr std::int32_t kBatch = 8;
+    static constexpr std::int32_t kWindow = 256;
+
+    // Starts `readers` threads (at least one) on the entries of `finder`,
+    // which must neither change nor go away while this object lives.
+    ChartReadAhead(const CChartFinder& finder, unsigned readers);
+    // Stops the readers and waits for them: a read under way is finished.
+    ~ChartReadAhead();
+    ChartReadAhead(const ChartReadAhead&) = delete;
+    ChartReadAhead& operator=(const ChartReadAhead&) = delete;
+
+    // The header of entry `index`, waiting until it is read. Entries are
+    // taken once each, in order from 0. Throws the FileError its reading
+    // raised.
+    ChartHeader Take(std::int32_t index);
+
+private:
+    struct Slot {
+        bool ready = false;
+        ChartHeader header;
+        std::exception_ptr error;
+    };
+
+    void ReadEntries();
+    Slot Read(std::int32_t index) const;
+    void StopAndJoin();
+
+    const CChartFinder& finder_;
+    const std::int32_t total_;
+    std::mutex mutex_;
+    std::condition_variable slot_ready_;    // a batch the run waits for is in
+    std::condition_variable window_moved_;  // the run took a slot, or stop_
+    std::vector<Slot> slots_;
+    std::int32_t next_unclaimed_ = 0;
+    std::int32_t next_taken_ = 0;
+    std::int32_t awaited_ = -1;  // the entry the run waits for, -1 while it does not wait
+    bool stop_ = false;
+    std::vector<std::thread> readers_;
+};
+
+}  // namespace korvel

@@ -1,0 +1,15 @@
+// The message the user sees for whatever ended a command.
+#pragma once
+
+#include <exception>
+
+#include "text/sjis_text.h"
+
+namespace korvel {
+
+// FileError's own message; for memory running out, or any other failure of
+// the program itself, a message of its own, so that no failure ends the
+// program without a word.
+Text FailureMessage(const std::exception& failure);
+
+}  // namespace korvel

@@ -1,0 +1,173 @@
+// The one place that knows native file names and paths.
+//
+// Everything outside this layer shows files by texts (Shift_JIS, see
+// text/cp932_codec.h) and opens them by native paths, never by mapping a text
+// back: two names can share one text. A folder the user names is taken as
+// the native string given (FolderPath); a scan walks folders with FolderTrail
+// and gets their names as native strings, and NameToText turns a name into
+// its text. The Linux side is in posix/, the Windows side in win32/.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "text/byte_source.h"
+#include "text/sjis_text.h"
+
+namespace korvel::fs {
+
+#ifdef _WIN32
+using NativeString = std::wstring;
+inline constexpr char kSeparator = '\\';
+// The other system's separator, taken as kSeparator in lists written there.
+inline constexpr char kForeignSeparator = '/';
+#else
+using NativeString = std::string;
+inline constexpr char kSeparator = '/';
+inline constexpr char kForeignSeparator = '\\';
+#endif
+using NativeChar = NativeString::value_type;
+inline constexpr NativeChar kNativeSeparator = static_cast<NativeChar>(kSeparator);
+
+// What a listed name is, after following links. A broken link, FIFO, socket
+// or device is kOther: neither listed as a file nor entered.
+enum class EntryKind { kFile, kFolder, kOther };
+
+// Identity of a folder on disk, to tell when a link leads back into a folder
+// that is already being scanned.
+struct FolderId {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    friend bool operator==(const FolderId& a, const FolderId& b) {
+        return a.device == b.device && a.inode == b.inode;
+    }
+    friend bool operator!=(const FolderId& a, const FolderId& b) { return !(a == b); }
+};
+
+struct FolderEntry {
+    NativeString name;
+    EntryKind kind = EntryKind::kOther;
+};
+
+// The system's own words for error number `error` (errno, or GetLastError on
+// Windows), in English, for logs and diagnostics.
+std::string OsErrorText(int error);
+
+// The folders of a depth-first walk, from the folder it started at down to the
+// one it is in. A folder is listed whole at once, so the walk can sort it and
+// go below it while nothing of the listing stays open. At most kMostOpen
+// folders are held open, to enter their subfolders quickly; one closed on the
+// way down is reopened by its path when the walk comes back to it, and must
+// still be the same folder. So a tree of any depth is walked with a bounded
+// number of descriptors.
+class FolderTrail {
+public:
+    static constexpr std::size_t kMostOpen = 32;
+
+    enum class Step {
+        kEntered,         // the folder is now the innermost one
+        kMissing,         // nothing is there (first folder only)
+        kNotAFolder,      // something else is there (first folder only)
+        kFailed,          // it could not be opened; the error number is given
+        kAlreadyOnTrail,  // it is a folder the trail holds: a link leads back
+    };
+
+    FolderTrail();
+    ~FolderTrail();
+    FolderTrail(const FolderTrail&) = delete;
+    FolderTrail& operator=(const FolderTrail&) = delete;
+
+    // How entering a folder went.
+    struct Entered {
+        Step step = Step::kEntered;
+        int error = 0;  // the error number behind kMissing, kNotAFolder, kFailed
+    };
+
+    // A folder's listing.
+    struct Listing {
+        std::vector<FolderEntry> entries;
+        // 0 when the listing is whole; else the error number that ended it
+        // part way, the entries listed before then standing.
+        int error = 0;
+    };
+
+    // Enters the walk's first folder, native path `path`; the trail must be
+    // empty.
+    Entered EnterFirst(const NativeString& path);
+
+    // Enters folder `name` of the innermost folder, following a link.
+    Entered Enter(const NativeString& name);
+
+    // Leaves the innermost folder for the one above it.
+    void Leave();
+
+    // Lists the innermost folder: each entry but "." and ".." that `wanted`
+    // keeps, in the order the file system returns them.
+    Listing List(const std::function<bool(const FolderEntry&)>& wanted);
+
+    // The native path of the innermost folder.
+    const NativeString& Path() const { return path_; }
+    // How many folders the trail holds.
+    std::size_t Depth() const;
+
+private:
+    struct State;  // the system's side: levels, open handles
+    NativeString path_;
+    std::unique_ptr<State> state_;
+};
+
+// The text of one native name (see cp932::FromNativeName).
+Text NameToText(const NativeString& name);
+
+// The text of a native path, converted name by name.
+Text PathToText(const NativeString& path);
+
+// `folder` as an absolute path, a relative one taken against the working
+// folder, lexically normalized: no ".", "..", doubled or trailing separators;
+// a root stays reachable ("/", "C:\"). An empty `folder` stays empty.
+NativeString AbsoluteFolder(const NativeString& folder);
+
+// A folder the user named (a search folder), in each form the program needs.
+struct FolderPath {
+    Text typed;           // as the user gave it: what a message about it names
+    NativeString native;  // absolute, normalized: the folder opened
+    Text text;            // the text of `native`: headings, relative paths
+};
+
+// The FolderPath of native path `given`, whose text as the user typed it is
+// `typed`. An empty `given` names no folder: every form is empty.
+FolderPath ResolveFolder(const NativeString& given, Text typed);
+
+// A regular file open for reading; closed when destroyed.
+class InputFile : public ByteSource {
+public:
+    // Opens native path `path`; `shown` is the path a FileError names. Throws
+    // FileError when it cannot be opened, is a folder or is not a regular file.
+    InputFile(const NativeString& path, const Text& shown);
+    ~InputFile() override;
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    // Reads up to `size` bytes into `buffer`; 0 at the end of the file.
+    // Throws FileError on a read error.
+    std::size_t Read(char* buffer, std::size_t size) override;
+
+private:
+    void Open(const NativeString& path);
+    Text shown_;
+    std::intptr_t handle_ = -1;  // a file descriptor, or a HANDLE on Windows
+};
+
+// Writes `data` to native path `path` through a temporary file in the same
+// folder, renamed over `path` when complete, so a failed write leaves an
+// existing file as it was and no temporary file behind. A link is kept and the
+// file it leads to replaced; an existing device, FIFO or socket (/dev/stdout,
+// a pipe) is written in place, never replaced. Throws FileError (path
+// converted by PathToText).
+void WriteFileAtomically(const NativeString& path, TextView data);
+
+}  // namespace korvel::fs

@@ -1,0 +1,199 @@
+// The Linux side of the file-system layer: names and paths, reading files.
+//
+// Paths of any length work: they are opened through posix::OpenNative, which
+// walks a path name by name where the kernel refuses it whole.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fs/file_error.h"
+#include "fs/file_system.h"
+#include "fs/posix/posix_calls.h"
+#include "fs/posix/posix_fd.h"
+#include "text/cp932_codec.h"
+
+namespace korvel {
+
+FileError::Cause FileError::CauseFromOsError(int error) {
+    switch (error) {
+        case ENOENT:
+            return Cause::kFileNotFound;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+            return Cause::kAccessDenied;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+        case EINVAL:
+        case ELOOP:
+            return Cause::kBadPath;
+        case EMFILE:
+        case ENFILE:
+            return Cause::kTooManyOpenFiles;
+        case ENOSPC:
+        case EDQUOT:
+            return Cause::kDiskFull;
+        case EIO:
+            return Cause::kHardIO;
+        case EBUSY:
+        case ETXTBSY:
+            return Cause::kSharingViolation;
+        default:
+            return Cause::kGeneric;
+    }
+}
+
+}  // namespace korvel
+
+namespace korvel::fs {
+
+using posix::Calls;
+using posix::kPassThroughFlags;
+using posix::OpenNative;
+using posix::SplitNames;
+using posix::UniqueFd;
+
+std::string OsErrorText(int error) {
+    char buffer[256] = {};
+    // glibc's strerror_r returns its text, which need not be in `buffer`.
+    return ::strerror_r(error, buffer, sizeof buffer);
+}
+
+Text NameToText(const NativeString& name) {
+    return cp932::FromNativeName(name);
+}
+
+Text PathToText(const NativeString& path) {
+    // A path that is UTF-8 throughout converts as a whole, as "/" stays "/";
+    // otherwise each name is taken on its own (one raw Shift_JIS name among
+    // UTF-8 ones).
+    if (std::optional<Text> whole = cp932::FromUtf8(path)) {
+        return std::move(*whole);
+    }
+    Text text;
+    text.reserve(path.size());
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t end = path.find(kSeparator, begin);
+        text += cp932::FromNativeName(std::string_view(path).substr(
+            begin, end == NativeString::npos ? NativeString::npos : end - begin));
+        if (end == NativeString::npos) {
+            return text;
+        }
+        text += kSeparator;
+        begin = end + 1;
+    }
+}
+
+namespace {
+
+// The working folder, natively; empty when it cannot be told.
+NativeString WorkingFolder() {
+    std::string buffer(256, '\0');
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+            buffer.resize(buffer.find('\0'));
+            return buffer;
+        }
+        if (errno != ERANGE) {
+            return NativeString();
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+}  // namespace
+
+NativeString AbsoluteFolder(const NativeString& folder) {
+    if (folder.empty()) {
+        return NativeString();
+    }
+    NativeString joined;
+    if (folder.front() != kSeparator) {
+        joined = WorkingFolder();
+        joined += kSeparator;
+    }
+    joined += folder;
+
+    const bool absolute = joined.front() == kSeparator;
+    std::vector<std::string_view> kept;
+    for (const std::string_view name : SplitNames(joined)) {
+        if (name == ".") {
+            continue;
+        }
+        if (name == "..") {
+            if (!kept.empty() && kept.back() != "..") {
+                kept.pop_back();
+                continue;
+            }
+            if (absolute) {
+                continue;  // ".." of the root is the root
+            }
+        }
+        kept.push_back(name);
+    }
+    NativeString normalized;
+    normalized.reserve(joined.size());
+    for (const std::string_view name : kept) {
+        if (absolute || !normalized.empty()) {
+            normalized += kSeparator;
+        }
+        normalized.append(name.data(), name.size());
+    }
+    if (normalized.empty()) {
+        normalized = absolute ? NativeString(1, kSeparator) : NativeString(".");
+    }
+    return normalized;
+}
+
+// ---- Reading ---------------------------------------------------------------
+
+InputFile::InputFile(const NativeString& path, const Text& shown) : shown_(shown) {
+    Open(path);
+}
+
+void InputFile::Open(const NativeString& path) {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a
+    // writer. It changes nothing for a regular file, the only kind kept.
+    UniqueFd fd(OpenNative(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid()) {
+        throw FileError::FromOsError(errno, shown_);
+    }
+    struct stat info;
+    if (Calls().fstat(fd.get(), &info) != 0) {
+        throw FileError::FromOsError(errno, shown_);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        // A folder, FIFO, socket or device is nothing a chart or list is read from.
+        throw FileError::FromOsError(EISDIR, shown_);
+    }
+    handle_ = fd.Release();
+}
+
+InputFile::~InputFile() {
+    if (handle_ >= 0) {
+        Calls().close(static_cast<int>(handle_));
+    }
+}
+
+std::size_t InputFile::Read(char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t got = Calls().read(static_cast<int>(handle_), buffer, size);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
+            throw FileError::FromOsError(errno, shown_);
+        }
+    }
+}
+
+}  // namespace korvel::fs

@@ -1,0 +1,42 @@
+#include "list/chart_record.h"
+
+#include <utility>
+
+#include "list/page_writer.h"
+
+namespace korvel {
+
+Text CChartRecord::ReadChart(const ChartEntry& entry) {
+    fs::InputFile file(entry.native, entry.path);
+    return ApplyChart(entry, ReadChartHeader(file));
+}
+
+Text CChartRecord::ApplyChart(const ChartEntry& entry, ChartHeader header) {
+    m_row.entry = entry;
+    m_row.header = std::move(header);
+    m_row.clear = ClearMark::kNone;
+    for (const bool found : m_row.header.found) {
+        m_nErrors += found ? 0 : 1;
+    }
+    return m_row.entry.juke;
+}
+
+void CChartRecord::MarkClear(TextView folder) {
+    m_row.clear = m_clearList.IsCleared(RelativeChartPath(m_row.entry.path, folder))
+                      ? ClearMark::kCleared
+                      : ClearMark::kNotCleared;
+}
+
+Text CChartRecord::MakeTableHead(bool first, TextView juke, bool show_clear) {
+    return TableHead(first, juke, show_clear);
+}
+
+Text CChartRecord::MakeRow(bool show_clear) const {
+    return TableRow(m_row, show_clear);
+}
+
+Text CChartRecord::LevelGauge(TextView level) {
+    return korvel::LevelGauge(level);
+}
+
+}  // namespace korvel

@@ -1,0 +1,55 @@
+// The list run: the charts of a search become rows, and the rows a page.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "list/chart_row.h"
+#include "list/page_writer.h"
+#include "list/run_outcome.h"
+#include "list/search_run.h"
+#include "text/sjis_text.h"
+
+namespace korvel {
+
+struct ListOptions {
+    bool show_clear = false;  // clear marks from the search folder's clear.dat
+    bool by_juke = false;     // one table per juke, under a heading
+};
+
+// What the caller of a list run sees of it while it works; called on the
+// run's own thread.
+struct ListObserver {
+    // Charts done and charts in all, after every chart; returning false stops
+    // the run before the next one.
+    std::function<bool(std::int32_t done, std::int32_t total)> progress;
+};
+
+struct ListResult {
+    RunOutcome outcome = RunOutcome::kDone;
+    std::vector<ChartRow> rows;  // one per chart of the search, in its order
+    std::int32_t missing_fields = 0;
+    PageOptions page;  // how the page of these rows is laid out
+};
+
+// Threads that read charts ahead of a list run (charts/chart_read_ahead.h):
+// enough reads in flight for a disk to answer several at once.
+inline constexpr unsigned kDefaultReaders = 16;
+
+// Reads every chart `search` found into a row, with its clear mark from the
+// search folder's clear.dat when `options.show_clear`. The search is left as
+// it is, so a second run lists the same charts again. Charts are read by
+// `readers` threads ahead of the rows; 0 reads each one on the calling thread
+// when its row is due. The rows are the same either way.
+// Throws FileError when clear.dat or a chart cannot be read.
+ListResult RunList(const SearchResult& search, const ListOptions& options,
+                   const ListObserver& observer = {}, unsigned readers = kDefaultReaders);
+
+// The list page of `list` (WritePage).
+Text WritePage(const ListResult& list);
+
+// "解析エラー　　：　" followed by `count` in decimal: the status of a list run.
+Text ListStatusText(std::int32_t count);
+
+}  // namespace korvel

@@ -1,0 +1,150 @@
+#include "list/page_writer.h"
+
+#include <cstdint>
+
+#include "text/cp932_codec.h"
+
+namespace korvel {
+
+namespace {
+
+constexpr TextView kNotFoundCell = "<font color=blue>NOT FOUND</font>";
+
+const Text& ClearMarkText(ClearMark mark) {
+    static const Text cleared = cp932::FromUtf8Literal("○");
+    static const Text not_cleared = cp932::FromUtf8Literal("×");
+    return mark == ClearMark::kCleared ? cleared : not_cleared;
+}
+
+// The cell of `field` of `header`.
+Text ValueCell(const ChartHeader& header, std::size_t field) {
+    if (!header.found[field]) {
+        return Text(kNotFoundCell);
+    }
+    Text value = EscapeTags(header.values[field]);
+    // A level of four bytes or more, as written on the page, is no number
+    // the gauge can show.
+    if (field == ChartHeader::kPlayLevel && value.size() < 4) {
+        return LevelGauge(value);
+    }
+    return value;
+}
+
+void AppendCell(Text& row, TextView cell) {
+    row.append("<td nowrap align=center>");
+    row.append(cell);
+    AppendLine(row, "</td>");
+}
+
+}  // namespace
+
+Text WritePage(const std::vector<ChartRow>& rows, const PageOptions& options) {
+    Text page;
+    AppendLine(page, kPageFirstLine);
+    AppendLine(page, "<body text=black bgcolor=mistyrose><center><h1>KORVEL</h1>");
+    if (options.subfolders || !options.by_juke) {
+        AppendLine(page, TableHead(true, kNoJuke, options.show_clear));
+    }
+    const Text no_juke;
+    const Text* previous_juke = &no_juke;
+    bool first = true;
+    for (const ChartRow& row : rows) {
+        if (options.by_juke && row.entry.juke != *previous_juke) {
+            AppendLine(page, TableHead(first, row.entry.juke, options.show_clear));
+        }
+        previous_juke = &row.entry.juke;
+        first = false;
+        AppendLine(page, TableRow(row, options.show_clear));
+    }
+    AppendLine(page, "</center></table></body></html>");
+    return page;
+}
+
+Text TableHead(bool first, TextView juke, bool show_clear) {
+    Text head;
+    if (!first) {
+        AppendLine(head, "</table>");
+        AppendLine(head, "<br><br><br>");
+    }
+    if (juke != kNoJuke) {
+        AppendLine(head, "</center><div align=left>");
+        AppendLine(head, "<table border=0 bgcolor=white cellpadding=7>");
+        head.append("<tr><td nowrap align=center>");
+        // Folder names on Linux may hold "<" and ">"; written raw they would
+        // open a tag.
+        head.append(EscapeTags(juke));
+        AppendLine(head, "</td></tr>");
+        head.append("</table><br><center>");
+    }
+    head.append(kCrLf);
+    AppendLine(head, "<table border=1 bgcolor=white width=90%>");
+    AppendLine(head, "<tr bgcolor=lightskyblue>");
+    AppendLine(head, "<th nowrap align=center><font color=white>GENRE</font></th>");
+    AppendLine(head, "<th nowrap align=center><font color=white>TITLE</font></th>");
+    AppendLine(head, "<th nowrap align=center><font color=white>PLAYLEVEL</font></th>");
+    AppendLine(head, "<th nowrap align=center><font color=white>ARTIST</font></th>");
+    if (show_clear) {
+        AppendLine(head, "<th nowrap align=center><font color=white>CLEAR</font></th>");
+    }
+    AppendLine(head, "</tr>");
+    return head;
+}
+
+Text TableRow(const ChartRow& row, bool show_clear) {
+    Text html;
+    AppendLine(html, "<tr>");
+    for (std::size_t field = 0; field < ChartHeader::kFieldCount; ++field) {
+        AppendCell(html, ValueCell(row.header, field));
+    }
+    if (show_clear) {
+        AppendCell(html, ClearMarkText(row.clear));
+    }
+    AppendLine(html, "</tr>");
+    return html;
+}
+
+Text LevelGauge(TextView level) {
+    static const Text full = cp932::FromUtf8Literal("★");
+    static const Text empty = cp932::FromUtf8Literal("☆");
+    // Wide enough that counting down from the lowest level cannot overflow.
+    std::int64_t n = ParseInt(level);
+    if (n > 10) {
+        return "UNKNOWN LEVEL";
+    }
+    Text gauge;
+    // Levels 7 to 9 overflow the six places; 10 and negative levels fill them.
+    if (n >= 7 && n <= 9) {
+        for (std::int64_t extra = 0; extra < n - 6; ++extra) {
+            gauge.append(full);
+        }
+    }
+    for (int place = 0; place < 6; ++place) {
+        if (n != 0) {
+            gauge.append(full);
+            --n;
+        } else {
+            gauge.append(empty);
+        }
+    }
+    return gauge;
+}
+
+Text EscapeTags(TextView value) {
+    if (value.find_first_of("<>") == TextView::npos) {
+        return Text(value);
+    }
+    Text escaped;
+    escaped.reserve(value.size() + 8);
+    for (const char byte : value) {
+        if (byte == '<') {
+            escaped += "&lt;";
+        } else if (byte == '>') {
+            escaped += "&gt;";
+        } else {
+            escaped += byte;
+        }
+    }
+    return escaped;
+}
+
+}  // namespace korvel

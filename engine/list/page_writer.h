@@ -1,0 +1,50 @@
+// The list page: the one place that knows HTML. Rows go in as data; their
+// texts are escaped here, a missing value becomes the "NOT FOUND" cell, a
+// play level the star gauge. The page is Shift_JIS with CR LF line ends.
+#pragma once
+
+#include <vector>
+
+#include "list/chart_row.h"
+#include "text/sjis_text.h"
+
+namespace korvel {
+
+// The first line of every page: it names the page's encoding, so that no
+// browser has to guess it.
+inline constexpr TextView kPageFirstLine =
+    "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+    "<title>KORVEL</title></head>";
+
+// The juke name of a table that gets no heading (TableHead).
+inline constexpr TextView kNoJuke = "NO_JUKE";
+
+// How a page is laid out.
+struct PageOptions {
+    bool subfolders = false;  // the rows come from an all-subfolders search
+    bool show_clear = false;  // a CLEAR column
+    bool by_juke = false;     // one table per juke, under a heading
+};
+
+// The whole page of `rows`, in their order. A page that is not split (an
+// all-subfolders search, or no juke tables) has one table, opened before any
+// row; a split one opens a table with a heading wherever the juke changes.
+Text WritePage(const std::vector<ChartRow>& rows, const PageOptions& options);
+
+// Closes the previous table (unless `first`), adds the heading of `juke`
+// (unless it is "NO_JUKE") and opens a table with its header row.
+Text TableHead(bool first, TextView juke, bool show_clear);
+
+// The table row of `row`: genre, title, play level and artist, and the clear
+// mark when `show_clear`.
+Text TableRow(const ChartRow& row, bool show_clear);
+
+// The six-star gauge of play level `level`, or "UNKNOWN LEVEL" above 10.
+Text LevelGauge(TextView level);
+
+// Every byte 0x3C and 0x3E of `value` as "&lt;" and "&gt;", wherever it
+// stands: neither is ever the second byte of a Shift_JIS character, and a
+// browser takes "\x81<" for a broken character followed by a real "<".
+Text EscapeTags(TextView value);
+
+}  // namespace korvel

@@ -1,0 +1,349 @@
+// korvel-list run as a child process on real chart folders: exit status,
+// status lines, usage errors, and where the page goes (or does not go).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "shared_texts.h"
+#include "temp_tree.h"
+
+namespace korvel::testing {
+namespace {
+
+constexpr const char* kUsageLine =
+    "usage: korvel-list [--subfolders] [--show-clear] [--by-juke] [--all-formats]\n";
+const std::string& kCleared = kClearedMark;
+const std::string& kNotCleared = kNotClearedMark;
+
+// A chart header in CR LF lines; an empty value leaves its key out.
+std::string Chart(const std::string& genre, const std::string& title, const std::string& level,
+                  const std::string& artist) {
+    std::string chart = "#PLAYER 1\r\n";
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"#GENRE ", &genre}, {"#TITLE ", &title}, {"#PLAYLEVEL ", &level}, {"#ARTIST ", &artist}};
+    for (const auto& [key, value] : fields) {
+        if (!value->empty()) {
+            chart += key + *value + "\r\n";
+        }
+    }
+    return chart + "#BPM 150\r\n#00111:01010101\r\n";
+}
+
+std::size_t CountOf(const std::string& haystack, const std::string& needle) {
+    std::size_t count = 0;
+    for (auto pos = haystack.find(needle); pos != std::string::npos;
+         pos = haystack.find(needle, pos + needle.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// Three charts in the juke layout, one of them cleared and one without genre
+// and artist (two missing fields).
+void LayOutCollection(const TempTree& tree, const std::string& folder) {
+    tree.File(folder + "/Singles/single.bms", Chart("TECHNO", "Lone", "3", "Solo"));
+    tree.File(folder + "/JukeA/Song1/normal.bms", Chart("", "First", "12", ""));
+    tree.File(folder + "/JukeA/Song2/hyper.bms", Chart("TRANCE", "Second", "8", "Duo"));
+    tree.File(folder + "/clear.dat", "JukeA\\Song1\\normal.bms,CLEAR\r\n");
+}
+
+class KorvelListTest : public ::testing::Test {
+protected:
+    void SetUp() override { LayOutCollection(tree_, "charts"); }
+
+    ChildResult Run(const std::vector<std::string>& args,
+                    const std::optional<std::string>& working_folder = std::nullopt) const {
+        return RunChild(KORVEL_LIST_PATH, args, io_.Path("stdout"), io_.Path("stderr"),
+                        working_folder);
+    }
+
+    std::string Collection() const { return tree_.Path("charts"); }
+
+    TempTree tree_;  // the chart folders
+    TempTree io_;    // captured output and written pages, outside the collection
+};
+
+TEST_F(KorvelListTest, ListsTheCollectionWithStatusLinesOnStandardError) {
+    const ChildResult result = Run({"--show-clear", "--by-juke", Collection()});
+
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.err, "検索ファイル　：　3\n解析エラー　　：　2\n");
+    EXPECT_EQ(result.out.rfind("<html><head><meta http-equiv=\"Content-Type\" "
+                               "content=\"text/html; charset=Shift_JIS\"><title>KORVEL</title>"
+                               "</head>\r\n",
+                               0),
+              0u);
+    EXPECT_EQ(result.out.substr(result.out.size() - 33), "</center></table></body></html>\r\n");
+    EXPECT_EQ(CountOf(result.out, "<tr><td nowrap align=center>TOP DIRECTORY</td></tr>"), 1u);
+    EXPECT_EQ(CountOf(result.out, "<tr><td nowrap align=center>JukeA</td></tr>"), 1u);
+    EXPECT_EQ(CountOf(result.out, kCleared), 1u);
+    EXPECT_EQ(CountOf(result.out, kNotCleared), 2u);
+    EXPECT_EQ(CountOf(result.out, "\r\n"), CountOf(result.out, "\n")) << "every line ends in CR LF";
+}
+
+// The folder given is the folder listed, byte for byte: a name whose text
+// reads like another's ("x&#9829;" beside "x♥", raw Shift_JIS い beside its
+// UTF-8 form) names itself, and its own clear.dat is read.
+TEST_F(KorvelListTest, TheFolderGivenIsTheFolderListed) {
+    struct Case {
+        const char* folder;
+        const char* twin;
+    } const cases[] = {
+        {"x&#9829;", "x\xE2\x99\xA5"},  // x♥
+        {"x\xE2\x99\xA5", "x&#9829;"},
+        {"\x82\xA2", "\xE3\x81\x84"},  // い, raw Shift_JIS and UTF-8
+        {"\xE3\x81\x84", "\x82\xA2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        TempTree tree;
+        tree.File(std::string(c.folder) + "/J/Song/mine.bms", Chart("G", "mine", "1", "A"));
+        tree.File(std::string(c.folder) + "/clear.dat", "J/Song/mine.bms\r\n");
+        tree.File(std::string(c.twin) + "/J/Song/twin.bms", Chart("G", "twin", "1", "A"));
+        tree.File(std::string(c.twin) + "/clear.dat", "");
+        const ChildResult result = Run({"--show-clear", c.folder}, tree.root());
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(CountOf(result.out, "<td nowrap align=center>mine</td>"), 1u);
+        EXPECT_EQ(CountOf(result.out, "twin"), 0u);
+        EXPECT_EQ(CountOf(result.out, kCleared), 1u);
+    }
+}
+
+TEST_F(KorvelListTest, PageOnStandardOutputEqualsPageWrittenWithDashO) {
+    const std::vector<std::vector<std::string>> option_sets = {
+        {}, {"--by-juke"}, {"--show-clear"}, {"--show-clear", "--by-juke"}, {"--subfolders"}};
+    for (const auto& options : option_sets) {
+        SCOPED_TRACE(::testing::PrintToString(options));
+        std::vector<std::string> args = options;
+        args.push_back(Collection());
+        const ChildResult to_stdout = Run(args);
+
+        const std::string page = io_.Path("page.html");
+        args.insert(args.begin(), {"-o", page});
+        const ChildResult to_file = Run(args);
+
+        ASSERT_EQ(to_stdout.exit_status, 0);
+        ASSERT_EQ(to_file.exit_status, 0);
+        EXPECT_FALSE(to_stdout.out.empty());
+        EXPECT_EQ(ReadWholeFile(page), to_stdout.out);
+        EXPECT_EQ(to_file.out, "");
+        EXPECT_EQ(to_file.err, to_stdout.err);
+    }
+    // "-o -" names standard output, not a file called "-".
+    const ChildResult dash = Run({"-o", "-", Collection()}, io_.root());
+    EXPECT_EQ(dash.out, Run({Collection()}).out);
+    EXPECT_FALSE(std::filesystem::exists(io_.Path("-")));
+}
+
+TEST_F(KorvelListTest, OptionsAfterTheFolderAndReplacingAnExistingPage) {
+    const std::string page = io_.File("page.html", "an older page");
+    const ChildResult result = Run({Collection(), "--by-juke", "-o" + page});
+
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(CountOf(ReadWholeFile(page), "JukeA</td></tr>"), 1u);
+    // Nothing but the page and the captured streams is left behind.
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(io_.root())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 3u);
+}
+
+TEST_F(KorvelListTest, UsageErrorsRunNothing) {
+    const std::string page = io_.Path("page.html");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus", Collection(), "-o", page},
+        {"--subfolders", "--show-clear", Collection(), "-o", page},
+        {},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const ChildResult result = Run(args);
+        EXPECT_EQ(result.exit_status, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.rfind("korvel-list: ", 0), 0u) << result.err;
+        EXPECT_EQ(CountOf(result.err, kUsageLine), 1u) << result.err;
+        EXPECT_FALSE(std::filesystem::exists(page));
+    }
+}
+
+TEST_F(KorvelListTest, HelpAndVersionGoToStandardOutput) {
+    for (const char* help : {"--help", "-h"}) {
+        const ChildResult result = Run({help});
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.out.rfind(kUsageLine, 0), 0u);
+        EXPECT_EQ(result.err, "");
+    }
+    const ChildResult version = Run({"--version"});
+    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_EQ(version.out, "korvel-list " KORVEL_PROJECT_VERSION "\n");
+}
+
+TEST_F(KorvelListTest, DoubleDashEndsTheOptions) {
+    tree_.File("--help/Top/a.bms", Chart("G", "T", "1", "A"));
+    const ChildResult result = Run({"--", "--help"}, tree_.root());
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(result.err, "検索ファイル　：　1\n解析エラー　　：　0\n");
+}
+
+TEST_F(KorvelListTest, UnwritablePageIsAFileErrorAndNoPageAppears) {
+    io_.File("plain", "a regular file");
+    const struct {
+        std::string page;
+        std::string message;
+    } cases[] = {
+        {io_.Path("missing/page.html"), " が見つかりません。\n"},
+        {io_.Path("plain/page.html"), " は無効なﾊﾟｽです。\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        const ChildResult result = Run({Collection(), "-o", c.page});
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "検索ファイル　：　3\n解析エラー　　：　2\n" + c.page + c.message);
+        EXPECT_FALSE(std::filesystem::exists(c.page));
+    }
+}
+
+TEST_F(KorvelListTest, FullStandardOutputIsAFileError) {
+    const ChildResult result =
+        RunChild(KORVEL_LIST_PATH, {Collection()}, "/dev/full", io_.Path("stderr"));
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_EQ(result.err,
+              "検索ファイル　：　3\n解析エラー　　：　2\n"
+              "標準出力 へのｱｸｾｽ中にﾃﾞｨｽｸの空き容量が不足しました。\n");
+}
+
+TEST_F(KorvelListTest, MissingClearListEndsTheRunWithoutAPage) {
+    // A Japanese folder name shows in the message as it was typed.
+    LayOutCollection(tree_, "譜面集");
+    std::filesystem::remove(tree_.Path("譜面集/clear.dat"));
+    const std::string folder = tree_.Path("譜面集");
+    const std::string message =
+        "検索ファイル　：　3\n" + folder + "/clear.dat が見つかりません。\n";
+
+    const ChildResult to_stdout = Run({"--show-clear", folder});
+    EXPECT_EQ(to_stdout.exit_status, 1);
+    EXPECT_EQ(to_stdout.out, "");
+    EXPECT_EQ(to_stdout.err, message);
+
+    const std::string page = io_.File("page.html", "an older page");
+    const ChildResult to_file = Run({"--show-clear", "--by-juke", "-o", page, folder});
+    EXPECT_EQ(to_file.exit_status, 1);
+    EXPECT_EQ(to_file.err, message);
+    EXPECT_EQ(ReadWholeFile(page), "an older page");
+}
+
+// The folder argument is taken as the file system names it, so the clear list
+// is found and relative paths line up however the folder is spelled.
+TEST_F(KorvelListTest, FolderSpellingsFindTheClearList) {
+    const std::string utf8_name = "譜面集";
+    const std::string sjis_name = "\x95\x88\x96\xCA\x8F\x57";  // the same name in Shift_JIS
+    LayOutCollection(tree_, utf8_name);
+    LayOutCollection(tree_, sjis_name);
+    const struct {
+        std::string folder;
+        bool relative;
+    } cases[] = {
+        {tree_.Path(utf8_name), false},  {tree_.Path(sjis_name), false}, {utf8_name + "/", true},
+        {"./" + sjis_name + "//", true}, {"charts/../charts", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const ChildResult result =
+            Run({"--show-clear", "--by-juke", c.folder},
+                c.relative ? std::optional<std::string>(tree_.root()) : std::nullopt);
+        EXPECT_EQ(result.exit_status, 0) << result.err;
+        EXPECT_EQ(CountOf(result.out, kCleared), 1u);
+        EXPECT_EQ(CountOf(result.out, kNotCleared), 2u);
+    }
+}
+
+TEST_F(KorvelListTest, MissingFolderIsAFileErrorAndWritesNoPage) {
+    const std::string page = io_.Path("page.html");
+    const struct {
+        std::string folder;
+        std::string message;
+    } cases[] = {
+        {tree_.Path("nowhere"), tree_.Path("nowhere") + " が見つかりません。\n"},
+        {tree_.Path("charts/clear.dat"), tree_.Path("charts/clear.dat") + " は無効なﾊﾟｽです。\n"},
+        // A name cannot drive the terminal the message is shown on.
+        {tree_.Path("no\x1B]0;owned\x07\x1B[2J"),
+         tree_.Path("no\\x1B]0;owned\\x07\\x1B[2J") + " が見つかりません。\n"},
+    };
+    for (const auto& c : cases) {
+        const ChildResult result = Run({"--by-juke", c.folder, "-o", page});
+        EXPECT_EQ(result.exit_status, 1);
+        EXPECT_EQ(result.err, c.message);
+        EXPECT_FALSE(std::filesystem::exists(page));
+    }
+}
+
+TEST_F(KorvelListTest, AllFormatsListsBmeBmlAndPmsCharts) {
+    tree_.File("charts/JukeA/Song2/ANOTHER.BME", Chart("TRANCE", "Upper", "9", "Duo"));
+    tree_.File("charts/JukeA/Song2/light.bml", Chart("TRANCE", "Light", "2", "Duo"));
+    tree_.File("charts/JukeA/Song2/nine.pms", Chart("POP", "Nine", "4", "Pop"));
+    EXPECT_EQ(Run({Collection()}).err, "検索ファイル　：　3\n解析エラー　　：　2\n");
+    const ChildResult all = Run({"--all-formats", Collection()});
+    EXPECT_EQ(all.err, "検索ファイル　：　6\n解析エラー　　：　2\n");
+    for (const char* title : {"Upper", "Light", "Nine"}) {
+        EXPECT_EQ(CountOf(all.out, ">" + std::string(title) + "<"), 1u) << title;
+    }
+}
+
+TEST_F(KorvelListTest, VerboseNamesWhatWasSkippedAndWhatIsMissing) {
+    tree_.Link("charts/JukeA/Song1/loop", "..");
+    const ChildResult quiet = Run({"--subfolders", Collection()});
+    EXPECT_EQ(quiet.err, "検索ファイル　：　3\n解析エラー　　：　2\n");
+
+    const ChildResult verbose = Run({"--subfolders", "--verbose", Collection()});
+    EXPECT_EQ(verbose.exit_status, 0);
+    EXPECT_EQ(verbose.err,
+              "korvel-list: not entering " + Collection() +
+                  "/JukeA/Song1/loop again: a link leads back into a folder being scanned\n"
+                  "検索ファイル　：　3\n"
+                  "korvel-list: " +
+                  Collection() +
+                  "/JukeA/Song1/normal.bms: missing #GENRE #ARTIST\n"
+                  "解析エラー　　：　2\n");
+    EXPECT_EQ(verbose.out, quiet.out);
+}
+
+// Memory running out is reported like a file error, not a crash: clear.dat
+// lines are kept, so a huge line under an address-space limit runs out.
+TEST_F(KorvelListTest, RunningOutOfMemoryIsAMessageNotACrash) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs terabytes of address space";
+#endif
+    const std::string clear_dat = tree_.Path("charts/clear.dat");
+    ASSERT_EQ(::truncate(clear_dat.c_str(), off_t{1} << 30), 0);  // sparse: no disk used
+    const std::string err = io_.Path("stderr");
+    const int status = RunInChild([&] {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = 256u << 20;
+        ::setrlimit(RLIMIT_AS, &limit);
+        const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, STDOUT_FILENO);
+        const std::string program = KORVEL_LIST_PATH;
+        const std::string folder = Collection();
+        char show_clear[] = "--show-clear";
+        std::vector<char*> argv = {const_cast<char*>(program.c_str()), show_clear,
+                                   const_cast<char*>(folder.c_str()), nullptr};
+        ::execv(program.c_str(), argv.data());
+        return 127;
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ReadWholeFile(err), "検索ファイル　：　3\nﾒﾓﾘが不足しています。\n");
+}
+
+}  // namespace
+}  // namespace korvel::testing

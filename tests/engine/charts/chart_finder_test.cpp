@@ -1,0 +1,609 @@
+#include "charts/chart_finder.h"
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+
+#include "resource_limit.h"
+#endif
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "charts/chart_entry.h"
+#include "fs/file_error.h"
+#include "fs/file_system.h"
+#include "search_folder.h"
+#include "shared_texts.h"
+#include "temp_tree.h"
+#include "text/sjis_text.h"
+#include "working_folder.h"
+
+namespace korvel {
+namespace {
+
+using korvel::testing::JoinPath;
+using korvel::testing::TempTree;
+using korvel::testing::ToNative;
+using Entries = std::vector<std::string>;
+
+using korvel::testing::kSoftSjis;
+using korvel::testing::kSoftUtf8;
+using korvel::testing::SearchFolder;
+
+// Entries are shown as their juke, "|" and their text path; the path alone
+// when they have no juke.
+const std::string kTop = "TOP DIRECTORY|";
+
+Entries EntriesOf(const CChartFinder& finder) {
+    EXPECT_EQ(finder.GetCount(), finder.GetSize());
+    Entries entries;
+    for (std::int32_t i = 0; i < finder.GetSize(); ++i) {
+        const ChartEntry& entry = finder.GetAt(i);
+        entries.push_back(entry.juke.empty() ? entry.path : entry.juke + "|" + entry.path);
+    }
+    return entries;
+}
+
+Entries Found(const std::string& folder, CChartFinder::ScanMode mode, bool gather = false,
+              const ChartExtensions& extensions = BmsExtensions()) {
+    CChartFinder finder;
+    finder.Reset();
+    finder.SetExtensions(extensions);
+    finder.Scan(SearchFolder(folder), mode);
+    if (gather) {
+        finder.GatherTopDirectory();
+    }
+    return EntriesOf(finder);
+}
+
+const fs::NativeString& NativeOf(const CChartFinder& finder, std::int32_t index) {
+    return finder.GetAt(index).native;
+}
+
+Entries Sorted(Entries entries) {
+    std::sort(entries.begin(), entries.end());
+    return entries;
+}
+
+std::string ReadChart(const fs::NativeString& native) {
+    fs::InputFile file(native, "chart");
+    std::string content;
+    char buffer[256];
+    for (std::size_t got; (got = file.Read(buffer, sizeof buffer)) > 0;) {
+        content.append(buffer, got);
+    }
+    return content;
+}
+
+// A tree of the finder's example: S/JukeA/Song1/a.bms, S/Song2/b.bms,
+// S/c.bms and S/JukeA/Song1/Deep/d.bms.
+class ExampleTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tree_.File("S/JukeA/Song1/a.bms", "a");
+        tree_.File("S/Song2/b.bms", "b");
+        tree_.File("S/c.bms", "c");
+        tree_.File("S/JukeA/Song1/Deep/d.bms", "d");
+    }
+    std::string S(const std::string& relative = "") const {
+        return relative.empty() ? tree_.Path("S") : tree_.Path("S/" + relative);
+    }
+    TempTree tree_;
+};
+
+TEST_F(ExampleTree, JukeLayoutListsSecondLevelChartsAndGathersTopDirectoryFirst) {
+    const std::string a = std::string("JukeA|") + S("JukeA/Song1/a.bms");
+    const std::string b = kTop + S("Song2/b.bms");
+    EXPECT_EQ(Found(S(), CChartFinder::kJukeSearchFolder), (Entries{a, b}));
+    EXPECT_EQ(Found(S(), CChartFinder::kJukeSearchFolder, true), (Entries{b, a}));
+}
+
+TEST_F(ExampleTree, AllSubfoldersLayoutListsEveryChartInNameOrder) {
+    for (const char* name : {"S/k/q.bms", "S/k/r/s.bms", "S/m.bms", "S/z/a.bms", "S/a/z.bms",
+                             "S/Song2/e.bms", "S/Song2/f.bms"}) {
+        tree_.File(name);
+    }
+    // The folders and charts of a folder in one order, each folder scanned
+    // whole where it stands.
+    const Entries expected = {
+        S("a/z.bms"),
+        S("c.bms"),
+        S("JukeA/Song1/a.bms"),
+        S("JukeA/Song1/Deep/d.bms"),
+        S("k/q.bms"),
+        S("k/r/s.bms"),
+        S("m.bms"),
+        S("Song2/b.bms"),
+        S("Song2/e.bms"),
+        S("Song2/f.bms"),
+        S("z/a.bms"),
+    };
+    EXPECT_EQ(Found(S(), CChartFinder::kAllSubfolders), expected);
+    EXPECT_EQ(Found(S(), CChartFinder::kAllSubfolders, true), expected);
+}
+
+TEST_F(ExampleTree, FirstLevelFolderWithChartsAndSongFoldersGivesBothJukes) {
+    tree_.File("S/JukeA/top.bms");
+    // Found in the order JukeA/Song1/a, JukeA/top, Song2/b; gathered, the two
+    // "TOP DIRECTORY" entries turn round.
+    EXPECT_EQ(Found(S(), CChartFinder::kJukeSearchFolder, true),
+              (Entries{kTop + S("Song2/b.bms"), kTop + S("JukeA/top.bms"),
+                       std::string("JukeA|") + S("JukeA/Song1/a.bms")}));
+}
+
+TEST_F(ExampleTree, RelativeAndUntidyFolderTextsGiveTheSameFullPaths) {
+    const Entries juke = Found(S(), CChartFinder::kJukeSearchFolder);
+    const Entries all = Found(S(), CChartFinder::kAllSubfolders);
+    ASSERT_EQ(all.size(), 4u);
+    const testing::WorkingFolder in_root(tree_.root());
+    for (const std::string& folder :
+         {std::string("S"), std::string("S/"), std::string("./S//"), std::string("S/JukeA/.."),
+          std::string("S/JukeA/Song1/../../."), S() + "/", S() + "//JukeA/../"}) {
+        EXPECT_EQ(Found(folder, CChartFinder::kJukeSearchFolder), juke) << folder;
+        EXPECT_EQ(Found(folder, CChartFinder::kAllSubfolders), all) << folder;
+    }
+}
+
+TEST(ChartFinder, NamesAreOrderedByTheirTextsWithAsciiLettersAsUpperCase) {
+#ifdef _WIN32
+    GTEST_SKIP() << "raw Shift_JIS names: Linux only";
+#endif
+    // ケ is 83 50 and ツ 83 63: the second bytes would fold to "P" and "C"
+    // if they were taken as letters.
+    const Entries names = {
+        "a.bms",        "B.bms", "b.bms", "ba.bms", "C.bms", "Z.bms", "z1.bms", "_x.bms",
+        "\x83\x50.bms",  // ケ
+        "\x83\x63.bms",  // ツ
+        "\x8B\xC8.bms",  // 曲
+        "\xB1.bms",      // ｱ, half-width
+    };
+    TempTree tree;
+    // Made in reverse, so no file system hands them back in order by chance.
+    for (auto name = names.rbegin(); name != names.rend(); ++name) {
+        tree.File("S/" + *name);
+    }
+    Entries expected;
+    for (const std::string& name : names) {
+        expected.push_back(tree.Path("S/") + name);
+    }
+    EXPECT_EQ(Found(tree.Path("S"), CChartFinder::kAllSubfolders), expected);
+    for (std::size_t i = 0; i + 1 < names.size(); ++i) {
+        EXPECT_TRUE(CChartFinder::NameOrder(names[i], names[i + 1])) << names[i];
+        EXPECT_FALSE(CChartFinder::NameOrder(names[i + 1], names[i])) << names[i];
+    }
+    EXPECT_FALSE(CChartFinder::NameOrder("a", "a"));
+}
+
+TEST(ChartFinder, RecycleBinAndSoundFoldersAreNeverEntered) {
+    TempTree tree;
+    for (const char* name :
+         {"S/RECYCLED/x.bms", "S/Recycled/Song/x.bms", "S/BM98WAV/Song/x.bms", "S/bm98wav/x.bms",
+          "S/J/RECYCLED/x.bms", "S/J/recycled/x.bms", "S/J/Bm98Wav/x.bms", "S/J/Song/BM98WAV/x.bms",
+          "S/J/Song/Recycled/x.bms", "S/x.bms", "S/J/Song/song.bms", "S/J/top.bms",
+          "S/RECYCLEDX/top.bms", "S/J/bm98wav2/song.bms"}) {
+        tree.File(name);
+    }
+    const std::string s = tree.Path("S");
+    EXPECT_EQ(Found(s, CChartFinder::kAllSubfolders),
+              (Entries{JoinPath(s, "J/bm98wav2/song.bms"), JoinPath(s, "J/Song/song.bms"),
+                       JoinPath(s, "J/top.bms"), JoinPath(s, "RECYCLEDX/top.bms"),
+                       JoinPath(s, "x.bms")}));
+    EXPECT_EQ(Found(s, CChartFinder::kJukeSearchFolder),
+              (Entries{std::string("J|") + JoinPath(s, "J/bm98wav2/song.bms"),
+                       std::string("J|") + JoinPath(s, "J/Song/song.bms"),
+                       kTop + JoinPath(s, "J/top.bms"), kTop + JoinPath(s, "RECYCLEDX/top.bms")}));
+    // Only folders below the search folder are passed over, not the search
+    // folder itself.
+#ifdef _WIN32
+    // Names differing in case only are one folder there.
+    EXPECT_EQ(Found(tree.Path("S/RECYCLED"), CChartFinder::kAllSubfolders),
+              (Entries{tree.Path("S/RECYCLED/Song/x.bms"), tree.Path("S/RECYCLED/x.bms")}));
+#else
+    EXPECT_EQ(Found(tree.Path("S/RECYCLED"), CChartFinder::kAllSubfolders),
+              (Entries{tree.Path("S/RECYCLED/x.bms")}));
+#endif
+}
+
+TEST(ChartFinder, ChartsAreTheFilesWhoseTextEndsInAChartExtension) {
+#ifdef _WIN32
+    GTEST_SKIP() << "raw Shift_JIS names: Linux only";
+#endif
+    struct Case {
+        std::string name;
+        bool bms;  // a chart by default
+        bool any;  // a chart with every format
+    } const cases[] = {
+        {"X.BMS", true, true},
+        {"x.Bms", true, true},
+        {"bms", true, true},
+        {"BmS", true, true},
+        {".bms", true, true},
+        {"a.b.bms", true, true},
+        {"\xE6\x9B\xB2.bms", true, true},  // 曲.bms in UTF-8
+        {"\x83\x5C.bms", true, true},      // ソ.bms, raw Shift_JIS
+        {"x.bms.txt", false, false},
+        {"x.bmsx", false, false},
+        {"x.bme", false, true},
+        {"X.BME", false, true},
+        {"x.Bml", false, true},
+        {"x.pms", false, true},
+        {"pms", false, true},
+        {"x.bmx", false, false},
+        {"x.pme", false, false},
+        {"xbms", false, false},
+        {"x.bm", false, false},
+        {"x.", false, false},
+        {"x.\xEF\xBD\x82\xEF\xBD\x8D\xEF\xBD\x93", false, false},  // x.ｂｍｓ
+        // A raw Shift_JIS lead byte takes the "." as its second byte: the name
+        // has no "." at all.
+        {"\x83.bms", false, false},
+        {"\x83\x83.bms", true, true},
+    };
+    TempTree tree;
+    Entries bms;
+    Entries any;
+    for (const Case& c : cases) {
+        tree.File("S/" + c.name);
+        const std::string text = tree.Path("S/") + fs::NameToText(ToNative(c.name));
+        if (c.bms) {
+            bms.push_back(text);
+        }
+        if (c.any) {
+            any.push_back(text);
+        }
+    }
+    tree.Folder("S/folder.bms");  // a folder is never a chart
+    EXPECT_EQ(Sorted(Found(tree.Path("S"), CChartFinder::kAllSubfolders)), Sorted(bms));
+    EXPECT_EQ(
+        Sorted(Found(tree.Path("S"), CChartFinder::kAllSubfolders, false, AllChartExtensions())),
+        Sorted(any));
+}
+
+TEST(ChartFinder, GatheringPutsTopDirectoryEntriesFirstInReverse) {
+    // Each scan of one song or first-level folder appends one entry, so the
+    // found order is A1, T1, B1, T2, A2.
+    TempTree tree;
+    for (const char* name :
+         {"S/A/s1/a1.bms", "S/T1/t1.bms", "S/B/s1/b1.bms", "S/T2/t2.bms", "S/A/s2/a2.bms"}) {
+        tree.File(name);
+    }
+    CChartFinder finder;
+    finder.Scan(SearchFolder(tree.Path("S/A/s1")), CChartFinder::kJukeSongFolder);
+    finder.Scan(SearchFolder(tree.Path("S/T1")), CChartFinder::kJukeFirstLevel);
+    finder.Scan(SearchFolder(tree.Path("S/B/s1")), CChartFinder::kJukeSongFolder);
+    finder.Scan(SearchFolder(tree.Path("S/T2")), CChartFinder::kJukeFirstLevel);
+    finder.Scan(SearchFolder(tree.Path("S/A/s2")), CChartFinder::kJukeSongFolder);
+    const std::string a1 = "A|" + tree.Path("S/A/s1/a1.bms");
+    const std::string t1 = kTop + tree.Path("S/T1/t1.bms");
+    const std::string b1 = "B|" + tree.Path("S/B/s1/b1.bms");
+    const std::string t2 = kTop + tree.Path("S/T2/t2.bms");
+    const std::string a2 = "A|" + tree.Path("S/A/s2/a2.bms");
+    ASSERT_EQ(EntriesOf(finder), (Entries{a1, t1, b1, t2, a2}));
+
+    finder.GatherTopDirectory();
+    EXPECT_EQ(EntriesOf(finder), (Entries{t2, t1, a1, b1, a2}));
+    // The native paths move with their entries.
+    EXPECT_EQ(NativeOf(finder, 0), ToNative(tree.Path("S/T2/t2.bms")));
+    EXPECT_EQ(NativeOf(finder, 4), ToNative(tree.Path("S/A/s2/a2.bms")));
+    finder.GatherTopDirectory();  // again: the two groups each reverse in place
+    EXPECT_EQ(EntriesOf(finder), (Entries{t1, t2, a1, b1, a2}));
+    finder.Reset();
+    EXPECT_EQ(finder.GetCount(), 0);
+    EXPECT_EQ(finder.GetSize(), 0);
+}
+
+TEST(ChartFinder, AJukeNamedTopDirectorySomethingIsGatheredToo) {
+    TempTree tree;
+    tree.File("S/TOP DIRECTORYX/Song/x.bms");
+    tree.File("S/J/Song/j.bms");
+    tree.File("S/J/t.bms");
+    const std::string s = tree.Path("S");
+    const std::string x = "TOP DIRECTORYX|" + JoinPath(s, "TOP DIRECTORYX/Song/x.bms");
+    EXPECT_EQ(Found(s, CChartFinder::kJukeSearchFolder, true),
+              (Entries{x, kTop + JoinPath(s, "J/t.bms"), "J|" + JoinPath(s, "J/Song/j.bms")}));
+}
+
+TEST(ChartFinder, AJukeNamedInShiftJisOrUtf8HasItsShiftJisName) {
+    for (const std::string& native : {kSoftSjis, kSoftUtf8}) {
+#ifdef _WIN32
+        if (native == kSoftSjis) {
+            continue;  // raw Shift_JIS names: Linux only
+        }
+#endif
+        TempTree tree;
+        tree.File(std::string("S/") + native + "/Song/a.bms", "chart");
+        tree.File(std::string("S/") + native + "/b.bms", "top");
+        const std::string folder = tree.Path("S/") + kSoftSjis;  // as text
+        CChartFinder finder;
+        finder.Scan(SearchFolder(tree.Path("S")), CChartFinder::kJukeSearchFolder);
+        finder.GatherTopDirectory();
+        ASSERT_EQ(EntriesOf(finder),
+                  (Entries{kTop + JoinPath(folder, "b.bms"),
+                           kSoftSjis + std::string("|") + JoinPath(folder, "Song/a.bms")}))
+            << native;
+        EXPECT_EQ(finder.GetAt(1).juke, kSoftSjis);
+        EXPECT_EQ(NativeOf(finder, 1),
+                  ToNative(tree.Path(std::string("S/") + native + "/Song/a.bms")));
+        EXPECT_EQ(ReadChart(NativeOf(finder, 1)), "chart");
+        EXPECT_EQ(ReadChart(NativeOf(finder, 0)), "top");
+    }
+}
+
+TEST(ChartFinder, NamesCp932LacksBecomeReferences) {
+    // "가〜" (U+AC00, U+301C) holds song folder "각" (U+AC01, whose UTF-8 ends
+    // in 0x81, a Shift_JIS lead byte) with the chart "각.bms".
+    TempTree tree;
+    const std::string juke = "\xEA\xB0\x80\xE3\x80\x9C";
+    const std::string song = "\xEA\xB0\x81";
+    const std::string native = tree.File("S/" + juke + "/" + song + "/" + song + ".bms", "hangul");
+    const std::string juke_text = "&#44032;&#12316;";
+    const std::string song_text = "&#44033;";
+    const std::string path =
+        tree.Path("S/" + juke_text + "/" + song_text + "/" + song_text + ".bms");
+
+    CChartFinder finder;
+    finder.Scan(SearchFolder(tree.Path("S")), CChartFinder::kJukeSearchFolder);
+    ASSERT_EQ(EntriesOf(finder), (Entries{juke_text + "|" + path}));
+    EXPECT_EQ(finder.GetAt(0).juke, juke_text);
+    EXPECT_EQ(finder.GetAt(0).path, path);
+    EXPECT_EQ(NativeOf(finder, 0), ToNative(native));
+    EXPECT_EQ(Found(tree.Path("S"), CChartFinder::kAllSubfolders), (Entries{path}));
+}
+
+// Two names on disk can give one text, and a text can map back to a name
+// other than the one it came from: each entry keeps the native path it was
+// found at, so each opens as the file that was found.
+#ifndef _WIN32  // raw Shift_JIS names
+TEST(ChartFinder, EveryEntryKeepsThePathItWasFoundAt) {
+    const char* const names[] = {
+        "\xE3\x81\x82.bms",          // あ.bms in UTF-8
+        "\x82\xA0.bms",              // あ.bms, raw Shift_JIS: the same text
+        "\xC3\xA9&#9829;.bms",       // é&#9829;.bms: its text maps back to é♥.bms
+        "\xC3\xA9\xE2\x99\xA5.bms",  // é♥.bms
+        "Pack\x81/x.bms",            // a folder ending in a lone lead byte
+    };
+    for (const auto mode : {CChartFinder::kAllSubfolders, CChartFinder::kJukeSearchFolder}) {
+        TempTree tree;
+        Entries written;
+        for (const char* folder : {"S/Juke/Song/", "S/Pack\x81/Song/"}) {
+            for (const char* name : names) {
+                const std::string native = tree.Path(folder) + name;
+                tree.File(folder + std::string(name), native);
+                written.push_back(native);
+            }
+        }
+        CChartFinder finder;
+        finder.Scan(SearchFolder(tree.Path("S")), mode);
+        Entries read;
+        for (std::int32_t i = 0; i < finder.GetSize(); ++i) {
+            read.push_back(ReadChart(NativeOf(finder, i)));
+            EXPECT_EQ(read.back(), NativeOf(finder, i));
+            EXPECT_EQ(finder.GetAt(i).path, fs::PathToText(read.back()));
+        }
+        if (mode == CChartFinder::kJukeSearchFolder) {
+            // Song folders hold no deeper charts in this layout.
+            written.erase(std::remove_if(written.begin(), written.end(),
+                                         [](const std::string& path) {
+                                             return path.find("\x81/x.bms") != std::string::npos;
+                                         }),
+                          written.end());
+        }
+        EXPECT_EQ(Sorted(read), Sorted(written)) << "each file once";
+    }
+}
+
+// FIFOs, Linux only too.
+TEST(ChartFinder, OnlyRegularFilesAfterLinksAreCharts) {
+    TempTree tree;
+    tree.File("S/J/real.bms");
+    tree.Link("S/J/linked.bms", "real.bms");
+    tree.Fifo("S/J/x.bms");
+    tree.Link("S/J/broken.bms", "nowhere.bms");
+    tree.Fifo("S/J/Song");  // neither a folder nor a chart
+    const std::string j = tree.Path("S/J");
+    EXPECT_EQ(Found(tree.Path("S"), CChartFinder::kAllSubfolders),
+              (Entries{JoinPath(j, "linked.bms"), JoinPath(j, "real.bms")}));
+    EXPECT_EQ(Found(tree.Path("S"), CChartFinder::kJukeSearchFolder),
+              (Entries{kTop + JoinPath(j, "linked.bms"), kTop + JoinPath(j, "real.bms")}));
+}
+
+#endif
+
+TEST(ChartFinder, AMissingSearchFolderIsAnErrorAnEmptyOneFindsNothing) {
+    TempTree tree;
+    tree.Folder("empty");
+    tree.File("file.bms");
+    tree.Folder("deep/J/Song/Deep");
+    tree.File("deep/top.bms");
+    for (const std::string& folder : {tree.Path("empty"), std::string()}) {
+        for (const auto mode : {CChartFinder::kJukeSearchFolder, CChartFinder::kAllSubfolders}) {
+            EXPECT_TRUE(Found(folder, mode).empty()) << folder;
+        }
+    }
+    EXPECT_TRUE(Found(tree.Path("deep"), CChartFinder::kJukeSearchFolder).empty());
+
+    const struct {
+        std::string folder;
+        FileError::Cause cause;
+    } errors[] = {
+        {tree.Path("missing"), FileError::Cause::kFileNotFound},
+        {tree.Path("missing/x"), FileError::Cause::kFileNotFound},
+        {tree.Path("file.bms"), FileError::Cause::kBadPath},
+    };
+    const testing::WorkingFolder in_root(tree.root());
+    for (const auto& c : errors) {
+        for (const std::string& typed : {c.folder, c.folder.substr(tree.root().size() + 1)}) {
+            CChartFinder finder;
+            try {
+                finder.Scan(SearchFolder(typed), CChartFinder::kAllSubfolders);
+                ADD_FAILURE() << typed << " scanned";
+            } catch (const FileError& error) {
+                EXPECT_EQ(error.cause(), c.cause) << typed;
+                EXPECT_EQ(error.path(), typed) << "the folder as it was typed";
+            }
+            EXPECT_EQ(finder.GetSize(), 0);
+        }
+    }
+}
+
+TEST(ChartFinder, LinkLoopsEndAndAreReportedOtherLinkedFoldersAreScanned) {
+    TempTree tree;
+    tree.File("S/a/x.bms");
+    tree.Link("S/a/up", "..");
+    tree.Link("S/a/self", ".");
+    tree.Link("S/a/root", tree.Path("S"));
+    tree.Link("S/b/side", "../a");  // not on the scan path: scanned again
+    const std::string s = tree.Path("S");
+
+    std::vector<SkippedFolder> skipped;
+    ScanObserver observer;
+    observer.skipped = [&](const SkippedFolder& folder) { skipped.push_back(folder); };
+    CChartFinder finder;
+    finder.Scan(SearchFolder(s), CChartFinder::kAllSubfolders, observer);
+    EXPECT_EQ(EntriesOf(finder), (Entries{JoinPath(s, "a/x.bms"), JoinPath(s, "b/side/x.bms")}));
+    std::vector<std::string> loops;
+    for (const SkippedFolder& folder : skipped) {
+        EXPECT_EQ(folder.reason, SkippedFolder::Reason::kLinkLoop);
+        loops.push_back(folder.path);
+    }
+    EXPECT_EQ(loops, (Entries{JoinPath(s, "a/root"), JoinPath(s, "a/self"), JoinPath(s, "a/up"),
+                              JoinPath(s, "b/side/root"), JoinPath(s, "b/side/self"),
+                              JoinPath(s, "b/side/up")}));
+}
+
+TEST(ChartFinder, ProgressAfterEachFolderCanStopTheScan) {
+    TempTree tree;
+    for (const char* name : {"S/a/1.bms", "S/a/2.bms", "S/b/3.bms", "S/c/4.bms"}) {
+        tree.File(name);
+    }
+    std::vector<std::int32_t> counts;
+    ScanObserver observer;
+    observer.progress = [&](std::int32_t found) {
+        counts.push_back(found);
+        return found < 3;
+    };
+    CChartFinder finder;
+    EXPECT_FALSE(finder.Scan(SearchFolder(tree.Path("S")), CChartFinder::kAllSubfolders, observer));
+    EXPECT_EQ(counts, (std::vector<std::int32_t>{2, 3}));
+    EXPECT_EQ(finder.GetSize(), 3);
+}
+
+#ifndef _WIN32  // a long path on Windows is a case of file_system_win32_test.cpp
+// A chain of folders of one name, as deep as a test needs: beyond PATH_MAX,
+// so it is made and removed relative to each folder as the kernel refuses
+// the whole path.
+class DeepChain {
+public:
+    DeepChain(const std::string& base, std::size_t depth, const std::string& name)
+        : base_(base), name_(name), depth_(depth) {
+        int folder = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
+        for (std::size_t i = 0; i < depth; ++i) {
+            ::mkdirat(folder, name.c_str(), 0755);
+            const int next = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
+            ::close(folder);
+            folder = next;
+        }
+        ::close(folder);
+    }
+    // Takes the chain apart from the top: each folder's subfolder is first
+    // moved up beside the chain, so no path ever grows long.
+    ~DeepChain() {
+        const int base = ::open(base_.c_str(), O_RDONLY | O_DIRECTORY);
+        std::string top = name_;
+        for (std::size_t level = 1; level <= depth_; ++level) {
+            const int folder = ::openat(base, top.c_str(), O_RDONLY | O_DIRECTORY);
+            const std::string lifted = "lifted-" + std::to_string(level);
+            ::renameat(folder, name_.c_str(), base, lifted.c_str());
+            std::filesystem::remove_all(base_ + "/" + top);
+            ::close(folder);
+            top = lifted;
+        }
+        std::filesystem::remove_all(base_ + "/" + top);
+        ::close(base);
+    }
+    DeepChain(const DeepChain&) = delete;
+    DeepChain& operator=(const DeepChain&) = delete;
+
+    // Writes `content` to file `name` in the folder `level` folders down.
+    void FileAt(std::size_t level, const std::string& name, const std::string& content) {
+        int folder = ::open(base_.c_str(), O_RDONLY | O_DIRECTORY);
+        for (std::size_t i = 0; i < level; ++i) {
+            const int next = ::openat(folder, name_.c_str(), O_RDONLY | O_DIRECTORY);
+            ::close(folder);
+            folder = next;
+        }
+        const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        EXPECT_EQ(::write(fd, content.data(), content.size()),
+                  static_cast<ssize_t>(content.size()));
+        ::close(fd);
+        ::close(folder);
+    }
+    // The same in the deepest folder.
+    void File(const std::string& name, const std::string& content) {
+        FileAt(depth_, name, content);
+    }
+    // The full path of `level` folders below the base.
+    std::string Path(std::size_t level) const {
+        std::string path = base_;
+        for (std::size_t i = 0; i < level; ++i) {
+            path += "/" + name_;
+        }
+        return path;
+    }
+    std::size_t depth() const { return depth_; }
+
+private:
+    std::string base_;
+    std::string name_;
+    std::size_t depth_;
+};
+
+TEST(ChartFinder, PathsLongerThanPathMaxAreScannedAndOpened) {
+    TempTree tree;
+    const std::string s = tree.Folder("S");
+    DeepChain chain(s, PATH_MAX / 200 + 2, std::string(200, 'd'));
+    // A raw Shift_JIS chart name, found and opened as it is on disk.
+    const std::string chart = kSoftSjis + ".bms";
+    chain.File(chart, "deep");
+    const std::string path = chain.Path(chain.depth()) + "/" + chart;
+    ASSERT_GT(path.size(), static_cast<std::size_t>(PATH_MAX));
+
+    EXPECT_EQ(Found(s, CChartFinder::kAllSubfolders), (Entries{path}));
+    fs::InputFile file(path, path);
+    // The search folder itself beyond PATH_MAX.
+    EXPECT_EQ(Found(chain.Path(chain.depth() - 1), CChartFinder::kAllSubfolders), (Entries{path}));
+    EXPECT_EQ(Found(chain.Path(chain.depth()), CChartFinder::kJukeFirstLevel),
+              (Entries{kTop + path}));
+}
+
+TEST(ChartFinder, ADeepTreeIsScannedWholeWithFewDescriptors) {
+    TempTree tree;
+    const std::string s = tree.Folder("S");
+    DeepChain chain(s, 3000, "d");
+    chain.File("bottom.bms", "bottom");
+    for (const std::size_t level : {1u, 10u, 100u, 1000u, 2999u}) {
+        chain.FileAt(level, "c.bms", "level");
+    }
+    CChartFinder finder;
+    {
+        const testing::ResourceLimit few_descriptors(RLIMIT_NOFILE, 64);
+        finder.Scan(SearchFolder(s), CChartFinder::kAllSubfolders);
+    }
+    ASSERT_EQ(finder.GetSize(), 6);
+    EXPECT_EQ(finder.GetAt(5).path, chain.Path(chain.depth()) + "/bottom.bms");
+    EXPECT_EQ(ReadChart(NativeOf(finder, 5)), "bottom");
+    EXPECT_EQ(finder.GetAt(0).path, chain.Path(1) + "/c.bms");
+}
+#endif
+
+}  // namespace
+}  // namespace korvel

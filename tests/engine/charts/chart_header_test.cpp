@@ -1,0 +1,205 @@
+// The header reader: which chart lines set genre, title, play level and
+// artist and what the values become, in either encoding, and on charts too
+// large to hold: a line that cannot set a field is never held whole.
+#include "charts/chart_header.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fs/file_system.h"
+#include "temp_tree.h"
+#include "text/line_reader.h"
+
+#ifndef _WIN32
+#include <sys/resource.h>
+
+#include "child_process.h"
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVEL_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVEL_TEST_UNDER_ASAN 1
+#endif
+#endif
+
+namespace korvel {
+namespace {
+
+ChartHeader Read(const std::string& bytes) {
+    MemorySource source(bytes);
+    return ReadChartHeader(source);
+}
+
+// Stands for a value the chart lacks.
+const char* const kMissing = nullptr;
+
+struct HeaderCase {
+    const char* name;
+    std::string chart;                             // the file's bytes
+    const char* values[ChartHeader::kFieldCount];  // genre, title, level, artist
+};
+
+TEST(ChartHeaderTest, ReadsHeaderFields) {
+    const HeaderCase cases[] = {
+        {"keys in any letter case, values trimmed and kept as written",
+         "  #title   My Song  \r\n#Genre j-pop\r\n\t#playlevel 3\r\n#aRtIsT dj x\r\n",
+         {"j-pop", "My Song", "3", "dj x"}},
+        {"a key only has to begin the line",
+         "#TITLEFOO bar\r\n#PLAYLEVELX 5\r\n#GENRES g\r\n#ARTISTS a\r\n",
+         {"g", "bar", "5", "a"}},
+        {"tab and full-width blank do not separate",
+         "#TITLE\tSong\r\n#ARTIST\x81\x40\x8B\xC8\r\n"  // #ARTIST　曲
+         "#GENRE\x81\x40"
+         "A B\r\n",  // #GENRE　A B
+         {"B", kMissing, kMissing, kMissing}},
+        {"key alone or followed only by blanks sets nothing",
+         "#TITLE\r\n#ARTIST    \r\n#GENRE \t \r\n#PLAYLEVEL\n",
+         {kMissing, kMissing, kMissing, kMissing}},
+        {"the last line with a blank wins",
+         "#TITLE first\r\n#TITLE second\r\n#TITLE\r\n#TITLE   \r\n#TITLE\tthird\r\n"
+         "#PLAYLEVEL 1\r\n#PLAYLEVEL 2\r\n",
+         {kMissing, "second", "2", kMissing}},
+        {"#SUBTITLE and #SUBARTIST are other keys",
+         "#SUBTITLE x\r\n#SUBARTIST y\r\n#title t\r\n",
+         {kMissing, "t", kMissing, kMissing}},
+        {"values are read as written: the page escapes them",
+         "#GENRE <J-POP>\r\n#ARTIST A&B\r\n#TITLE a<b>c<<d>>&lt;\r\n#PLAYLEVEL <3\r\n",
+         {"<J-POP>", "a<b>c<<d>>&lt;", "<3", "A&B"}},
+        {"no header at all",
+         "#BPM 130\r\n#00111:01\r\n\r\n",
+         {kMissing, kMissing, kMissing, kMissing}},
+        {"lead byte and blank at the end form one character",
+         "#TITLE abc\x81 \r\n"  // the blank is the second byte of a two-byte character
+         "#ARTIST\x82 x\r\n",   // ... and so cannot separate the key
+         {kMissing, "abc\x81 ", kMissing, kMissing}},
+        {"Shift_JIS values with 0x5C second bytes",
+         "#GENRE \x83\x5C\x83\x74\x83\x67\r\n"  // ソフト
+         "#TITLE \x95\x5C \x83\x5C\r\n",        // 表 ソ
+         {"\x83\x5C\x83\x74\x83\x67", "\x95\x5C \x83\x5C", kMissing, kMissing}},
+        {"lines inside random blocks are read like any other",
+         "#RANDOM 2\r\n#IF 1\r\n#TITLE one\r\n#ENDIF\r\n#IF 2\r\n#TITLE two\r\n#ENDIF\r\n",
+         {kMissing, "two", kMissing, kMissing}},
+        {"full-width blank before the key is no whitespace",
+         "\x81\x40#TITLE x\r\n#ARTIST y\r\n",  // 　#TITLE x
+         {kMissing, kMissing, kMissing, "y"}},
+    };
+    for (const HeaderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChartHeader header = Read(c.chart);
+        std::vector<TextView> missing;
+        for (std::size_t field = 0; field < ChartHeader::kFieldCount; ++field) {
+            const char* const expected = c.values[field];
+            EXPECT_EQ(header.found[field], expected != kMissing) << ChartHeader::kKeys[field];
+            EXPECT_EQ(header.values[field], expected != kMissing ? expected : "")
+                << ChartHeader::kKeys[field];
+            if (expected == kMissing) {
+                missing.push_back(ChartHeader::kKeys[field]);
+            }
+        }
+        EXPECT_EQ(MissingKeys(header), missing);
+        EXPECT_EQ(header.encoding, ChartHeader::Encoding::kShiftJis);
+    }
+}
+
+struct EncodingCase {
+    const char* name;
+    std::string chart;
+    Text title;  // the value as read: CP932, references for the rest
+    ChartHeader::Encoding encoding;
+};
+
+// The same title in Shift_JIS and in UTF-8, with and without the byte-order
+// mark, gives the same value; what CP932 lacks comes as references.
+TEST(ChartHeaderTest, ReadsUtf8ChartsAsTheirShiftJisText) {
+    using Encoding = ChartHeader::Encoding;
+    const EncodingCase cases[] = {
+        // 桜 ｱ <1>
+        {"Shift_JIS", "#TITLE \x8D\xF7 \xB1 <1>\r\n", "\x8D\xF7 \xB1 <1>", Encoding::kShiftJis},
+        {"UTF-8", "#TITLE \xE6\xA1\x9C \xEF\xBD\xB1 <1>\r\n", "\x8D\xF7 \xB1 <1>", Encoding::kUtf8},
+        {"UTF-8 with the byte-order mark", "\xEF\xBB\xBF#TITLE \xE6\xA1\x9C \xEF\xBD\xB1 <1>\r\n",
+         "\x8D\xF7 \xB1 <1>", Encoding::kUtf8},
+        {"byte-order mark before an ASCII key line", "\xEF\xBB\xBF#TITLE plain\r\n", "plain",
+         Encoding::kUtf8},
+        // 한국 (U+D55C U+AD6D) has no CP932 form.
+        {"Hangul", "#TITLE \xED\x95\x9C\xEA\xB5\xAD\r\n", "&#54620;&#44397;", Encoding::kUtf8},
+        {"emoji", "#TITLE \xF0\x9F\x8E\xB5 x\r\n", "&#127925; x", Encoding::kUtf8},
+        // ﾃｽ in Shift_JIS is C3 BD, valid UTF-8 for "ý"; the rest of the
+        // chart is not UTF-8, so it stays Shift_JIS.
+        {"half-width katakana that look like UTF-8", "#TITLE \xC3\xBD\r\n#ARTIST \x83\x5C\r\n",
+         "\xC3\xBD", Encoding::kShiftJis},
+        {"UTF-8 and an invalid byte later: Shift_JIS", "#TITLE \xE6\xA1\x9C\r\n#GENRE \xFF\r\n",
+         "\xE6\xA1\x9C", Encoding::kShiftJis},
+        {"a byte-order mark wins over invalid bytes", "\xEF\xBB\xBF#TITLE \xE6\xA1\x9C\r\n\xFF\r\n",
+         "\x8D\xF7", Encoding::kUtf8},
+        {"a line that is not UTF-8 in a marked chart stays as it is",
+         "\xEF\xBB\xBF#TITLE \x83\x5C\r\n", "\x83\x5C", Encoding::kUtf8},
+        {"blanks after a UTF-8 character whose last byte is a lead byte",
+         "#TITLE \xE3\x81\x82 \r\n", "\x82\xA0", Encoding::kUtf8},  // あ: ends in 0x82
+    };
+    for (const EncodingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChartHeader header = Read(c.chart);
+        EXPECT_TRUE(header.found[ChartHeader::kTitle]);
+        EXPECT_EQ(header.values[ChartHeader::kTitle], c.title);
+        EXPECT_EQ(header.encoding, c.encoding);
+    }
+}
+
+// A real chart file of each encoding gives the same values.
+TEST(ChartHeaderTest, TheSameValuesWhateverTheEncoding) {
+    testing::TempTree tree;
+    const std::string sjis = tree.File(
+        "sjis.bms", "#GENRE \x83\x65\x83\x4E\x83\x6D\r\n#TITLE \x8D\xF7\r\n#PLAYLEVEL 3\r\n");
+    const std::string utf8 = tree.File("utf8.bms",
+                                       "#GENRE \xE3\x83\x86\xE3\x82\xAF\xE3\x83\x8E\r\n"
+                                       "#TITLE \xE6\xA1\x9C\r\n#PLAYLEVEL 3\r\n");
+    const std::string bom = tree.File("bom.bms",
+                                      "\xEF\xBB\xBF#GENRE \xE3\x83\x86\xE3\x82\xAF\xE3\x83\x8E\r\n"
+                                      "#TITLE \xE6\xA1\x9C\r\n#PLAYLEVEL 3\r\n");
+    const auto read = [](const std::string& path) {
+        fs::InputFile file(testing::ToNative(path), path);
+        const ChartHeader header = ReadChartHeader(file);
+        return std::make_pair(header.values, header.found);
+    };
+    const auto expected = read(sjis);
+    EXPECT_EQ(expected.first[ChartHeader::kGenre], "\x83\x65\x83\x4E\x83\x6D");  // テクノ
+    for (const std::string& path : {utf8, bom}) {
+        EXPECT_EQ(read(path), expected) << path;
+    }
+}
+
+#ifndef _WIN32  // a child process with an address-space limit
+// A chart of a gigabyte without a line feed is read in a process that cannot
+// map even half of it: the line is skipped a chunk at a time, never held.
+TEST(ChartHeaderTest, AHugeLineIsNeverHeldWhole) {
+    testing::TempTree tree;
+    const std::string path = tree.File("huge.bms", "#TITLE kept\r\n#WAV01 ");
+    constexpr off_t kSize = off_t{1} << 30;
+    ASSERT_EQ(::truncate(path.c_str(), kSize), 0);  // a sparse file: no disk used
+    const int status = testing::RunInChild([&] {
+#ifndef KORVEL_TEST_UNDER_ASAN
+        // The sanitizer's shadow memory needs terabytes of address space.
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = 512u << 20;
+        ::setrlimit(RLIMIT_AS, &limit);
+#endif
+        fs::InputFile file(path, path);
+        const ChartHeader header = ReadChartHeader(file);
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        const bool small = usage.ru_maxrss < 256L * 1024;  // KiB
+        return header.values[ChartHeader::kTitle] == "kept" && small ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+#endif
+
+}  // namespace
+}  // namespace korvel

@@ -1,0 +1,198 @@
+// The error branches of the Linux file-system layer, run by putting faults
+// into its system calls: interrupted calls are retried, a failing disk is
+// reported with its cause, a failed save leaves the old page and no
+// temporary file, and a scan out of descriptors reports what it skipped.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "charts/chart_finder.h"
+#include "file_bytes.h"
+#include "fs/file_error.h"
+#include "fs/file_system.h"
+#include "list/chart_record.h"
+#include "search_folder.h"
+#include "system_call_faults.h"
+#include "temp_tree.h"
+
+namespace korvel {
+namespace {
+
+using fs::posix::RealSystemCalls;
+using testing::EntryAt;
+using testing::ReadWholeFile;
+using testing::SearchFolder;
+using testing::SystemCallFaults;
+using testing::TempTree;
+using Cause = FileError::Cause;
+
+// What the faulty calls below do: fail `fail_calls` times with `error` after
+// `good_calls` calls that work.
+int g_good_calls = 0;
+int g_fail_calls = 0;
+int g_error = 0;
+std::string g_name;  // openat fails only for this name
+
+void Arm(int good_calls, int fail_calls, int error) {
+    g_good_calls = good_calls;
+    g_fail_calls = fail_calls;
+    g_error = error;
+}
+
+// True when this call is to fail, errno set.
+bool Fails() {
+    if (g_good_calls > 0) {
+        --g_good_calls;
+        return false;
+    }
+    if (g_fail_calls > 0) {
+        --g_fail_calls;
+        errno = g_error;
+        return true;
+    }
+    return false;
+}
+
+ssize_t FaultyRead(int fd, void* buffer, size_t size) {
+    // Short reads besides: a chart comes in pieces of at most 7 bytes.
+    return Fails() ? -1 : RealSystemCalls().read(fd, buffer, size < 7 ? size : 7);
+}
+ssize_t FaultyWrite(int fd, const void* buffer, size_t size) {
+    return Fails() ? -1 : RealSystemCalls().write(fd, buffer, size < 3 ? size : 3);
+}
+int FaultyFsync(int fd) {
+    return Fails() ? -1 : RealSystemCalls().fsync(fd);
+}
+int FaultyRename(int from_folder, const char* from, int to_folder, const char* to) {
+    return Fails() ? -1 : RealSystemCalls().renameat(from_folder, from, to_folder, to);
+}
+int FaultyOpenAt(int folder, const char* path, int flags, mode_t mode) {
+    if (path == g_name && Fails()) {
+        return -1;
+    }
+    return RealSystemCalls().openat(folder, path, flags, mode);
+}
+
+const Text kChart = "#GENRE g\r\n#TITLE a title longer than a read\r\n#ARTIST x\r\n";
+
+TEST(InjectedFaults, InterruptedAndShortReadsAreRetried) {
+    TempTree tree;
+    const Text path = tree.File("a.bms", kChart);
+    SystemCallFaults faults;
+    faults.calls().read = FaultyRead;
+    Arm(1, 3, EINTR);
+    CChartRecord record;
+    record.ReadChart(EntryAt(path));
+    EXPECT_EQ(record.GetRow().header.values[ChartHeader::kTitle], "a title longer than a read");
+    EXPECT_EQ(record.GetRow().header.values[ChartHeader::kArtist], "x");
+}
+
+TEST(InjectedFaults, AReadErrorMidChartIsReportedWithThePath) {
+    TempTree tree;
+    const Text good = tree.File("good.bms", "#TITLE kept\r\n");
+    const Text path = tree.File("a.bms", kChart);
+    CChartRecord record;
+    record.ReadChart(EntryAt(good));
+    SystemCallFaults faults;
+    faults.calls().read = FaultyRead;
+    Arm(2, 1, EIO);
+    try {
+        record.ReadChart(EntryAt(path));
+        ADD_FAILURE() << "no FileError";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.cause(), Cause::kHardIO);
+        EXPECT_EQ(error.path(), path);
+        EXPECT_EQ(error.os_error(), EIO);
+        EXPECT_NE(std::string(error.what()).find(std::strerror(EIO)), std::string::npos);
+    }
+    EXPECT_EQ(record.GetRow().header.values[ChartHeader::kTitle], "kept");
+}
+
+TEST(InjectedFaults, InterruptedAndShortWritesAreRetried) {
+    TempTree tree;
+    const std::string path = tree.File("page.html", "old");
+    SystemCallFaults faults;
+    faults.calls().write = FaultyWrite;
+    Arm(1, 2, EINTR);
+    fs::WriteFileAtomically(path, "a new page\r\n");
+    EXPECT_EQ(ReadWholeFile(path), "a new page\r\n");
+}
+
+// The names in `folder`, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(InjectedFaults, AFailedSaveLeavesTheOldPageAndNoTemporaryFile) {
+    struct Case {
+        const char* name;
+        void (*arm)(fs::posix::SystemCalls&);
+        int good_calls;  // of the faulty call, before it fails
+        int error;
+        Cause cause;
+    } const cases[] = {
+        // The first write works, so the temporary file is half written.
+        {"disk full", [](fs::posix::SystemCalls& calls) { calls.write = FaultyWrite; }, 1, ENOSPC,
+         Cause::kDiskFull},
+        {"quota", [](fs::posix::SystemCalls& calls) { calls.write = FaultyWrite; }, 1, EDQUOT,
+         Cause::kDiskFull},
+        {"fsync", [](fs::posix::SystemCalls& calls) { calls.fsync = FaultyFsync; }, 0, EIO,
+         Cause::kHardIO},
+        {"rename", [](fs::posix::SystemCalls& calls) { calls.renameat = FaultyRename; }, 0, EACCES,
+         Cause::kAccessDenied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        const std::string path = tree.File("out/page.html", "the old page");
+        SystemCallFaults faults;
+        c.arm(faults.calls());
+        Arm(c.good_calls, 1, c.error);
+        try {
+            fs::WriteFileAtomically(path, "a new page, longer than one write");
+            ADD_FAILURE() << "no FileError";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.cause(), c.cause);
+            EXPECT_EQ(error.path(), path);
+        }
+        EXPECT_EQ(ReadWholeFile(path), "the old page");
+        EXPECT_EQ(Names(tree.Path("out")), std::vector<std::string>{"page.html"});
+    }
+}
+
+TEST(InjectedFaults, AScanOutOfDescriptorsReportsTheFolderAndGoesOn) {
+    TempTree tree;
+    tree.File("S/a/Song/a.bms");
+    tree.File("S/b/Song/b.bms");
+    tree.File("S/c/Song/c.bms");
+    SystemCallFaults faults;
+    faults.calls().openat = FaultyOpenAt;
+    g_name = "b";
+    Arm(0, 1, EMFILE);
+
+    std::vector<SkippedFolder> skipped;
+    ScanObserver observer;
+    observer.skipped = [&](const SkippedFolder& folder) { skipped.push_back(folder); };
+    CChartFinder finder;
+    EXPECT_TRUE(
+        finder.Scan(SearchFolder(tree.Path("S")), CChartFinder::kJukeSearchFolder, observer));
+    ASSERT_EQ(finder.GetSize(), 2);
+    EXPECT_EQ(finder.GetAt(0).path, tree.Path("S/a/Song/a.bms"));
+    EXPECT_EQ(finder.GetAt(1).juke, "c");
+    ASSERT_EQ(skipped.size(), 1u);
+    EXPECT_EQ(skipped[0].reason, SkippedFolder::Reason::kUnreadable);
+    EXPECT_EQ(skipped[0].path, tree.Path("S/b"));
+    EXPECT_EQ(skipped[0].os_error, EMFILE);
+}
+
+}  // namespace
+}  // namespace korvel

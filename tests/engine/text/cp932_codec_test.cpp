@@ -1,0 +1,90 @@
+#include "text/cp932_codec.h"
+
+#include <gtest/gtest.h>
+
+namespace korvel {
+namespace {
+
+TEST(Cp932FromUtf8, RoundTripCharactersBecomeBytesOthersReferences) {
+    struct Case {
+        std::string_view utf8;
+        TextView text;
+    };
+    const Case cases[] = {
+        {"abc\\~", "abc\\~"},
+        {"ソフト", "\x83\x5C\x83\x74\x83\x67"},
+        {"ｴﾗｰ", "\xB4\xD7\xB0"},  // half-width katakana: one byte each
+        {"解析エラー　　：　",
+         "\x89\xF0\x90\xCD\x83\x47\x83\x89\x81\x5B\x81\x40\x81\x40\x81\x46\x81\x40"},
+        {"★☆○×", "\x81\x9A\x81\x99\x81\x9B\x81\x7E"},
+        {"가", "&#44032;"},  // Hangul has no CP932 form
+        {"각", "&#44033;"},  // EA B0 81: last byte in 81-9F
+        {"〜", "&#12316;"},  // CP932 maps it one way only
+        {"ā", "&#257;"},
+        {"😀", "&#128512;"},
+        {"&#44032;", "&#44032;"},  // ASCII stays ASCII
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cp932::FromUtf8(c.utf8), Text(c.text)) << c.utf8;
+    }
+}
+
+TEST(Cp932FromUtf8, RejectsMalformedUtf8) {
+    const std::string_view bad[] = {
+        "\x83\x5C",          // Shift_JIS bytes
+        "\xC0\xAF",          // overlong "/"
+        "\xED\xA0\x80",      // surrogate
+        "\xE3\x81",          // cut off
+        "\xF4\x90\x80\x80",  // beyond U+10FFFF
+    };
+    for (const auto name : bad) {
+        EXPECT_EQ(cp932::FromUtf8(name), std::nullopt);
+        EXPECT_EQ(cp932::FromNativeName(name), Text(name)) << "raw bytes are kept";
+    }
+}
+
+TEST(Cp932ToUtf8, ExactFormInvertsFromUtf8) {
+    const std::string_view names[] = {"ソフト", "가각〜ā😀", "a&b",     "表\\x",
+                                      "ｱｲｳ",    "&#65;",    "&#12354;"};
+    for (const auto name : names) {
+        const auto text = cp932::FromUtf8(name);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(cp932::ToUtf8Exact(*text), std::string(name));
+    }
+}
+
+TEST(Cp932ToUtf8, ExpandsOnlyReferencesFromUtf8CouldWrite) {
+    struct Case {
+        TextView text;
+        std::string_view display;
+    };
+    const Case cases[] = {
+        {"&#44032;", "가"},
+        {"&#044032;", "&#044032;"},  // leading zero
+        {"&#12354;", "&#12354;"},    // あ has a CP932 form of its own
+        {"&#65;", "&#65;"},
+        {"&#x41;", "&#x41;"},
+        {"&#44032", "&#44032"},    // no ";"
+        {"&#55296;", "&#55296;"},  // a surrogate is no character
+        {"&#99999999;", "&#99999999;"},
+        {"&#;", "&#;"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cp932::ToUtf8ForDisplay(c.text), c.display) << c.text;
+        EXPECT_EQ(cp932::ToUtf8Exact(c.text), std::string(c.display)) << c.text;
+    }
+}
+
+TEST(Cp932ToUtf8, BytesWithoutRoundTripHaveNoExactForm) {
+    // ED 40 is an NEC-selected IBM extension whose character converts back to
+    // FA 5C, a file name from an old archive can still hold it.
+    const auto display = cp932::ToUtf8ForDisplay("\xED\x40");
+    EXPECT_EQ(cp932::ToUtf8Exact("\xED\x40"), std::nullopt);
+    EXPECT_EQ(cp932::ToUtf8ForDisplay("\xFA\x5C"), display);
+    EXPECT_EQ(cp932::ToUtf8Exact("\x83"), std::nullopt);  // a lead byte at the end
+    EXPECT_EQ(cp932::ToUtf8ForDisplay("a\x83"), "a\xEF\xBF\xBD");
+    EXPECT_EQ(cp932::ToUtf8ForDisplay("\x81\x20"), "\xEF\xBF\xBD");
+}
+
+}  // namespace
+}  // namespace korvel

@@ -1,0 +1,184 @@
+// A window layer without windows: it answers the choosers with what the test
+// told it and records everything the dialog code does to the screen.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fs/file_system.h"
+#include "resource.h"
+#include "text/cp932_codec.h"
+#include "window_layer.h"
+#ifdef _WIN32
+#include "text/utf16.h"
+#endif
+
+namespace korvel::testing {
+
+class FakeWindowLayer : public ui::WindowLayer {
+public:
+    struct MenuItem {
+        bool separator = false;
+        unsigned command = 0;
+        Text text;
+    };
+
+    // What the next folder chooser returns (nothing: the user cancels).
+    std::optional<fs::NativeString> next_folder;
+    // What the next save chooser returns (nothing: the user cancels).
+    std::optional<fs::NativeString> next_save_path;
+
+    // What each control shows, as the dialog code's texts.
+    std::map<int, Text> texts;
+    // Boxes that show a path the user typed or the dialog set as a path: the
+    // characters on the screen, in the system's form.
+    std::map<int, fs::NativeString> paths;
+    std::map<int, bool> checks;
+    std::map<int, bool> enabled;  // controls never touched are enabled
+    int beeps = 0;
+    int wait_depth = 0;    // wait cursors begun and not yet ended
+    int wait_cursors = 0;  // wait cursors begun in all
+    std::vector<Text> folder_titles;
+    std::vector<ui::SaveChooserSettings> save_choosers;
+    std::vector<Text> stop_messages;
+    std::vector<int> modal_templates;  // every dialog shown, in order
+    std::vector<int> ended_with;
+    std::vector<MenuItem> system_menu;
+    std::vector<std::pair<int, bool>> icons_set;  // resource id, big
+
+    bool IsEnabled(int id) const {
+        const auto found = enabled.find(id);
+        return found == enabled.end() || found->second;
+    }
+
+    int RunModal(int template_id, ui::DialogEvents& events) override {
+        modal_templates.push_back(template_id);
+        events.OnInitDialog();
+        return IDCANCEL;
+    }
+    void EndDialog(int result) override { ended_with.push_back(result); }
+
+    // The user types `utf8` into box `id`.
+    void Type(int id, const std::string& utf8) {
+#ifdef _WIN32
+        paths[id] = win32::WideFromUtf8(utf8);
+#else
+        paths[id] = utf8;
+#endif
+        texts[id] = fs::PathToText(paths[id]);
+    }
+
+    Text GetControlText(int id) const override {
+        const auto found = texts.find(id);
+        return found != texts.end() ? found->second : Text();
+    }
+    void SetControlText(int id, const Text& text) override {
+        texts[id] = text;
+        paths.erase(id);
+    }
+    // A box the dialog set a text in shows it decoded, references expanded.
+    fs::NativeString GetControlPath(int id) const override {
+        const auto path = paths.find(id);
+        if (path != paths.end()) {
+            return path->second;
+        }
+        const std::string shown = cp932::ToUtf8ForDisplay(GetControlText(id));
+#ifdef _WIN32
+        return win32::WideFromUtf8(shown);
+#else
+        return shown;
+#endif
+    }
+    void SetControlPath(int id, const fs::NativeString& path) override {
+        paths[id] = path;
+        texts[id] = fs::PathToText(path);
+    }
+    bool IsChecked(int id) const override {
+        const auto found = checks.find(id);
+        return found != checks.end() && found->second;
+    }
+    void SetChecked(int id, bool checked) override {
+        checks[id] = checked;
+    }
+    void EnableControl(int id, bool enable) override {
+        enabled[id] = enable;
+    }
+
+    bool HasSystemMenu() const override {
+        return true;
+    }
+    void AppendSystemMenuSeparator() override {
+        system_menu.push_back({true, 0, {}});
+    }
+    void AppendSystemMenuItem(unsigned command, const Text& text) override {
+        system_menu.push_back({false, command, text});
+    }
+    void EnableSystemMenuItem(unsigned command, bool enable) override {
+        menu_enabled[command] = enable;
+    }
+
+    ui::Icon LoadIconResource(int resource_id) override {
+        return ui::Icon{resource_id};
+    }
+    void SetIcon(ui::Icon icon, bool big) override {
+        icons_set.emplace_back(icon.resource_id, big);
+    }
+
+    void Beep() override {
+        ++beeps;
+    }
+    void BeginWaitCursor() override {
+        ++wait_depth;
+        ++wait_cursors;
+    }
+    void EndWaitCursor() override {
+        --wait_depth;
+    }
+
+    std::optional<fs::NativeString> ChooseFolder(const Text& title) override {
+        folder_titles.push_back(title);
+        return std::exchange(next_folder, std::nullopt);
+    }
+    std::optional<fs::NativeString> ChooseSavePath(
+        const ui::SaveChooserSettings& settings) override {
+        save_choosers.push_back(settings);
+        return std::exchange(next_save_path, std::nullopt);
+    }
+    void ShowStopMessage(const Text& text) override {
+        stop_messages.push_back(text);
+    }
+
+    // Background work runs at once, on the caller's thread, unless the test
+    // holds it: then it waits in `held` until RunHeld.
+    void RunInBackground(std::function<void()> work, std::function<void()> finished) override {
+        if (hold_background) {
+            held.emplace_back(std::move(work), std::move(finished));
+            return;
+        }
+        work();
+        finished();
+    }
+    void PostToUiThread(std::function<void()> task) override {
+        task();
+    }
+
+    // Runs the background work held so far, as if its thread ended now.
+    void RunHeld() {
+        auto jobs = std::move(held);
+        held.clear();
+        for (auto& [work, finished] : jobs) {
+            work();
+            finished();
+        }
+    }
+
+    bool hold_background = false;
+    std::vector<std::pair<std::function<void()>, std::function<void()>>> held;
+    std::map<unsigned, bool> menu_enabled;
+};
+
+}  // namespace korvel::testing

@@ -1,0 +1,618 @@
+// The Qt window layer's wiring, on the offscreen platform: buttons, keys,
+// choosers, the stop box, the about entry and the layout of the templates.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QStyleOption>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "file_bytes.h"
+#include "lister_dlg.h"
+#include "qt_dialog.h"
+#include "qt_window_layer.h"
+#include "resource.h"
+#include "shared_texts.h"
+#include "temp_tree.h"
+
+namespace korvel {
+namespace {
+
+using testing::TempTree;
+namespace res = korvel::res;
+
+const std::string kFumenUtf8 = "\xe8\xad\x9c\xe9\x9d\xa2";  // 譜面
+
+QString Q(const std::string& utf8) {
+    return QString::fromStdString(utf8);
+}
+
+// The Qt layer, with the beep counted instead of sounded.
+class CountingLayer : public ui::QtWindowLayer {
+public:
+    void Beep() override { ++beeps; }
+    int beeps = 0;
+};
+
+// Acts on the next modal box other than `main` as soon as it shows, from
+// inside its modal loop; a box that stays open is hidden after a while so that
+// no test waits forever.
+class WhenBoxShows {
+public:
+    WhenBoxShows(const QWidget* main, std::function<void(QDialog&)> act) {
+        poll_.setInterval(10);
+        QObject::connect(&poll_, &QTimer::timeout, [this, main, act = std::move(act)] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (box != nullptr && box != main) {
+                poll_.stop();
+                acted = true;
+                act(*box);
+            }
+        });
+        poll_.start();
+        watchdog_.setSingleShot(true);
+        QObject::connect(&watchdog_, &QTimer::timeout, [this, main] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (box != nullptr && box != main) {
+                timed_out = true;
+                box->hide();
+            }
+        });
+        watchdog_.start(5000);
+    }
+    bool acted = false;
+    bool timed_out = false;  // the box did not close when told to
+
+private:
+    QTimer poll_;
+    QTimer watchdog_;
+};
+
+class QtWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        layer.AnswerFileDialogsWith([this](QFileDialog& chooser) -> std::optional<QString> {
+            ++choosers;
+            return answer ? answer(chooser) : std::nullopt;
+        });
+        layer.AnswerMessageBoxesWith([this](QMessageBox& box) {
+            box_icons.push_back(box.icon());
+            box_texts.push_back(box.text());
+        });
+        dialog = layer.Open(res::IDD_MAIN, dlg);
+        ASSERT_NE(dialog, nullptr);
+        dialog->show();
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    }
+
+    template <class Widget>
+    Widget* Find(int id) const {
+        auto* widget = dialog->findChild<Widget*>(QStringLiteral("id%1").arg(id));
+        EXPECT_NE(widget, nullptr) << id;
+        return widget;
+    }
+    QString BoxText(int id) const { return Find<QLineEdit>(id)->text(); }
+    // A key as the window system delivers it: to the window, for the focus.
+    void Key(QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
+        focus->setFocus();
+        QTest::keyClick(dialog->windowHandle(), key, modifiers);
+    }
+    void Click(int id) const { QTest::mouseClick(Find<QAbstractButton>(id), Qt::LeftButton); }
+    // Waits until the search or list run under way has finished.
+    void WaitForTheRun() const {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !dlg.IsRunning(); }, 10000));
+    }
+
+    // Answers the next chooser; nothing cancels it.
+    std::function<std::optional<QString>(QFileDialog&)> answer;
+    int choosers = 0;
+    std::vector<QMessageBox::Icon> box_icons;
+    std::vector<QString> box_texts;
+
+    TempTree tree;
+    CountingLayer layer;
+    ui::CListerDlg dlg{layer};
+    std::unique_ptr<ui::QtDialog> dialog;
+};
+
+TEST_F(QtWindowTest, EachButtonRunsItsCommand) {
+    // A Japanese folder name goes from the chooser through the box to the search.
+    tree.File(kFumenUtf8 + "/Top/a.bms", "#TITLE \x83\x5c\x83\x74\x83\x67\r\n");  // ソフト
+    const std::string folder = tree.Path(kFumenUtf8);
+    answer = [&](QFileDialog&) { return Q(folder); };
+    Click(res::IDC_BROWSE);
+    EXPECT_EQ(BoxText(res::IDC_FOLDER), Q(folder));
+
+    Click(res::IDC_SEARCH);
+    WaitForTheRun();
+    EXPECT_EQ(BoxText(res::IDC_SEARCHRESULT), QStringLiteral("検索ファイル　：　1"));
+    EXPECT_EQ(layer.beeps, 1);
+
+    Click(res::IDC_MAKELIST);
+    WaitForTheRun();
+    EXPECT_EQ(BoxText(res::IDC_ANALYSIS), QStringLiteral("解析エラー　　：　3"));
+    EXPECT_NE(dlg.m_strPage.find("\x83\x5c\x83\x74\x83\x67"), Text::npos);
+    EXPECT_EQ(layer.beeps, 2);
+
+    const std::string page = tree.Path(kFumenUtf8 + ".html");
+    answer = [&](QFileDialog&) { return Q(page); };
+    Click(res::IDC_SAVE);
+    EXPECT_EQ(testing::ReadWholeFile(page), dlg.m_strPage);
+    EXPECT_EQ(BoxText(res::IDC_OUTFILE), Q(page));
+
+    Click(res::IDC_SUBFOLDERS);
+    EXPECT_TRUE(Find<QCheckBox>(res::IDC_SUBFOLDERS)->isChecked());
+    EXPECT_FALSE(Find<QCheckBox>(res::IDC_SHOWCLEAR)->isEnabled());
+    EXPECT_FALSE(Find<QCheckBox>(res::IDC_BYJUKE)->isEnabled());
+    EXPECT_TRUE(box_texts.empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(QtWindowTest, EnterInTheFolderBoxBeepsAndPressesNothing) {
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
+        EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
+    }
+    QLineEdit* folder = Find<QLineEdit>(res::IDC_FOLDER);
+    folder->setFocus();
+    QTest::sendKeyEvent(QTest::Click, folder, Qt::Key_unknown, QStringLiteral("譜面"),
+                        Qt::NoModifier);
+    ASSERT_EQ(folder->text(), QStringLiteral("譜面"));
+
+    Key(folder, Qt::Key_Return);
+    Key(folder, Qt::Key_Enter, Qt::KeypadModifier);
+    Key(Find<QPushButton>(res::IDC_SEARCH), Qt::Key_Return);
+    EXPECT_EQ(layer.beeps, 3);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), 0);
+    EXPECT_EQ(choosers, 0);                                // not 参照
+    EXPECT_EQ(BoxText(res::IDC_SEARCHRESULT), QString());  // not 検索
+    EXPECT_EQ(folder->text(), QStringLiteral("譜面"));
+}
+
+TEST_F(QtWindowTest, EscClosesNothingAndTheCloseBoxEndsTheDialog) {
+    Key(Find<QLineEdit>(res::IDC_FOLDER), Qt::Key_Escape);
+    Key(Find<QPushButton>(res::IDC_SAVE), Qt::Key_Escape);
+    Key(Find<QCheckBox>(res::IDC_BYJUKE), Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(layer.beeps, 0);
+
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), IDCANCEL);
+}
+
+TEST_F(QtWindowTest, SaveChooserOffersTheSettingsAndKeepsTheWorkingFolder) {
+    const QString working = QDir::currentPath();
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString start = QDir(desktop).exists() ? desktop : working;
+    answer = [&](QFileDialog& chooser) -> std::optional<QString> {
+        EXPECT_EQ(chooser.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(chooser.defaultSuffix(), QStringLiteral("html"));
+        EXPECT_FALSE(chooser.testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(chooser.nameFilters(),
+                  QStringList({QStringLiteral("htmlﾌｧｲﾙ(*.html,*.htm) (*.html *.htm)"),
+                               QStringLiteral("txtﾌｧｲﾙ(*.txt) (*.txt)"),
+                               QStringLiteral("全てのﾌｧｲﾙ(*.*) (*)")}));
+        EXPECT_EQ(QDir(chooser.directory()).canonicalPath(), QDir(start).canonicalPath());
+        EXPECT_EQ(chooser.selectedFiles().value(0).section(QLatin1Char('/'), -1),
+                  QStringLiteral("test.html"));
+        return std::nullopt;
+    };
+    Find<QLineEdit>(res::IDC_OUTFILE)->setText(QStringLiteral("earlier"));
+    Find<QPushButton>(res::IDC_SAVE)->setEnabled(true);  // as after a list run
+    Click(res::IDC_SAVE);
+    EXPECT_EQ(choosers, 1);
+    EXPECT_EQ(QDir::currentPath(), working);
+    EXPECT_EQ(BoxText(res::IDC_OUTFILE), QStringLiteral("earlier"));
+}
+
+// The folder box edited after a search, then リスト作成: the page lists the
+// charts of the search with the clear marks of the folder searched.
+TEST_F(QtWindowTest, TheListRunTakesTheFolderOfTheSearchNotOfTheBox) {
+    tree.File("A/Jk/Song/a.bms", "#TITLE a\r\n");
+    tree.File("A/clear.dat", "Jk/Song/a.bms\r\n");
+    tree.File("B/Jk/Song/b.bms", "#TITLE b\r\n");
+    tree.File("B/clear.dat", "");
+    QLineEdit* folder = Find<QLineEdit>(res::IDC_FOLDER);
+    folder->setText(Q(tree.Path("A")));
+    Click(res::IDC_SEARCH);
+    WaitForTheRun();
+    folder->setText(Q(tree.Path("B")));
+    Click(res::IDC_SHOWCLEAR);
+    Click(res::IDC_MAKELIST);
+    WaitForTheRun();
+    EXPECT_TRUE(box_texts.empty());
+    EXPECT_NE(dlg.m_strPage.find("<td nowrap align=center>a</td>"), Text::npos);
+    EXPECT_NE(dlg.m_strPage.find("<td nowrap align=center>" + testing::kClearedMark + "</td>"),
+              Text::npos);
+    EXPECT_EQ(dlg.m_strPage.find(testing::kNotClearedMark), Text::npos);
+}
+
+TEST_F(QtWindowTest, FolderChooserTakesFoldersOnlyAndACancelKeepsTheBox) {
+    answer = [&](QFileDialog& chooser) -> std::optional<QString> {
+        EXPECT_EQ(chooser.windowTitle(), QStringLiteral("フォルダの選択"));
+        EXPECT_EQ(chooser.fileMode(), QFileDialog::Directory);
+        EXPECT_TRUE(chooser.testOption(QFileDialog::ShowDirsOnly));
+        return std::nullopt;
+    };
+    Find<QLineEdit>(res::IDC_FOLDER)->setText(QStringLiteral("/typed"));
+    Click(res::IDC_BROWSE);
+    EXPECT_EQ(choosers, 1);
+    EXPECT_EQ(BoxText(res::IDC_FOLDER), QStringLiteral("/typed"));
+}
+
+TEST_F(QtWindowTest, FileErrorsShowInTheStopBox) {
+    const std::string path = tree.Path("missing/" + kFumenUtf8 + ".html");
+    answer = [&](QFileDialog&) { return Q(path); };
+    Find<QPushButton>(res::IDC_SAVE)->setEnabled(true);  // as after a list run
+    Click(res::IDC_SAVE);
+    ASSERT_EQ(box_texts.size(), 1u);
+    EXPECT_EQ(box_icons[0], QMessageBox::Critical);
+    EXPECT_EQ(box_texts[0], Q(path) + QStringLiteral(" が見つかりません。"));
+    EXPECT_EQ(BoxText(res::IDC_OUTFILE), QString());
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(QtWindowTest, AboutEntryIsTheContextMenuAndAltA) {
+    QMenu& menu = dialog->SystemMenu();
+    const QList<QAction*> actions = menu.actions();
+    ASSERT_EQ(actions.size(), 2);
+    EXPECT_TRUE(actions[0]->isSeparator());
+    EXPECT_EQ(actions[1]->text(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(KORVEL) (&A)..."));
+
+    QContextMenuEvent right_click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                                  dialog->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(dialog.get(), &right_click);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+    Key(Find<QPushButton>(res::IDC_SEARCH), Qt::Key_Menu);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+
+    // The Menu key in a box opens that one menu only. On X11 the key comes
+    // with a context-menu request of its own, which the box would answer
+    // with its own menu.
+    QLineEdit* folder = Find<QLineEdit>(res::IDC_FOLDER);
+    folder->setFocus();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                              folder->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(dialog->windowHandle(), &request);
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_Menu);
+    EXPECT_TRUE(menu.isVisible());
+    int menus = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        menus += qobject_cast<QMenu*>(widget) != nullptr && widget->isVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(menus, 1);
+    menu.hide();
+
+    // Alt+A opens the about box; the box is closed as soon as it shows.
+    QString seen;
+    const WhenBoxShows closer(dialog.get(), [&](QDialog& box) {
+        seen = box.windowTitle();
+        box.close();
+    });
+    Key(Find<QLineEdit>(res::IDC_FOLDER), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(closer.acted);
+    EXPECT_FALSE(closer.timed_out);
+    EXPECT_EQ(seen, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報 KORVEL"));
+    EXPECT_TRUE(dialog->isVisible());
+}
+
+TEST_F(QtWindowTest, AboutBoxClosesWithOkEnterAndEsc) {
+    QAction* about = dialog->SystemMenu().actions().value(1);
+    ASSERT_NE(about, nullptr);
+    struct Case {
+        const char* how;
+        std::function<void(QDialog&)> close;
+    };
+    const Case cases[] = {
+        {"OK",
+         [](QDialog& box) {
+             QTest::mouseClick(box.findChild<QPushButton*>(QStringLiteral("id1")), Qt::LeftButton);
+         }},
+        {"Enter", [](QDialog& box) { QTest::keyClick(box.windowHandle(), Qt::Key_Return); }},
+        {"Esc", [](QDialog& box) { QTest::keyClick(box.windowHandle(), Qt::Key_Escape); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        QStringList labels;
+        const WhenBoxShows closer(dialog.get(), [&](QDialog& box) {
+            for (const QLabel* label : box.findChildren<QLabel*>()) {
+                labels << label->text();
+            }
+            c.close(box);
+        });
+        about->trigger();
+        EXPECT_TRUE(closer.acted);
+        EXPECT_FALSE(closer.timed_out);
+        EXPECT_TRUE(labels.contains(QStringLiteral("KORVEL Version " KORVEL_PROJECT_VERSION)));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
+}
+
+// Counts the key-downs a dialog is offered and lets every one pass.
+class KeyCounter : public ui::DialogEvents {
+public:
+    bool OnInitDialog() override { return true; }
+    void OnCommand(int /*id*/) override {}
+    void OnSysCommand(unsigned /*id*/) override {}
+    bool PreTranslateMessage(const ui::KeyMessage& /*message*/) override {
+        ++keys;
+        return false;
+    }
+    int keys = 0;
+};
+
+TEST(QtWindowKeysTest, EveryKeyDownIsOfferedOnceWhereverItEnds) {
+    ui::QtWindowLayer layer;
+    KeyCounter counter;
+    const std::unique_ptr<ui::QtDialog> dialog = layer.Open(res::IDD_MAIN, counter);
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    auto* folder = dialog->findChild<QLineEdit*>(QStringLiteral("id%1").arg(res::IDC_FOLDER));
+    ASSERT_NE(folder, nullptr);
+    folder->setFocus();
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_F5);  // the box passes it on to the dialog
+    EXPECT_EQ(counter.keys, 1);
+    QTest::keyClick(dialog->windowHandle(), Qt::Key_X);  // the box takes it
+    EXPECT_EQ(counter.keys, 2);
+    EXPECT_EQ(folder->text(), QStringLiteral("x"));
+}
+
+TEST_F(QtWindowTest, ControlsFollowTheTemplateInAJapaneseFont) {
+    const QRect inside(QPoint(0, 0), dialog->size());
+    const QFontMetrics metrics(dialog->font());
+    for (QWidget* widget : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<QMenu*>(widget) != nullptr) {
+            continue;
+        }
+        EXPECT_TRUE(inside.contains(widget->geometry())) << widget->objectName().toStdString();
+        QString text;
+        if (const auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            text = button->text();
+        }
+        for (const QChar c : text) {
+            EXPECT_TRUE(metrics.inFont(c)) << QString(c).toStdString();
+        }
+    }
+    // The check boxes stand left to right, then below, as placed.
+    const QRect subfolders = Find<QCheckBox>(res::IDC_SUBFOLDERS)->geometry();
+    const QRect show_clear = Find<QCheckBox>(res::IDC_SHOWCLEAR)->geometry();
+    const QRect by_juke = Find<QCheckBox>(res::IDC_BYJUKE)->geometry();
+    EXPECT_EQ(subfolders.top(), show_clear.top());
+    EXPECT_LE(subfolders.right(), show_clear.left());
+    EXPECT_EQ(subfolders.left(), by_juke.left());
+    EXPECT_LE(subfolders.bottom(), by_juke.top());
+
+    // Tab goes through the controls in template order.
+    const int order[] = {res::IDC_BROWSE,    res::IDC_SEARCH,     res::IDC_SUBFOLDERS,
+                         res::IDC_SHOWCLEAR, res::IDC_FOLDER,     res::IDC_SEARCHRESULT,
+                         res::IDC_BYJUKE,    res::IDC_ALLFORMATS, res::IDC_MAKELIST,
+                         res::IDC_SAVE,      res::IDC_ANALYSIS,   res::IDC_OUTFILE};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        QWidget* from = dialog->Control(order[i]);
+        QWidget* next = from->nextInFocusChain();
+        while (next->focusPolicy() == Qt::NoFocus) {
+            next = next->nextInFocusChain();
+        }
+        EXPECT_EQ(next, dialog->Control(order[i + 1])) << order[i];
+    }
+}
+
+TEST_F(QtWindowTest, EditBoxesAreNamedByTheirGroups) {
+    const struct {
+        int id;
+        QString name;
+    } cases[] = {
+        {res::IDC_FOLDER, QStringLiteral("検索フォルダ")},
+        {res::IDC_SEARCHRESULT, QStringLiteral("検索結果")},
+        {res::IDC_ANALYSIS, QStringLiteral("解析結果")},
+        {res::IDC_OUTFILE, QStringLiteral("出力ファイル")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Find<QLineEdit>(c.id)->accessibleName(), c.name) << c.id;
+    }
+}
+
+// The room a caption has in `widget`, by the style's own measure: a check
+// box less its check mark, a push button less its frame and margins.
+int CaptionRoomOf(const QAbstractButton& widget) {
+    QStyleOptionButton option;
+    option.initFrom(&widget);
+    if (qobject_cast<const QCheckBox*>(&widget) != nullptr) {
+        return widget.style()
+            ->subElementRect(QStyle::SE_CheckBoxContents, &option, &widget)
+            .width();
+    }
+    return widget.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &widget).width() -
+           widget.style()->pixelMetric(QStyle::PM_ButtonMargin, &option, &widget);
+}
+
+TEST(QtWindowFontsTest, NoCaptionIsClippedInAnyFallbackFont) {
+    int tried = 0;
+    for (const QString& family : {QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"),
+                                  QStringLiteral("Noto Sans CJK JP")}) {
+        if (!QFontDatabase::hasFamily(family)) {
+            continue;
+        }
+        SCOPED_TRACE(family.toStdString());
+        ++tried;
+        for (const int template_id : {res::IDD_MAIN, res::IDD_ABOUTBOX}) {
+            ui::QtWindowLayer layer;
+            layer.UseFontFamily(family);
+            KeyCounter events;
+            const std::unique_ptr<ui::QtDialog> dialog = layer.Open(template_id, events);
+            ASSERT_EQ(dialog->font().family(), family);
+            const QFontMetrics metrics(dialog->font());
+            const QRect inside(QPoint(0, 0), dialog->size());
+            for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+                const QString text = button->text();
+                EXPECT_LE(metrics.horizontalAdvance(text), CaptionRoomOf(*button))
+                    << text.toStdString();
+                EXPECT_TRUE(inside.contains(button->geometry())) << text.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(tried, 0) << "no Japanese font installed";
+}
+
+// Holds a run at a chart until the test lets it go on.
+class RunGate {
+public:
+    // Holds the list run before chart `index`.
+    explicit RunGate(std::int32_t index) : index_(index) {}
+    void operator()(int command, std::int32_t step) {
+        if (command != res::IDC_MAKELIST || step != index_) {
+            return;
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        reached_ = true;
+        open_.wait(lock, [this] { return released_; });
+    }
+    bool reached() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return reached_;
+    }
+    void Release() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            released_ = true;
+        }
+        open_.notify_all();
+    }
+
+private:
+    std::int32_t index_;
+    std::mutex mutex_;
+    std::condition_variable open_;
+    bool reached_ = false;
+    bool released_ = false;
+};
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+    int paints = 0;
+};
+
+class QtLongRunTest : public QtWindowTest {
+protected:
+    void SetUp() override {
+        QtWindowTest::SetUp();
+        for (int i = 0; i < 5; ++i) {
+            tree.File("Top/" + std::to_string(i) + ".bms", "#TITLE t\r\n#GENRE g\r\n");
+        }
+        Find<QLineEdit>(res::IDC_FOLDER)->setText(Q(tree.root()));
+        Click(res::IDC_SEARCH);
+        WaitForTheRun();
+        Click(res::IDC_MAKELIST);
+        WaitForTheRun();
+        page = dlg.m_strPage;
+        ASSERT_FALSE(page.empty());
+        tree.File("Top/5.bms", "#TITLE new\r\n");
+        Click(res::IDC_SEARCH);  // six charts now
+        WaitForTheRun();
+        dlg.m_runHookForTesting = [this](int command, std::int32_t step) { gate(command, step); };
+    }
+    void TearDown() override {
+        gate.Release();
+        WaitForTheRun();
+    }
+    // Starts a list run and waits until it is held at the third chart.
+    void StartHeld() {
+        Click(res::IDC_MAKELIST);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return gate.reached(); }, 10000));
+    }
+
+    RunGate gate{2};
+    Text page;
+};
+
+TEST_F(QtLongRunTest, TheWindowPaintsAndShowsProgressWhileAListRuns) {
+    StartHeld();
+    EXPECT_TRUE(dlg.IsRunning());
+    // Progress of the charts before the held one, in the list run's box.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return BoxText(res::IDC_ANALYSIS) == QStringLiteral("解析中　　：　1 / 6"); },
+        5000))
+        << BoxText(res::IDC_ANALYSIS).toStdString();
+    EXPECT_EQ(Find<QPushButton>(res::IDC_MAKELIST)->text(), QStringLiteral("中止"));
+    for (QWidget* control :
+         {dialog->Control(res::IDC_BROWSE), dialog->Control(res::IDC_SEARCH),
+          dialog->Control(res::IDC_SAVE), dialog->Control(res::IDC_FOLDER),
+          dialog->Control(res::IDC_SUBFOLDERS), dialog->Control(res::IDC_ALLFORMATS)}) {
+        EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
+    }
+    EXPECT_TRUE(Find<QPushButton>(res::IDC_MAKELIST)->isEnabled());
+    // The window still handles its events: asked to repaint, it paints.
+    PaintCounter counter;
+    QWidget* box = dialog->Control(res::IDC_SEARCHRESULT);
+    box->installEventFilter(&counter);
+    box->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 5000));
+    box->removeEventFilter(&counter);
+
+    gate.Release();
+    WaitForTheRun();
+    EXPECT_EQ(BoxText(res::IDC_ANALYSIS), QStringLiteral("解析エラー　　：　13"));
+    EXPECT_EQ(Find<QPushButton>(res::IDC_MAKELIST)->text(), QStringLiteral("リスト作成"));
+    EXPECT_TRUE(dialog->Control(res::IDC_SAVE)->isEnabled());
+}
+
+TEST_F(QtLongRunTest, StopLeavesEntriesPageAndBoxesAsTheyWere) {
+    const QString search_box = BoxText(res::IDC_SEARCHRESULT);
+    const QString list_box = BoxText(res::IDC_ANALYSIS);
+    StartHeld();
+    Click(res::IDC_MAKELIST);  // 中止
+    gate.Release();
+    WaitForTheRun();
+    EXPECT_EQ(dlg.m_strPage, page);
+    EXPECT_EQ(dlg.m_search.finder.GetSize(), 6);
+    EXPECT_EQ(BoxText(res::IDC_SEARCHRESULT), search_box);
+    EXPECT_EQ(BoxText(res::IDC_ANALYSIS), list_box);
+    EXPECT_EQ(Find<QPushButton>(res::IDC_MAKELIST)->text(), QStringLiteral("リスト作成"));
+    EXPECT_TRUE(dialog->Control(res::IDC_BROWSE)->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(box_texts.empty());
+}
+
+TEST_F(QtLongRunTest, ClosingDuringARunEndsOnceTheRunHasStopped) {
+    StartHeld();
+    dialog->close();
+    EXPECT_TRUE(dialog->isVisible()) << "not while the run holds the chart";
+    gate.Release();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog->isVisible(); }, 5000));
+    EXPECT_EQ(dialog->result(), IDCANCEL);
+    EXPECT_EQ(dlg.m_strPage, page);
+}
+
+}  // namespace
+}  // namespace korvel

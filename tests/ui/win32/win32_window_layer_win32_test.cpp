@@ -1,0 +1,275 @@
+// The Win32 window layer with real windows, under Windows or Wine (on a
+// display): the dialogs as the templates describe them, the keys and the
+// close box, and the main dialog's commands on a real folder tree, with the
+// choosers and the message box answered by the test.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "about_dlg.h"
+#include "dialog_templates.h"
+#include "file_bytes.h"
+#include "lister_dlg.h"
+#include "resource.h"
+#include "status_bytes.h"
+#include "temp_tree.h"
+#include "win32_text.h"
+#include "win32_window_layer.h"
+
+namespace korvel::ui {
+namespace {
+
+using korvel::testing::TempTree;
+using korvel::testing::ToNative;
+
+// Generous: a run of a few charts takes milliseconds; a failure, not a hang.
+constexpr DWORD kRunTimeoutMs = 30000;
+
+std::wstring TextOf(HWND window) {
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    return name;
+}
+
+// The window classes the template's kinds are made of.
+std::wstring ClassOfKind(res::ControlKind kind) {
+    switch (kind) {
+        case res::ControlKind::kEdit:
+            return L"Edit";
+        case res::ControlKind::kIcon:
+        case res::ControlKind::kLabel:
+            return L"Static";
+        default:
+            return L"Button";
+    }
+}
+
+// Checks that the controls of `dialog` stand where template `id` puts them,
+// in its tab order, with its ids, kinds and captions.
+void ExpectAsTheTemplate(HWND dialog, int id) {
+    const res::DialogTemplate& dialog_template = *res::FindDialogTemplate(id);
+    EXPECT_EQ(TextOf(dialog), WideFromUtf8(dialog_template.caption));
+    std::vector<HWND> controls;
+    for (HWND child = ::GetWindow(dialog, GW_CHILD); child != nullptr;
+         child = ::GetWindow(child, GW_HWNDNEXT)) {
+        controls.push_back(child);
+    }
+    ASSERT_EQ(controls.size(), dialog_template.controls.size());
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const res::ControlTemplate& control = dialog_template.controls[i];
+        SCOPED_TRACE(std::string(control.text) + " #" + std::to_string(i));
+        EXPECT_EQ(::GetDlgCtrlID(controls[i]), control.id);
+        EXPECT_EQ(ClassOf(controls[i]), ClassOfKind(control.kind));
+        if (control.kind != res::ControlKind::kIcon) {
+            EXPECT_EQ(TextOf(controls[i]), WideFromUtf8(control.text));
+        }
+        // Position and size convert each on its own, as the dialog manager
+        // does it: the right edge is the converted x plus the converted width.
+        RECT units{control.rect.x, control.rect.y, control.rect.width, control.rect.height};
+        ASSERT_TRUE(::MapDialogRect(dialog, &units));
+        const RECT expected{units.left, units.top, units.left + units.right,
+                            units.top + units.bottom};
+        RECT actual{};
+        ::GetWindowRect(controls[i], &actual);
+        ::MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&actual), 2);
+        EXPECT_EQ(actual.left, expected.left);
+        EXPECT_EQ(actual.top, expected.top);
+        if (control.kind == res::ControlKind::kIcon) {
+            continue;  // an icon control takes the icon's own size, as in every dialog
+        }
+        EXPECT_EQ(actual.right, expected.right);
+        EXPECT_EQ(actual.bottom, expected.bottom);
+    }
+}
+
+class Win32WindowTest : public ::testing::Test {
+protected:
+    Win32WindowLayer layer{::GetModuleHandleW(nullptr)};
+};
+
+TEST_F(Win32WindowTest, MainDialogAndAboutBoxAreTheTemplates) {
+    CListerDlg dlg(layer);
+    const HWND main = layer.Open(res::IDD_MAIN, dlg);
+    ASSERT_NE(main, nullptr);
+    ExpectAsTheTemplate(main, res::IDD_MAIN);
+    EXPECT_NE(::GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0) << "in the task bar";
+    EXPECT_NE(::GetWindowLongW(main, GWL_STYLE) & WS_MINIMIZEBOX, 0);
+    EXPECT_NE(::SendMessageW(main, WM_GETICON, ICON_SMALL, 0), 0) << "icon 128";
+
+    // The about entry at the end of the real system menu, after a separator.
+    const HMENU menu = ::GetSystemMenu(main, FALSE);
+    const int count = ::GetMenuItemCount(menu);
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(::GetMenuItemID(menu, count - 1), res::IDM_ABOUTBOX);
+    EXPECT_EQ(::GetMenuState(menu, static_cast<UINT>(count - 2), MF_BYPOSITION) & MF_SEPARATOR,
+              static_cast<UINT>(MF_SEPARATOR));
+    wchar_t entry[64] = {};
+    ::GetMenuStringW(menu, res::IDM_ABOUTBOX, entry, 64, MF_BYCOMMAND);
+    EXPECT_EQ(std::wstring(entry), L"ﾊﾞｰｼﾞｮﾝ情報(KORVEL) (&A)...");
+
+    CAboutDlg about(layer);
+    const HWND about_box = layer.Open(res::IDD_ABOUTBOX, about);
+    ASSERT_NE(about_box, nullptr);
+    ExpectAsTheTemplate(about_box, res::IDD_ABOUTBOX);
+    ::DestroyWindow(about_box);
+    ::DestroyWindow(main);
+}
+
+// Records what the layer hands a dialog.
+class Recorder : public DialogEvents {
+public:
+    bool OnInitDialog() override { return true; }
+    void OnCommand(int id) override { commands.push_back(id); }
+    void OnSysCommand(unsigned id) override { sys_commands.push_back(id); }
+    bool PreTranslateMessage(const KeyMessage& message) override {
+        keys.push_back(message.key);
+        return message.key == VirtualKey::kReturn ||
+               (message.key == VirtualKey::kEscape && drop_esc);
+    }
+    bool drop_esc = true;
+    std::vector<int> commands;
+    std::vector<unsigned> sys_commands;
+    std::vector<VirtualKey> keys;
+};
+
+TEST_F(Win32WindowTest, KeysPassTheDialogCodeFirstAndTheCloseBoxIsCancel) {
+    Recorder recorder;
+    const HWND dialog = layer.Open(res::IDD_MAIN, recorder);
+    ASSERT_NE(dialog, nullptr);
+    const HWND folder_box = ::GetDlgItem(dialog, res::IDC_FOLDER);
+    const auto press = [&](WPARAM key) {
+        const std::size_t seen = recorder.keys.size();
+        ::PostMessageW(folder_box, WM_KEYDOWN, key, 1);
+        EXPECT_TRUE(layer.PumpMessagesUntil([&] { return recorder.keys.size() > seen; }, 5000));
+        layer.PumpMessagesUntil([] { return false; }, 100);  // what would follow
+    };
+    press(VK_RETURN);
+    press(VK_ESCAPE);
+    EXPECT_EQ(recorder.keys, (std::vector<VirtualKey>{VirtualKey::kReturn, VirtualKey::kEscape}));
+    EXPECT_TRUE(recorder.commands.empty()) << "dropped keys press no button";
+
+    recorder.drop_esc = false;  // let through, Esc is the dialog's IDCANCEL
+    press(VK_ESCAPE);
+    EXPECT_EQ(recorder.commands, (std::vector<int>{IDCANCEL}));
+
+    recorder.commands.clear();
+    ::SendMessageW(dialog, WM_CLOSE, 0, 0);
+    ::SendMessageW(dialog, WM_SYSCOMMAND, res::IDM_ABOUTBOX, 0);
+    ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(res::IDC_SEARCH, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, res::IDC_SEARCH)));
+    EXPECT_EQ(recorder.commands, (std::vector<int>{IDCANCEL, res::IDC_SEARCH}));
+    EXPECT_EQ(recorder.sys_commands, (std::vector<unsigned>{res::IDM_ABOUTBOX}));
+    EXPECT_TRUE(::IsWindow(dialog)) << "the dialog code decides when it ends";
+    ::DestroyWindow(dialog);
+}
+
+class MainDialogRunTest : public Win32WindowTest {
+protected:
+    void SetUp() override {
+        dialog = layer.Open(res::IDD_MAIN, dlg);
+        ASSERT_NE(dialog, nullptr);
+        layer.AnswerMessageBoxesWith(
+            [this](const std::wstring& text, const std::wstring& caption, UINT type) {
+                messages.push_back(text);
+                EXPECT_EQ(caption, L"KORVEL");
+                EXPECT_EQ(type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
+            });
+    }
+    void TearDown() override {
+        if (dialog != nullptr) {
+            ::DestroyWindow(dialog);
+        }
+    }
+
+    // Clicks button `id` and lets the loop run until the command's run ends.
+    void Click(int id) {
+        ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+        ASSERT_TRUE(layer.PumpMessagesUntil([this] { return !dlg.IsRunning(); }, kRunTimeoutMs))
+            << "the run did not end";
+    }
+
+    std::wstring Shown(int id) const { return TextOf(::GetDlgItem(dialog, id)); }
+
+    TempTree tree;
+    CListerDlg dlg{layer};
+    HWND dialog = nullptr;
+    std::vector<std::wstring> messages;
+};
+
+TEST_F(MainDialogRunTest, SearchListAndSaveOnARealTree) {
+    // 譜面/Song/a.bms, and Top/b.bms without genre and artist.
+    tree.File("\xE8\xAD\x9C\xE9\x9D\xA2/Song/a.bms",
+              "#GENRE Pop\r\n#TITLE a\r\n#PLAYLEVEL 3\r\n#ARTIST Ann\r\n");
+    tree.File("Top/b.bms", "#TITLE b\r\n#PLAYLEVEL 1\r\n");
+    ::SetWindowTextW(::GetDlgItem(dialog, res::IDC_FOLDER), ToNative(tree.root()).c_str());
+
+    Click(res::IDC_SEARCH);
+    EXPECT_EQ(Shown(res::IDC_SEARCHRESULT), L"検索ファイル　：　2");
+    EXPECT_EQ(layer.GetControlText(res::IDC_SEARCHRESULT), testing::kSearchLabel + "2");
+    EXPECT_EQ(Shown(res::IDC_SEARCH), L"検索") << "the button's caption is back";
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, res::IDC_SAVE))) << "no page yet";
+
+    Click(res::IDC_MAKELIST);
+    EXPECT_EQ(Shown(res::IDC_ANALYSIS), L"解析エラー　　：　2") << "b.bms lacks two fields";
+    ASSERT_FALSE(dlg.m_strPage.empty());
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, res::IDC_SAVE)));
+
+    wchar_t working_before[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, working_before);
+    const std::string saved = tree.Path("\xE8\xAD\x9C\xE9\x9D\xA2.html");  // 譜面.html
+    layer.AnswerSaveChooserWith([&](const OPENFILENAMEW& chooser) {
+        EXPECT_EQ(std::wstring(chooser.lpstrFile), L"test");
+        EXPECT_EQ(std::wstring(chooser.lpstrDefExt), L"html");
+        // The three choices, each piece ended by NUL and the list by another.
+        static const wchar_t kFilter[] =
+            L"htmlﾌｧｲﾙ(*.html,*.htm)\0*.html\0txtﾌｧｲﾙ(*.txt)\0*.txt\0全てのﾌｧｲﾙ(*.*)\0*.*\0";
+        std::size_t length = 0;
+        while (chooser.lpstrFilter[length] != L'\0' || chooser.lpstrFilter[length + 1] != L'\0') {
+            ++length;
+        }
+        EXPECT_EQ(std::wstring(chooser.lpstrFilter, length + 2),
+                  std::wstring(kFilter, std::size(kFilter)));
+        EXPECT_NE(chooser.Flags & OFN_OVERWRITEPROMPT, 0u);
+        EXPECT_NE(chooser.Flags & OFN_HIDEREADONLY, 0u);
+        EXPECT_NE(chooser.Flags & OFN_NOCHANGEDIR, 0u);
+        EXPECT_EQ(chooser.hwndOwner, dialog);
+        return ToNative(saved);
+    });
+    Click(res::IDC_SAVE);
+    EXPECT_EQ(testing::ReadWholeFile(saved), dlg.m_strPage);
+    EXPECT_EQ(Shown(res::IDC_OUTFILE), ToNative(saved));
+    wchar_t working_after[MAX_PATH] = {};
+    ::GetCurrentDirectoryW(MAX_PATH, working_after);
+    EXPECT_EQ(std::wstring(working_after), std::wstring(working_before));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(MainDialogRunTest, AMissingFolderShowsTheStopBoxAndTheChooserFillsTheBox) {
+    const std::string missing = tree.Path("missing");
+    ::SetWindowTextW(::GetDlgItem(dialog, res::IDC_FOLDER), ToNative(missing).c_str());
+    Click(res::IDC_SEARCH);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], ToNative(missing) + L" が見つかりません。");
+    EXPECT_EQ(Shown(res::IDC_SEARCHRESULT), L"");
+
+    std::vector<std::wstring> titles;
+    layer.AnswerFolderChooserWith([&](const std::wstring& title) {
+        titles.push_back(title);
+        return ToNative(tree.Path("\xE8\xAD\x9C\xE9\x9D\xA2"));  // 譜面
+    });
+    Click(res::IDC_BROWSE);
+    EXPECT_EQ(titles, std::vector<std::wstring>{L"フォルダの選択"});
+    EXPECT_EQ(Shown(res::IDC_FOLDER), ToNative(tree.Path("\xE8\xAD\x9C\xE9\x9D\xA2")));
+}
+
+}  // namespace
+}  // namespace korvel::ui
