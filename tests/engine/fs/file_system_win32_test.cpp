@@ -67,7 +67,7 @@ TEST(FileErrorWin32, CausesFromGetLastError) {
     EXPECT_NE(text.back(), '.') << text;
 }
 
-TEST(AbsoluteFolderTextWin32, NormalizesDrivesSharesAndTheWorkingFolder) {
+TEST(AbsoluteFolderWin32, NormalizesDrivesSharesAndTheWorkingFolder) {
     TempTree tree;
     const std::string cwd = tree.Folder("w/cwd");
     const std::string parent = tree.Path("w");
@@ -94,27 +94,16 @@ TEST(AbsoluteFolderTextWin32, NormalizesDrivesSharesAndTheWorkingFolder) {
         {".", cwd},
         {"..", parent},
         {"\\x", drive + "x"},
-        // "ソ" ends in 0x5C, which is no separator there.
-        {"C:\\\x83\x5C\\\x83\x5C\\", "C:\\\x83\x5C\\\x83\x5C"},
+        // Names in any script (ソフト here) keep their characters.
+        {"C:\\\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88\\", "C:\\\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AbsoluteFolderText(c.folder), c.expected) << c.folder;
+        EXPECT_EQ(AbsoluteFolder(ToNative(c.folder)), ToNative(c.expected)) << c.folder;
     }
 }
 
-TEST(StartsFullPathWin32, DrivesAndSharesOnly) {
-    EXPECT_TRUE(StartsFullPath("C:\\a"));
-    EXPECT_TRUE(StartsFullPath("z:\\"));
-    EXPECT_TRUE(StartsFullPath("\\\\server\\share"));
-    EXPECT_FALSE(StartsFullPath("C:a"));
-    EXPECT_FALSE(StartsFullPath("\\a"));
-    EXPECT_FALSE(StartsFullPath("/a"));
-    EXPECT_FALSE(StartsFullPath("a\\b"));
-    EXPECT_FALSE(StartsFullPath(""));
-}
-
 // Names in several scripts, made through the UTF-16 calls: each has its text
-// by the CP932 rule, and opens by its native path and by its text.
+// by the CP932 rule, and opens by its native path.
 TEST(NamesWin32, JapaneseHangulAndEmojiNamesHaveTheirTextsAndOpen) {
     struct Case {
         std::string name;  // UTF-8
@@ -132,12 +121,11 @@ TEST(NamesWin32, JapaneseHangulAndEmojiNamesHaveTheirTextsAndOpen) {
         tree.File("S/" + c.name, c.name);
     }
     FolderTrail trail;
-    int error = 0;
-    ASSERT_EQ(trail.EnterFirst(ToNative(tree.Path("S")), error), Step::kEntered);
-    std::vector<FolderEntry> entries;
-    ASSERT_TRUE(trail.List([](const FolderEntry&) { return true; }, entries, error));
+    ASSERT_EQ(trail.EnterFirst(ToNative(tree.Path("S"))).step, Step::kEntered);
+    const FolderTrail::Listing listing = trail.List([](const FolderEntry&) { return true; });
+    ASSERT_EQ(listing.error, 0);
     std::map<Text, NativeString> listed;
-    for (const FolderEntry& entry : entries) {
+    for (const FolderEntry& entry : listing.entries) {
         EXPECT_EQ(entry.kind, EntryKind::kFile);
         listed[NameToText(entry.name)] = entry.name;
     }
@@ -149,9 +137,6 @@ TEST(NamesWin32, JapaneseHangulAndEmojiNamesHaveTheirTextsAndOpen) {
         EXPECT_EQ(ReadAll(by_native), c.name);
         const Text text_path = JoinPath(tree.Path("S"), c.text);
         EXPECT_EQ(PathToText(ToNative(tree.Path("S/" + c.name))), text_path);
-        EXPECT_EQ(ToNativePath(text_path), ToNative(tree.Path("S/" + c.name)));
-        InputFile by_text(text_path);
-        EXPECT_EQ(ReadAll(by_text), c.name);
     }
     // A lone surrogate, which no UTF-8 can carry, is a reference too.
     EXPECT_EQ(NameToText(std::wstring(L"a") + wchar_t(0xD800) + L".bms"), "a&#55296;.bms");
@@ -168,27 +153,25 @@ TEST(LongPathsWin32, AFolderPathOf300CharactersIsListedReadAndWritten) {
     ASSERT_GE(chart.size(), 300u);
 
     FolderTrail trail;
-    int error = 0;
-    ASSERT_EQ(trail.EnterFirst(ToNative(folder), error), Step::kEntered) << error;
-    std::vector<FolderEntry> entries;
-    ASSERT_TRUE(trail.List([](const FolderEntry&) { return true; }, entries, error));
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].name, L"chart.bms");
+    const FolderTrail::Entered entered = trail.EnterFirst(ToNative(folder));
+    ASSERT_EQ(entered.step, Step::kEntered) << entered.error;
+    const FolderTrail::Listing listing = trail.List([](const FolderEntry&) { return true; });
+    ASSERT_EQ(listing.entries.size(), 1u);
+    EXPECT_EQ(listing.entries[0].name, L"chart.bms");
     {
-        InputFile file(chart);  // by its text, as a user would type it
+        InputFile file(ToNative(chart), chart);
         EXPECT_EQ(ReadAll(file), "#TITLE deep\r\n");
     }
     WriteFileAtomically(ToNative(chart), "rewritten");
     EXPECT_EQ(ReadWholeFile(chart), "rewritten");
-    EXPECT_EQ(AbsoluteFolderText(folder + "\\."), folder);
+    EXPECT_EQ(AbsoluteFolder(ToNative(folder + "\\.")), ToNative(folder));
 }
 
 std::map<NativeString, EntryKind> ListAll(FolderTrail& trail) {
-    std::vector<FolderEntry> entries;
-    int error = 0;
-    EXPECT_TRUE(trail.List([](const FolderEntry&) { return true; }, entries, error));
+    const FolderTrail::Listing listing = trail.List([](const FolderEntry&) { return true; });
+    EXPECT_EQ(listing.error, 0);
     std::map<NativeString, EntryKind> listed;
-    for (const FolderEntry& entry : entries) {
+    for (const FolderEntry& entry : listing.entries) {
         listed.emplace(entry.name, entry.kind);
     }
     return listed;
@@ -210,8 +193,7 @@ TEST(FolderTrailWin32, KindsAfterLinksAndALoopThroughALink) {
         {L"to-file", EntryKind::kFile},
     };
     FolderTrail trail;
-    int error = 0;
-    ASSERT_EQ(trail.EnterFirst(ToNative(tree.Path("f")), error), Step::kEntered);
+    ASSERT_EQ(trail.EnterFirst(ToNative(tree.Path("f"))).step, Step::kEntered);
     const std::map<NativeString, EntryKind> listed = ListAll(trail);
     // A broken link is neither file nor folder; Wine does not list it at all.
     if (listed.count(L"broken") != 0) {
@@ -219,16 +201,16 @@ TEST(FolderTrailWin32, KindsAfterLinksAndALoopThroughALink) {
     }
     EXPECT_EQ(listed, expected);
 
-    ASSERT_EQ(trail.Enter(L"to-sub", error), Step::kEntered);
+    ASSERT_EQ(trail.Enter(L"to-sub").step, Step::kEntered);
     EXPECT_EQ(trail.Path(), ToNative(tree.Path("f/to-sub")));
-    EXPECT_EQ(trail.Enter(L"up", error), Step::kAlreadyOnTrail);
-    EXPECT_EQ(trail.Enter(L"root", error), Step::kAlreadyOnTrail);
+    EXPECT_EQ(trail.Enter(L"up").step, Step::kAlreadyOnTrail);
+    EXPECT_EQ(trail.Enter(L"root").step, Step::kAlreadyOnTrail);
     trail.Leave();
-    ASSERT_EQ(trail.Enter(L"sub", error), Step::kEntered);
+    ASSERT_EQ(trail.Enter(L"sub").step, Step::kEntered);
     EXPECT_EQ(trail.Depth(), 2u);
     trail.Leave();
-    EXPECT_EQ(trail.Enter(L"file.bms", error), Step::kFailed);
-    EXPECT_EQ(trail.Enter(L"broken", error), Step::kFailed);
+    EXPECT_EQ(trail.Enter(L"file.bms").step, Step::kFailed);
+    EXPECT_EQ(trail.Enter(L"broken").step, Step::kFailed);
     EXPECT_EQ(trail.Path(), ToNative(tree.Path("f")));
 }
 
@@ -247,8 +229,7 @@ TEST(FolderTrailWin32, FirstFolderMissingOrNoFolder) {
     };
     for (const Case& c : cases) {
         FolderTrail trail;
-        int error = 0;
-        EXPECT_EQ(trail.EnterFirst(ToNative(c.path), error), c.step) << c.path;
+        EXPECT_EQ(trail.EnterFirst(ToNative(c.path)).step, c.step) << c.path;
     }
 }
 
@@ -256,22 +237,21 @@ TEST(FolderTrailWin32, AFolderReplacedSinceItWasEnteredIsNotTakenForTheOldOne) {
     TempTree tree;
     tree.Folder("top/d/d");
     FolderTrail trail;
-    int error = 0;
-    ASSERT_EQ(trail.EnterFirst(ToNative(tree.Path("top")), error), Step::kEntered);
-    ASSERT_EQ(trail.Enter(L"d", error), Step::kEntered);
+    ASSERT_EQ(trail.EnterFirst(ToNative(tree.Path("top"))).step, Step::kEntered);
+    ASSERT_EQ(trail.Enter(L"d").step, Step::kEntered);
     ASSERT_TRUE(::MoveFileW(ToNative(tree.Path("top/d")).c_str(),
                             ToNative(tree.Path("top/moved")).c_str()));
     tree.Folder("top/d/d");
-    EXPECT_EQ(trail.Enter(L"d", error), Step::kFailed);
-    EXPECT_EQ(error, ERROR_FILE_NOT_FOUND);
+    const FolderTrail::Entered entered = trail.Enter(L"d");
+    EXPECT_EQ(entered.step, Step::kFailed);
+    EXPECT_EQ(entered.error, ERROR_FILE_NOT_FOUND);
 }
 
 // The names in `folder`: no temporary file is left behind.
 std::vector<std::string> NamesIn(const std::string& folder) {
     FolderTrail trail;
-    int error = 0;
     std::vector<std::string> names;
-    if (trail.EnterFirst(ToNative(folder), error) != Step::kEntered) {
+    if (trail.EnterFirst(ToNative(folder)).step != Step::kEntered) {
         return names;
     }
     for (const auto& [name, kind] : ListAll(trail)) {
@@ -323,12 +303,13 @@ TEST(WriteFileAtomicallyWin32, ReplacesAPageAndTheFileALinkLeadsTo) {
 TEST(FileErrorWin32, MissingChartAndAChartHeldOpenWithoutSharing) {
     TempTree tree;
     const std::string chart = tree.File("held.bms", "#TITLE x\r\n");
-    EXPECT_EQ(CauseOf([&] { InputFile file(tree.Path("missing.bms")); }), Cause::kFileNotFound);
+    EXPECT_EQ(CauseOf([&] { InputFile file(ToNative(tree.Path("missing.bms")), "missing.bms"); }),
+              Cause::kFileNotFound);
     HANDLE held = ::CreateFileW(ToNative(chart).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
     try {
-        InputFile file(chart);
+        InputFile file(ToNative(chart), chart);
         ADD_FAILURE() << "opened";
     } catch (const FileError& error) {
         EXPECT_EQ(error.cause(), Cause::kSharingViolation);

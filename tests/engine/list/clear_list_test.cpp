@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -113,8 +114,14 @@ TEST(ClearListTest, RelativeChartPathIsCutByTheFolderLength) {
         // A folder ending in "\x81/" ends in a character, not a separator.
         {"/s\x81/a.bms", "/s\x81/", ".bms"},
     };
+    // The paths in this system's form.
+    const auto native = [](Text path) {
+        std::replace(path.begin(), path.end(), '/', fs::kSeparator);
+        return path;
+    };
     for (const auto& c : cases) {
-        EXPECT_EQ(RelativeChartPath(c.path, c.folder), c.relative) << c.path << " " << c.folder;
+        EXPECT_EQ(RelativeChartPath(native(c.path), native(c.folder)), native(c.relative))
+            << c.path << " " << c.folder;
     }
 }
 

@@ -229,9 +229,10 @@ TEST_F(MainDialogRunTest, SearchListAndSaveOnARealTree) {
     layer.AnswerSaveChooserWith([&](const OPENFILENAMEW& chooser) {
         EXPECT_EQ(std::wstring(chooser.lpstrFile), L"test");
         EXPECT_EQ(std::wstring(chooser.lpstrDefExt), L"html");
-        // The three choices, each piece ended by NUL and the list by another.
+        // The three choices, each piece ended by NUL and the list by another;
+        // the html choice lists both of its extensions.
         static const wchar_t kFilter[] =
-            L"htmlﾌｧｲﾙ(*.html,*.htm)\0*.html\0txtﾌｧｲﾙ(*.txt)\0*.txt\0全てのﾌｧｲﾙ(*.*)\0*.*\0";
+            L"htmlﾌｧｲﾙ(*.html,*.htm)\0*.html;*.htm\0txtﾌｧｲﾙ(*.txt)\0*.txt\0全てのﾌｧｲﾙ(*.*)\0*.*\0";
         std::size_t length = 0;
         while (chooser.lpstrFilter[length] != L'\0' || chooser.lpstrFilter[length + 1] != L'\0') {
             ++length;
