@@ -49,12 +49,12 @@ public:
         if (mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
         }
-        root_ = pattern;
+        m_root = pattern;
         const int song_charts = charts - kFirstLevelFolders * kTopChartsPerFolder;
         const int songs = song_charts / kChartsPerSong;
         int made = 0;
         for (int f = 0; f < kFirstLevelFolders; ++f) {
-            const std::string first = root_ + "/" +
+            const std::string first = m_root + "/" +
                                       (f % 3 == 0 ? "\xE6\x9B\xB2\xE9\x9B\x86" : "Juke") +
                                       std::to_string(f);  // 曲集
             std::filesystem::create_directory(first);
@@ -80,30 +80,30 @@ public:
         if (made != charts) {
             throw std::runtime_error("generated a wrong number of charts");
         }
-        finder_.Scan(korvel::fs::ResolveFolder(root_, root_), CChartFinder::kJukeSearchFolder);
-        if (finder_.GetCount() != charts) {
+        m_finder.Scan(korvel::fs::ResolveFolder(m_root, m_root), CChartFinder::kJukeSearchFolder);
+        if (m_finder.GetCount() != charts) {
             throw std::runtime_error("the finder missed charts");
         }
-        for (std::int32_t i = 0; i < finder_.GetSize(); ++i) {
-            entries_.push_back(finder_.GetAt(i));
+        for (std::int32_t i = 0; i < m_finder.GetSize(); ++i) {
+            m_entries.push_back(m_finder.GetAt(i));
         }
     }
     ~Collection() {
         std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
+        std::filesystem::remove_all(m_root, ignored);
     }
     Collection(const Collection&) = delete;
     Collection& operator=(const Collection&) = delete;
 
-    const std::string& root() const { return root_; }
+    const std::string& root() const { return m_root; }
     // The finder after one scan, before gathering.
-    const CChartFinder& scanned() const { return finder_; }
-    const std::vector<korvel::ChartEntry>& entries() const { return entries_; }
+    const CChartFinder& scanned() const { return m_finder; }
+    const std::vector<korvel::ChartEntry>& entries() const { return m_entries; }
 
 private:
-    std::string root_;
-    CChartFinder finder_;
-    std::vector<korvel::ChartEntry> entries_;
+    std::string m_root;
+    CChartFinder m_finder;
+    std::vector<korvel::ChartEntry> m_entries;
 };
 
 const Collection& CollectionOf(int charts) {

@@ -13,7 +13,7 @@ namespace korvel::cli {
 class TerminalProgress {
 public:
     // Shows nothing unless `enabled` (the stream is a terminal).
-    TerminalProgress(std::FILE* out, bool enabled) : out_(out), enabled_(enabled) {}
+    TerminalProgress(std::FILE* out, bool enabled) : m_out(out), m_enabled(enabled) {}
     ~TerminalProgress() { Clear(); }
     TerminalProgress(const TerminalProgress&) = delete;
     TerminalProgress& operator=(const TerminalProgress&) = delete;
@@ -29,10 +29,10 @@ public:
 private:
     void Show(const std::string& text);
 
-    std::FILE* out_;
-    bool enabled_;
-    std::size_t shown_width_ = 0;                 // columns of the progress text on screen
-    std::chrono::steady_clock::time_point next_;  // no update before this
+    std::FILE* m_out;
+    bool m_enabled;
+    std::size_t m_shownWidth = 0;                  // columns of the progress text on screen
+    std::chrono::steady_clock::time_point m_next;  // no update before this
 };
 
 }  // namespace korvel::cli

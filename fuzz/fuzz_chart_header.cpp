@@ -40,23 +40,23 @@ constexpr std::size_t kGrowStep = 20 * 1024;
 class ChoppedSource : public korvel::ByteSource {
 public:
     ChoppedSource(TextView bytes, std::size_t cut, std::size_t longest)
-        : bytes_(bytes), cut_(cut), longest_(longest) {}
+        : m_bytes(bytes), m_cut(cut), m_longest(longest) {}
 
     std::size_t Read(char* buffer, std::size_t size) override {
-        std::size_t count = std::min({size, longest_, bytes_.size() - pos_});
-        if (pos_ < cut_) {
-            count = std::min(count, cut_ - pos_);
+        std::size_t count = std::min({size, m_longest, m_bytes.size() - m_pos});
+        if (m_pos < m_cut) {
+            count = std::min(count, m_cut - m_pos);
         }
-        std::memcpy(buffer, bytes_.data() + pos_, count);
-        pos_ += count;
+        std::memcpy(buffer, m_bytes.data() + m_pos, count);
+        m_pos += count;
         return count;
     }
 
 private:
-    TextView bytes_;
-    std::size_t pos_ = 0;
-    std::size_t cut_;
-    std::size_t longest_;
+    TextView m_bytes;
+    std::size_t m_pos = 0;
+    std::size_t m_cut;
+    std::size_t m_longest;
 };
 
 // The field whose key begins `line`, letter case ignored, or kFieldCount.

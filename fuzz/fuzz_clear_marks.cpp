@@ -108,13 +108,13 @@ public:
         }
         switch (op) {
             case 'F':
-                folder_ = FolderOf("/" + Text(argument));
+                m_folder = FolderOf("/" + Text(argument));
                 break;
             case 'L':
-                pending_.emplace_back(argument);
+                m_pending.emplace_back(argument);
                 break;
             case 'A': {
-                Text path = folder_.text;
+                Text path = m_folder.text;
                 if (path.back() != '/') {
                     path += '/';
                 }
@@ -122,17 +122,17 @@ public:
                 break;
             }
             case 'T':
-                Mark(folder_.typed + "/" + Text(argument));
+                Mark(m_folder.typed + "/" + Text(argument));
                 break;
             case 'P':
                 Mark(Text(argument));
                 break;
             case 'D': {
-                Text line = last_relative_;
+                Text line = m_lastRelative;
                 for (const char byte : argument) {
                     Edit(line, static_cast<unsigned char>(byte));
                 }
-                pending_.push_back(std::move(line));
+                m_pending.push_back(std::move(line));
                 break;
             }
             default:
@@ -141,38 +141,39 @@ public:
     }
 
     void FlushLines() {
-        if (pending_.empty()) {
+        if (m_pending.empty()) {
             return;
         }
-        lines_.insert(lines_.end(), pending_.begin(), pending_.end());
-        clear_list_.AddLines(std::move(pending_));
-        pending_.clear();
+        m_lines.insert(m_lines.end(), m_pending.begin(), m_pending.end());
+        m_clearList.AddLines(std::move(m_pending));
+        m_pending.clear();
     }
 
 private:
     void Mark(const Text& path) {
         const TextView relative =
-            TextView(path).substr(std::min(PrefixLength(folder_), path.size()));
-        Check(korvel::RelativeChartPath(path, folder_.text) == relative,
+            TextView(path).substr(std::min(PrefixLength(m_folder), path.size()));
+        Check(korvel::RelativeChartPath(path, m_folder.text) == relative,
               "the relative path differs from the plain cut",
-              {Shown{"folder", folder_.text}, Shown{"chart path", path}});
-        last_relative_ = Text(relative);
+              {Shown{"folder", m_folder.text}, Shown{"chart path", path}});
+        m_lastRelative = Text(relative);
         const Text wanted = Fold(relative);
-        const auto hit = std::find_if(lines_.begin(), lines_.end(), [&](const Text& line) {
+        const auto hit = std::find_if(m_lines.begin(), m_lines.end(), [&](const Text& line) {
             return Fold(line).compare(0, wanted.size(), wanted) == 0;
         });
-        const bool cleared = clear_list_.IsCleared(relative);
-        Check(cleared == (hit != lines_.end()), "the clear mark differs from the line-by-line rule",
-              {Shown{"folder", folder_.text}, Shown{"chart path", path},
+        const bool cleared = m_clearList.IsCleared(relative);
+        Check(cleared == (hit != m_lines.end()),
+              "the clear mark differs from the line-by-line rule",
+              {Shown{"folder", m_folder.text}, Shown{"chart path", path},
                Shown{"relative", relative}, Shown{"mark", cleared ? "cleared" : "not cleared"},
-               Shown{"matching line", hit != lines_.end() ? TextView(*hit) : "(none)"}});
+               Shown{"matching line", hit != m_lines.end() ? TextView(*hit) : "(none)"}});
     }
 
-    korvel::ClearList clear_list_;
-    korvel::fs::FolderPath folder_ = FolderOf("/");
-    Text last_relative_;
-    std::vector<Text> lines_;    // every clear line added, as added
-    std::vector<Text> pending_;  // L records not yet added
+    korvel::ClearList m_clearList;
+    korvel::fs::FolderPath m_folder = FolderOf("/");
+    Text m_lastRelative;
+    std::vector<Text> m_lines;    // every clear line added, as added
+    std::vector<Text> m_pending;  // L records not yet added
 };
 
 }  // namespace

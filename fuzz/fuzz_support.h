@@ -50,20 +50,20 @@ inline void Check(bool condition, const char* what, std::initializer_list<Shown>
 class ExactBytes {
 public:
     explicit ExactBytes(std::string_view bytes)
-        : data_(bytes.empty() ? nullptr : new char[bytes.size()]), size_(bytes.size()) {
-        if (size_ > 0) {
-            bytes.copy(data_, size_);
+        : m_data(bytes.empty() ? nullptr : new char[bytes.size()]), m_size(bytes.size()) {
+        if (m_size > 0) {
+            bytes.copy(m_data, m_size);
         }
     }
-    ~ExactBytes() { delete[] data_; }
+    ~ExactBytes() { delete[] m_data; }
     ExactBytes(const ExactBytes&) = delete;
     ExactBytes& operator=(const ExactBytes&) = delete;
 
-    std::string_view View() const { return std::string_view(data_, size_); }
+    std::string_view View() const { return std::string_view(m_data, m_size); }
 
 private:
-    char* data_;
-    std::size_t size_;
+    char* m_data;
+    std::size_t m_size;
 };
 
 inline unsigned char ByteAt(std::string_view text, std::size_t pos) {

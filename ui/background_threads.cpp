@@ -5,27 +5,27 @@
 
 namespace korvel::ui {
 
-BackgroundThreads::BackgroundThreads(PostToUiThread post) : post_(std::move(post)) {}
+BackgroundThreads::BackgroundThreads(PostToUiThread post) : m_post(std::move(post)) {}
 
 BackgroundThreads::~BackgroundThreads() {
     JoinAll();
 }
 
 void BackgroundThreads::Run(std::function<void()> work, std::function<void()> finished) {
-    threads_.emplace_back();
-    const auto thread = std::prev(threads_.end());
+    m_threads.emplace_back();
+    const auto thread = std::prev(m_threads.end());
     *thread = std::thread([this, thread, work = std::move(work), finished = std::move(finished)] {
         work();
-        post_([this, thread, finished] {
+        m_post([this, thread, finished] {
             thread->join();  // it has nothing left to do but end
-            threads_.erase(thread);
+            m_threads.erase(thread);
             finished();
         });
     });
 }
 
 void BackgroundThreads::JoinAll() {
-    for (std::thread& thread : threads_) {
+    for (std::thread& thread : m_threads) {
         if (thread.joinable()) {
             thread.join();
         }

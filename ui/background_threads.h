@@ -28,8 +28,8 @@ public:
     void JoinAll();
 
 private:
-    PostToUiThread post_;
-    std::list<std::thread> threads_;
+    PostToUiThread m_post;
+    std::list<std::thread> m_threads;
 };
 
 }  // namespace korvel::ui

@@ -9,34 +9,36 @@ namespace korvel::ui {
 class CControl {
 public:
     void Attach(WindowLayer& layer, int id) {
-        layer_ = &layer;
-        id_ = id;
+        m_layer = &layer;
+        m_id = id;
     }
-    int GetDlgCtrlID() const { return id_; }
+    int GetDlgCtrlID() const { return m_id; }
 
-    Text GetWindowText() const { return layer_ != nullptr ? layer_->GetControlText(id_) : Text(); }
+    Text GetWindowText() const {
+        return m_layer != nullptr ? m_layer->GetControlText(m_id) : Text();
+    }
     void SetWindowText(const Text& text) {
-        if (layer_ != nullptr) {
-            layer_->SetControlText(id_, text);
+        if (m_layer != nullptr) {
+            m_layer->SetControlText(m_id, text);
         }
     }
     void EnableWindow(bool enable) {
-        if (layer_ != nullptr) {
-            layer_->EnableControl(id_, enable);
+        if (m_layer != nullptr) {
+            m_layer->EnableControl(m_id, enable);
         }
     }
 
 protected:
-    WindowLayer* layer_ = nullptr;
-    int id_ = 0;
+    WindowLayer* m_layer = nullptr;
+    int m_id = 0;
 };
 
 class CButton : public CControl {
 public:
-    bool GetCheck() const { return layer_ != nullptr && layer_->IsChecked(id_); }
+    bool GetCheck() const { return m_layer != nullptr && m_layer->IsChecked(m_id); }
     void SetCheck(bool checked) {
-        if (layer_ != nullptr) {
-            layer_->SetChecked(id_, checked);
+        if (m_layer != nullptr) {
+            m_layer->SetChecked(m_id, checked);
         }
     }
 };
@@ -45,11 +47,11 @@ class CEdit : public CControl {
 public:
     // The box's text as a path (WindowLayer::GetControlPath).
     fs::NativeString GetWindowPath() const {
-        return layer_ != nullptr ? layer_->GetControlPath(id_) : fs::NativeString();
+        return m_layer != nullptr ? m_layer->GetControlPath(m_id) : fs::NativeString();
     }
     void SetWindowPath(const fs::NativeString& path) {
-        if (layer_ != nullptr) {
-            layer_->SetControlPath(id_, path);
+        if (m_layer != nullptr) {
+            m_layer->SetControlPath(m_id, path);
         }
     }
 };
@@ -58,13 +60,13 @@ public:
 // exception still gives the normal cursor back.
 class CWaitCursor {
 public:
-    explicit CWaitCursor(WindowLayer& layer) : layer_(layer) { layer_.BeginWaitCursor(); }
-    ~CWaitCursor() { layer_.EndWaitCursor(); }
+    explicit CWaitCursor(WindowLayer& layer) : m_layer(layer) { m_layer.BeginWaitCursor(); }
+    ~CWaitCursor() { m_layer.EndWaitCursor(); }
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;
 
 private:
-    WindowLayer& layer_;
+    WindowLayer& m_layer;
 };
 
 }  // namespace korvel::ui

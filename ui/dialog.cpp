@@ -17,14 +17,14 @@ void DDX_Text(CDataExchange& dx, int id, Text& value) {
     }
 }
 
-CDialog::CDialog(int template_id, WindowLayer& layer) : template_id_(template_id), layer_(layer) {}
+CDialog::CDialog(int template_id, WindowLayer& layer) : m_templateId(template_id), m_layer(layer) {}
 
 int CDialog::DoModal() {
-    return layer_.RunModal(template_id_, *this);
+    return m_layer.RunModal(m_templateId, *this);
 }
 
 bool CDialog::UpdateData(bool save_and_validate) {
-    CDataExchange dx{layer_, save_and_validate};
+    CDataExchange dx{m_layer, save_and_validate};
     DoDataExchange(dx);
     return true;
 }
@@ -40,7 +40,7 @@ void CDialog::OnCommand(int id) {
     } catch (const std::exception& failure) {
         // A FileError, or memory running out: the user is told and the
         // dialog carries on.
-        layer_.ShowStopMessage(FailureMessage(failure));
+        m_layer.ShowStopMessage(FailureMessage(failure));
     }
 }
 
@@ -62,11 +62,11 @@ void CDialog::DispatchCommand(int id) {
 
 void CDialog::OnOK() {
     UpdateData(true);
-    layer_.EndDialog(IDOK);
+    m_layer.EndDialog(IDOK);
 }
 
 void CDialog::OnCancel() {
-    layer_.EndDialog(IDCANCEL);
+    m_layer.EndDialog(IDCANCEL);
 }
 
 }  // namespace korvel::ui

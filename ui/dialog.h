@@ -45,11 +45,11 @@ protected:
     virtual void OnOK();
     virtual void OnCancel();
 
-    WindowLayer& layer() const { return layer_; }
+    WindowLayer& layer() const { return m_layer; }
 
 private:
-    int template_id_;
-    WindowLayer& layer_;
+    int m_templateId;
+    WindowLayer& m_layer;
 };
 
 }  // namespace korvel::ui

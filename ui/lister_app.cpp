@@ -4,10 +4,10 @@
 
 namespace korvel::ui {
 
-CListerApp::CListerApp(WindowLayer& layer) : layer_(layer) {}
+CListerApp::CListerApp(WindowLayer& layer) : m_layer(layer) {}
 
 bool CListerApp::InitInstance() {
-    CListerDlg dlg(layer_);
+    CListerDlg dlg(m_layer);
     m_pMainWnd = &dlg;
     dlg.DoModal();  // how it ended makes no difference
     m_pMainWnd = nullptr;

@@ -19,7 +19,7 @@ public:
     CDialog* m_pMainWnd = nullptr;
 
 private:
-    WindowLayer& layer_;
+    WindowLayer& m_layer;
 };
 
 }  // namespace korvel::ui

@@ -106,6 +106,16 @@ ChartHeader ReadChartHeader(ByteSource& source) {
     return as_sjis;
 }
 
+TextView EncodingName(ChartHeader::Encoding encoding) {
+    switch (encoding) {
+        case ChartHeader::Encoding::kUtf8:
+            return "UTF-8";
+        case ChartHeader::Encoding::kShiftJis:
+            break;
+    }
+    return "Shift_JIS";
+}
+
 std::vector<TextView> MissingKeys(const ChartHeader& header) {
     std::vector<TextView> keys;
     for (std::size_t field = 0; field < ChartHeader::kFieldCount; ++field) {

@@ -38,6 +38,9 @@ struct ChartHeader {
 // cannot set a field longer than a chunk. Throws FileError when `source` does.
 ChartHeader ReadChartHeader(ByteSource& source);
 
+// The name of `encoding` as the outputs write it: "Shift_JIS", "UTF-8".
+TextView EncodingName(ChartHeader::Encoding encoding);
+
 // The keys `header` lacks, in field order (views of ChartHeader::kKeys).
 std::vector<TextView> MissingKeys(const ChartHeader& header);
 

@@ -14,15 +14,15 @@ std::size_t SlotOf(std::int32_t index) {
 }  // namespace
 
 ChartReadAhead::ChartReadAhead(const CChartFinder& finder, unsigned readers)
-    : finder_(finder), total_(finder.GetSize()), slots_(static_cast<std::size_t>(kWindow)) {
+    : m_finder(finder), m_total(finder.GetSize()), m_slots(static_cast<std::size_t>(kWindow)) {
     // No more readers than there are batches, nor than the window holds.
-    const std::int64_t batches = (std::int64_t{total_} + kBatch - 1) / kBatch;
+    const std::int64_t batches = (std::int64_t{m_total} + kBatch - 1) / kBatch;
     const auto count = static_cast<unsigned>(std::min<std::int64_t>(
         {std::max(1u, readers), std::max<std::int64_t>(batches, 1), kWindow / kBatch}));
-    readers_.reserve(count);
+    m_readers.reserve(count);
     try {
         for (unsigned i = 0; i < count; ++i) {
-            readers_.emplace_back([this] { ReadEntries(); });
+            m_readers.emplace_back([this] { ReadEntries(); });
         }
     } catch (...) {
         // Threads that did start must be joined before this object goes.
@@ -37,20 +37,20 @@ ChartReadAhead::~ChartReadAhead() {
 
 void ChartReadAhead::StopAndJoin() {
     {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        stop_ = true;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
     }
-    window_moved_.notify_all();
-    for (std::thread& reader : readers_) {
+    m_windowMoved.notify_all();
+    for (std::thread& reader : m_readers) {
         reader.join();
     }
-    readers_.clear();
+    m_readers.clear();
 }
 
 ChartReadAhead::Slot ChartReadAhead::Read(std::int32_t index) const {
     Slot result;
     try {
-        const ChartEntry& entry = finder_.GetAt(index);
+        const ChartEntry& entry = m_finder.GetAt(index);
         fs::InputFile file(entry.native, entry.path);
         result.header = ReadChartHeader(file);
     } catch (...) {
@@ -68,17 +68,17 @@ void ChartReadAhead::ReadEntries() {
         std::int32_t first = 0;
         std::int32_t end = 0;
         {
-            std::unique_lock<std::mutex> lock(mutex_);
-            window_moved_.wait(lock, [this] {
-                return stop_ || next_unclaimed_ >= total_ ||
-                       next_unclaimed_ + kBatch - next_taken_ <= kWindow;
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_windowMoved.wait(lock, [this] {
+                return m_stop || m_nextUnclaimed >= m_total ||
+                       m_nextUnclaimed + kBatch - m_nextTaken <= kWindow;
             });
-            if (stop_ || next_unclaimed_ >= total_) {
+            if (m_stop || m_nextUnclaimed >= m_total) {
                 return;
             }
-            first = next_unclaimed_;
-            end = std::min(total_, first + kBatch);
-            next_unclaimed_ = end;
+            first = m_nextUnclaimed;
+            end = std::min(m_total, first + kBatch);
+            m_nextUnclaimed = end;
         }
         batch.clear();
         for (std::int32_t index = first; index < end; ++index) {
@@ -86,15 +86,15 @@ void ChartReadAhead::ReadEntries() {
         }
         bool awaited = false;
         {
-            const std::lock_guard<std::mutex> lock(mutex_);
+            const std::lock_guard<std::mutex> lock(m_mutex);
             for (std::int32_t index = first; index < end; ++index) {
-                slots_[SlotOf(index)] = std::move(batch[static_cast<std::size_t>(index - first)]);
+                m_slots[SlotOf(index)] = std::move(batch[static_cast<std::size_t>(index - first)]);
             }
-            awaited = awaited_ >= first && awaited_ < end;
+            awaited = m_awaited >= first && m_awaited < end;
         }
         // Only the run waits on a slot, and only on the one it takes next.
         if (awaited) {
-            slot_ready_.notify_one();
+            m_slotReady.notify_one();
         }
     }
 }
@@ -103,20 +103,20 @@ ChartHeader ChartReadAhead::Take(std::int32_t index) {
     Slot taken;
     bool batch_done = false;
     {
-        std::unique_lock<std::mutex> lock(mutex_);
-        Slot& slot = slots_[SlotOf(index)];
-        awaited_ = index;
-        slot_ready_.wait(lock, [&slot] { return slot.ready; });
-        awaited_ = -1;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        Slot& slot = m_slots[SlotOf(index)];
+        m_awaited = index;
+        m_slotReady.wait(lock, [&slot] { return slot.ready; });
+        m_awaited = -1;
         taken = std::move(slot);
         slot = Slot();
-        next_taken_ = index + 1;
-        batch_done = next_taken_ % kBatch == 0;
+        m_nextTaken = index + 1;
+        batch_done = m_nextTaken % kBatch == 0;
     }
     // Room for a whole batch came free: one reader can go on. Waking them all
     // would send every other one back to sleep.
     if (batch_done) {
-        window_moved_.notify_one();
+        m_windowMoved.notify_one();
     }
     if (taken.error) {
         std::rethrow_exception(taken.error);

@@ -57,17 +57,17 @@ private:
     Slot Read(std::int32_t index) const;
     void StopAndJoin();
 
-    const CChartFinder& finder_;
-    const std::int32_t total_;
-    std::mutex mutex_;
-    std::condition_variable slot_ready_;    // a batch the run waits for is in
-    std::condition_variable window_moved_;  // the run took a slot, or stop_
-    std::vector<Slot> slots_;
-    std::int32_t next_unclaimed_ = 0;
-    std::int32_t next_taken_ = 0;
-    std::int32_t awaited_ = -1;  // the entry the run waits for, -1 while it does not wait
-    bool stop_ = false;
-    std::vector<std::thread> readers_;
+    const CChartFinder& m_finder;
+    const std::int32_t m_total;
+    std::mutex m_mutex;
+    std::condition_variable m_slotReady;    // a batch the run waits for is in
+    std::condition_variable m_windowMoved;  // the run took a slot, or m_stop
+    std::vector<Slot> m_slots;
+    std::int32_t m_nextUnclaimed = 0;
+    std::int32_t m_nextTaken = 0;
+    std::int32_t m_awaited = -1;  // the entry the run waits for, -1 while it does not wait
+    bool m_stop = false;
+    std::vector<std::thread> m_readers;
 };
 
 }  // namespace korvel

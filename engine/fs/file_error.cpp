@@ -44,12 +44,12 @@ std::size_t Index(FileError::Cause cause) {
 }  // namespace
 
 FileError::FileError(Cause cause, Text path, int os_error)
-    : cause_(cause),
-      path_(std::move(path)),
-      os_error_(os_error),
-      what_(kDescriptions[Index(cause)]) {
-    if (os_error_ != 0) {
-        what_ += " (" + fs::OsErrorText(os_error_) + ", error " + std::to_string(os_error_) + ")";
+    : m_cause(cause),
+      m_path(std::move(path)),
+      m_osError(os_error),
+      m_what(kDescriptions[Index(cause)]) {
+    if (m_osError != 0) {
+        m_what += " (" + fs::OsErrorText(m_osError) + ", error " + std::to_string(m_osError) + ")";
     }
 }
 
@@ -65,10 +65,10 @@ const Text& FileError::MessageTemplate(Cause cause) {
 }
 
 Text FileError::Message() const {
-    Text message = MessageTemplate(cause_);
+    Text message = MessageTemplate(m_cause);
     const Pos marker = FindText(message, "%1");
     if (marker != kNotFound) {
-        message.replace(static_cast<std::size_t>(marker), 2, path_);
+        message.replace(static_cast<std::size_t>(marker), 2, m_path);
     }
     return message;
 }

@@ -40,9 +40,9 @@ public:
         return FileError(CauseFromOsError(error), std::move(path), error);
     }
 
-    Cause cause() const noexcept { return cause_; }
-    const Text& path() const noexcept { return path_; }
-    int os_error() const noexcept { return os_error_; }
+    Cause cause() const noexcept { return m_cause; }
+    const Text& path() const noexcept { return m_path; }
+    int os_error() const noexcept { return m_osError; }
 
     // The user's message for the cause, with %1 replaced by the path (Shift_JIS).
     Text Message() const;
@@ -52,13 +52,13 @@ public:
 
     // A short ASCII description of the cause and of the system's error, for
     // logs and diagnostics only.
-    const char* what() const noexcept override { return what_.c_str(); }
+    const char* what() const noexcept override { return m_what.c_str(); }
 
 private:
-    Cause cause_;
-    Text path_;
-    int os_error_;
-    std::string what_;
+    Cause m_cause;
+    Text m_path;
+    int m_osError;
+    std::string m_what;
 };
 
 }  // namespace korvel

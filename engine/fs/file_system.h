@@ -110,14 +110,14 @@ public:
     Listing List(const std::function<bool(const FolderEntry&)>& wanted);
 
     // The native path of the innermost folder.
-    const NativeString& Path() const { return path_; }
+    const NativeString& Path() const { return m_path; }
     // How many folders the trail holds.
     std::size_t Depth() const;
 
 private:
     struct State;  // the system's side: levels, open handles
-    NativeString path_;
-    std::unique_ptr<State> state_;
+    NativeString m_path;
+    std::unique_ptr<State> m_state;
 };
 
 // The text of one native name (see cp932::FromNativeName).
@@ -158,8 +158,8 @@ public:
 
 private:
     void Open(const NativeString& path);
-    Text shown_;
-    std::intptr_t handle_ = -1;  // a file descriptor, or a HANDLE on Windows
+    Text m_shown;
+    std::intptr_t m_handle = -1;  // a file descriptor, or a HANDLE on Windows
 };
 
 // Writes `data` to native path `path` through a temporary file in the same

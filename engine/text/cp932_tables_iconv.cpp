@@ -12,25 +12,25 @@ namespace {
 
 class Converter {
 public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {
         // iconv_open's failure value is (iconv_t)-1, a pointer made of an integer.
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
+        if (m_cd == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
             throw std::runtime_error("iconv cannot convert between CP932 and UTF-32LE");
         }
     }
-    ~Converter() { iconv_close(cd_); }
+    ~Converter() { iconv_close(m_cd); }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
     // Converts all of `in`; the number of output bytes, or 0 when the input is
     // not entirely convertible.
     std::size_t Convert(const char* in, std::size_t in_size, char* out, std::size_t out_size) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         char* in_ptr = const_cast<char*>(in);
         char* out_ptr = out;
         std::size_t in_left = in_size;
         std::size_t out_left = out_size;
-        if (iconv(cd_, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1) ||
+        if (iconv(m_cd, &in_ptr, &in_left, &out_ptr, &out_left) == static_cast<std::size_t>(-1) ||
             in_left != 0) {
             return 0;
         }
@@ -38,7 +38,7 @@ public:
     }
 
 private:
-    iconv_t cd_;
+    iconv_t m_cd;
 };
 
 char32_t DecodeUtf32(const char* bytes) {
@@ -58,7 +58,7 @@ class IconvConverter : public SystemConverter {
 public:
     bool Decode(const char* bytes, std::size_t length, char32_t& ch) override {
         std::array<char, 16> unicode{};
-        if (decode_.Convert(bytes, length, unicode.data(), unicode.size()) != 4) {
+        if (m_decode.Convert(bytes, length, unicode.data(), unicode.size()) != 4) {
             return false;
         }
         ch = DecodeUtf32(unicode.data());
@@ -68,14 +68,14 @@ public:
         std::array<char, 4> unicode{};
         EncodeUtf32(ch, unicode.data());
         std::array<char, 16> back{};
-        return encode_.Convert(unicode.data(), unicode.size(), back.data(), back.size()) ==
+        return m_encode.Convert(unicode.data(), unicode.size(), back.data(), back.size()) ==
                    length &&
                std::memcmp(back.data(), bytes, length) == 0;
     }
 
 private:
-    Converter decode_{"UTF-32LE", "CP932"};
-    Converter encode_{"CP932", "UTF-32LE"};
+    Converter m_decode{"UTF-32LE", "CP932"};
+    Converter m_encode{"CP932", "UTF-32LE"};
 };
 
 }  // namespace

@@ -23,9 +23,9 @@ constexpr TextView kUtf8Bom = "\xEF\xBB\xBF";
 }  // namespace
 
 std::size_t MemorySource::Read(char* buffer, std::size_t size) {
-    const std::size_t count = std::min(size, bytes_.size());
-    std::memcpy(buffer, bytes_.data(), count);
-    bytes_.remove_prefix(count);
+    const std::size_t count = std::min(size, m_bytes.size());
+    std::memcpy(buffer, m_bytes.data(), count);
+    m_bytes.remove_prefix(count);
     return count;
 }
 
@@ -34,15 +34,18 @@ TextLineReader::TextLineReader(ByteSource& source) : TextLineReader(source, Opti
 // The buffer is left uninitialized: every byte is read into before it is
 // looked at, and clearing 64 KiB for each chart would be wasted work.
 TextLineReader::TextLineReader(ByteSource& source, Options options)
-    : source_(source), options_(options), buffer_(new char[kChunkSize]), capacity_(kChunkSize) {}
+    : m_source(source),
+      m_options(options),
+      m_buffer(new char[kChunkSize]),
+      m_capacity(kChunkSize) {}
 
 void TextLineReader::DropBom() {
-    at_start_ = false;
-    if (options_.detect_utf8 &&
-        TextView(buffer_.get(), end_).substr(0, kUtf8Bom.size()) == kUtf8Bom) {
-        bom_ = true;
-        begin_ = kUtf8Bom.size();
-        scanned_ = begin_;
+    m_atStart = false;
+    if (m_options.detect_utf8 &&
+        TextView(m_buffer.get(), m_end).substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+        m_bom = true;
+        m_begin = kUtf8Bom.size();
+        m_scanned = m_begin;
     }
 }
 
@@ -51,97 +54,97 @@ void TextLineReader::SkipOrKeepLongLine() {
     // leading whitespace goes first: the caller does not want it, and it may
     // be all there is so far.
     std::size_t start = 0;
-    while (start < end_ && IsBlankByte(static_cast<unsigned char>(buffer_[start]))) {
+    while (start < m_end && IsBlankByte(static_cast<unsigned char>(m_buffer[start]))) {
         ++start;
     }
     if (start > 0) {
-        std::memmove(buffer_.get(), buffer_.get() + start, end_ - start);
-        end_ -= start;
-    } else if (options_.may_want(TextView(buffer_.get(), end_))) {
-        keeping_long_line_ = true;
+        std::memmove(m_buffer.get(), m_buffer.get() + start, m_end - start);
+        m_end -= start;
+    } else if (m_options.may_want(TextView(m_buffer.get(), m_end))) {
+        m_keepingLongLine = true;
     } else {
-        skipping_ = true;
-        end_ = 0;
+        m_skipping = true;
+        m_end = 0;
     }
-    scanned_ = end_;
+    m_scanned = m_end;
 }
 
 bool TextLineReader::Fill() {
-    if (at_end_) {
+    if (m_atEnd) {
         return false;
     }
-    if (skipping_) {
-        begin_ = end_ = 0;  // all of it belongs to the refused line
+    if (m_skipping) {
+        m_begin = m_end = 0;  // all of it belongs to the refused line
     }
     // Keep the unfinished line, moved to the front, so a line may span any
     // number of chunks. It holds no LF: every byte of it has been scanned.
-    if (begin_ > 0) {
-        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
-        end_ -= begin_;
-        begin_ = 0;
+    if (m_begin > 0) {
+        std::memmove(m_buffer.get(), m_buffer.get() + m_begin, m_end - m_begin);
+        m_end -= m_begin;
+        m_begin = 0;
     }
-    scanned_ = end_;
-    if (options_.may_want != nullptr && !keeping_long_line_ && end_ >= kChunkSize) {
+    m_scanned = m_end;
+    if (m_options.may_want != nullptr && !m_keepingLongLine && m_end >= kChunkSize) {
         SkipOrKeepLongLine();
     }
-    if (end_ == capacity_) {
-        std::unique_ptr<char[]> larger(new char[capacity_ * 2]);
-        std::memcpy(larger.get(), buffer_.get(), end_);
-        buffer_ = std::move(larger);
-        capacity_ *= 2;
+    if (m_end == m_capacity) {
+        std::unique_ptr<char[]> larger(new char[m_capacity * 2]);
+        std::memcpy(larger.get(), m_buffer.get(), m_end);
+        m_buffer = std::move(larger);
+        m_capacity *= 2;
     }
-    const std::size_t fresh = end_;
+    const std::size_t fresh = m_end;
     // At the start, read until a byte-order mark can be told, short reads or not.
     do {
-        const std::size_t count = source_.Read(buffer_.get() + end_, capacity_ - end_);
+        const std::size_t count = m_source.Read(m_buffer.get() + m_end, m_capacity - m_end);
         if (count == 0) {
-            at_end_ = true;
+            m_atEnd = true;
             break;
         }
-        end_ += count;
-    } while (at_start_ && end_ < kUtf8Bom.size());
-    if (const void* mark = std::memchr(buffer_.get() + fresh, kEndOfText, end_ - fresh)) {
-        end_ = static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.get());
-        at_end_ = true;
+        m_end += count;
+    } while (m_atStart && m_end < kUtf8Bom.size());
+    if (const void* mark = std::memchr(m_buffer.get() + fresh, kEndOfText, m_end - fresh)) {
+        m_end = static_cast<std::size_t>(static_cast<const char*>(mark) - m_buffer.get());
+        m_atEnd = true;
     }
-    if (options_.detect_utf8) {
-        utf8_.Feed(buffer_.get() + fresh, end_ - fresh);
+    if (m_options.detect_utf8) {
+        m_utf8.Feed(m_buffer.get() + fresh, m_end - fresh);
     }
-    if (at_start_) {
+    if (m_atStart) {
         DropBom();
     }
-    return end_ > fresh;
+    return m_end > fresh;
 }
 
 bool TextLineReader::Next(TextView& line) {
     for (;;) {
-        while (line_feeds_ == 0) {
-            if (scanned_ == end_) {
+        while (m_lineFeeds == 0) {
+            if (m_scanned == m_end) {
                 if (Fill()) {
                     continue;
                 }
-                if (skipping_ || begin_ == end_) {
-                    skipping_ = false;
-                    begin_ = end_;
+                if (m_skipping || m_begin == m_end) {
+                    m_skipping = false;
+                    m_begin = m_end;
                     return false;
                 }
-                line = TextView(buffer_.get() + begin_, end_ - begin_);
-                begin_ = end_;
+                line = TextView(m_buffer.get() + m_begin, m_end - m_begin);
+                m_begin = m_end;
                 return true;
             }
-            const std::size_t size = std::min(kLineFeedBlock, end_ - scanned_);
-            line_feeds_ = LineFeedMask(buffer_.get() + scanned_, size);
-            mask_base_ = scanned_;
-            scanned_ += size;
+            const std::size_t size = std::min(kLineFeedBlock, m_end - m_scanned);
+            m_lineFeeds = LineFeedMask(m_buffer.get() + m_scanned, size);
+            m_maskBase = m_scanned;
+            m_scanned += size;
         }
-        const std::size_t line_feed = mask_base_ + LowestBit(line_feeds_);
-        line_feeds_ &= line_feeds_ - 1;
-        const char* start = buffer_.get() + begin_;
-        std::size_t length = line_feed - begin_;
-        begin_ = line_feed + 1;
-        keeping_long_line_ = false;
-        if (skipping_) {
-            skipping_ = false;  // the refused line ends here
+        const std::size_t line_feed = m_maskBase + LowestBit(m_lineFeeds);
+        m_lineFeeds &= m_lineFeeds - 1;
+        const char* start = m_buffer.get() + m_begin;
+        std::size_t length = line_feed - m_begin;
+        m_begin = line_feed + 1;
+        m_keepingLongLine = false;
+        if (m_skipping) {
+            m_skipping = false;  // the refused line ends here
             continue;
         }
         if (length > 0 && start[length - 1] == '\r') {

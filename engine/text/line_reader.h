@@ -18,11 +18,11 @@ namespace korvel {
 // Bytes held in memory, as a source of lines.
 class MemorySource : public ByteSource {
 public:
-    explicit MemorySource(TextView bytes) : bytes_(bytes) {}
+    explicit MemorySource(TextView bytes) : m_bytes(bytes) {}
     std::size_t Read(char* buffer, std::size_t size) override;
 
 private:
-    TextView bytes_;
+    TextView m_bytes;
 };
 
 // Streams the lines of a source, reading it once in chunks.
@@ -52,33 +52,33 @@ public:
     // With detect_utf8, once Next has returned false: the content began with
     // a byte-order mark, or it is valid UTF-8 as a whole and holds at least
     // one multi-byte sequence.
-    bool IsUtf8() const { return bom_ || (utf8_.Valid() && utf8_.HasMultiByte()); }
+    bool IsUtf8() const { return m_bom || (m_utf8.Valid() && m_utf8.HasMultiByte()); }
     // With detect_utf8: the content may still turn out to be UTF-8.
-    bool MayBeUtf8() const { return bom_ || utf8_.StillPossible(); }
+    bool MayBeUtf8() const { return m_bom || m_utf8.StillPossible(); }
 
 private:
     bool Fill();
     void DropBom();
     void SkipOrKeepLongLine();
 
-    ByteSource& source_;
-    Options options_;
-    std::unique_ptr<char[]> buffer_;
-    std::size_t capacity_;
-    std::size_t begin_ = 0;           // start of the unread part of buffer_
-    std::size_t end_ = 0;             // end of the valid bytes of buffer_
-    bool at_end_ = false;             // the source (or its content before 0x1A) is read
-    bool at_start_ = true;            // nothing has been read yet
-    bool skipping_ = false;           // dropping the rest of a refused long line
-    bool keeping_long_line_ = false;  // the current line is long and wanted
-    // The LFs found ahead of begin_ and not yet taken: bit i of
-    // line_feeds_ stands for buffer_[mask_base_ + i]. Bytes before
-    // scanned_ have been looked at.
-    std::uint64_t line_feeds_ = 0;
-    std::size_t mask_base_ = 0;
-    std::size_t scanned_ = 0;
-    bool bom_ = false;
-    Utf8Check utf8_;
+    ByteSource& m_source;
+    Options m_options;
+    std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity;
+    std::size_t m_begin = 0;         // start of the unread part of m_buffer
+    std::size_t m_end = 0;           // end of the valid bytes of m_buffer
+    bool m_atEnd = false;            // the source (or its content before 0x1A) is read
+    bool m_atStart = true;           // nothing has been read yet
+    bool m_skipping = false;         // dropping the rest of a refused long line
+    bool m_keepingLongLine = false;  // the current line is long and wanted
+    // The LFs found ahead of m_begin and not yet taken: bit i of
+    // m_lineFeeds stands for m_buffer[m_maskBase + i]. Bytes before
+    // m_scanned have been looked at.
+    std::uint64_t m_lineFeeds = 0;
+    std::size_t m_maskBase = 0;
+    std::size_t m_scanned = 0;
+    bool m_bom = false;
+    Utf8Check m_utf8;
 };
 
 }  // namespace korvel

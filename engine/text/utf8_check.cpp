@@ -40,8 +40,8 @@ std::size_t AsciiRun(const char* bytes, std::size_t size) {
 
 void Utf8Check::Feed(const char* bytes, std::size_t size) {
     std::size_t pos = 0;
-    while (valid_ && pos < size) {
-        if (pending_ == 0) {
+    while (m_valid && pos < size) {
+        if (m_pending == 0) {
             pos += AsciiRun(bytes + pos, size - pos);
             if (pos == size) {
                 break;
@@ -52,38 +52,38 @@ void Utf8Check::Feed(const char* bytes, std::size_t size) {
 }
 
 void Utf8Check::FeedByte(unsigned char byte) {
-    if (pending_ > 0) {
-        if (byte < low_ || byte > high_) {
-            valid_ = false;
+    if (m_pending > 0) {
+        if (byte < m_low || byte > m_high) {
+            m_valid = false;
             return;
         }
-        --pending_;
-        low_ = 0x80;
-        high_ = 0xBF;
+        --m_pending;
+        m_low = 0x80;
+        m_high = 0xBF;
         return;
     }
     if (byte < 0x80) {
         return;
     }
-    multi_byte_ = true;
+    m_multiByte = true;
     if (byte >= 0xC2 && byte <= 0xDF) {
-        pending_ = 1;
+        m_pending = 1;
     } else if (byte >= 0xE0 && byte <= 0xEF) {
-        pending_ = 2;
+        m_pending = 2;
         if (byte == 0xE0) {
-            low_ = 0xA0;  // no overlong three-byte forms
+            m_low = 0xA0;  // no overlong three-byte forms
         } else if (byte == 0xED) {
-            high_ = 0x9F;  // no surrogates
+            m_high = 0x9F;  // no surrogates
         }
     } else if (byte >= 0xF0 && byte <= 0xF4) {
-        pending_ = 3;
+        m_pending = 3;
         if (byte == 0xF0) {
-            low_ = 0x90;  // no overlong four-byte forms
+            m_low = 0x90;  // no overlong four-byte forms
         } else if (byte == 0xF4) {
-            high_ = 0x8F;  // nothing past U+10FFFF
+            m_high = 0x8F;  // nothing past U+10FFFF
         }
     } else {
-        valid_ = false;
+        m_valid = false;
     }
 }
 

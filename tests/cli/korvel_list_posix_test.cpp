@@ -55,18 +55,18 @@ void LayOutCollection(const TempTree& tree, const std::string& folder) {
 
 class KorvelListTest : public ::testing::Test {
 protected:
-    void SetUp() override { LayOutCollection(tree_, "charts"); }
+    void SetUp() override { LayOutCollection(m_tree, "charts"); }
 
     ChildResult Run(const std::vector<std::string>& args,
                     const std::optional<std::string>& working_folder = std::nullopt) const {
-        return RunChild(KORVEL_LIST_PATH, args, io_.Path("stdout"), io_.Path("stderr"),
+        return RunChild(KORVEL_LIST_PATH, args, m_io.Path("stdout"), m_io.Path("stderr"),
                         working_folder);
     }
 
-    std::string Collection() const { return tree_.Path("charts"); }
+    std::string Collection() const { return m_tree.Path("charts"); }
 
-    TempTree tree_;  // the chart folders
-    TempTree io_;    // captured output and written pages, outside the collection
+    TempTree m_tree;  // the chart folders
+    TempTree m_io;    // captured output and written pages, outside the collection
 };
 
 TEST_F(KorvelListTest, ListsTheCollectionWithStatusLinesOnStandardError) {
@@ -124,7 +124,7 @@ TEST_F(KorvelListTest, PageOnStandardOutputEqualsPageWrittenWithDashO) {
         args.push_back(Collection());
         const ChildResult to_stdout = Run(args);
 
-        const std::string page = io_.Path("page.html");
+        const std::string page = m_io.Path("page.html");
         args.insert(args.begin(), {"-o", page});
         const ChildResult to_file = Run(args);
 
@@ -136,27 +136,27 @@ TEST_F(KorvelListTest, PageOnStandardOutputEqualsPageWrittenWithDashO) {
         EXPECT_EQ(to_file.err, to_stdout.err);
     }
     // "-o -" names standard output, not a file called "-".
-    const ChildResult dash = Run({"-o", "-", Collection()}, io_.root());
+    const ChildResult dash = Run({"-o", "-", Collection()}, m_io.root());
     EXPECT_EQ(dash.out, Run({Collection()}).out);
-    EXPECT_FALSE(std::filesystem::exists(io_.Path("-")));
+    EXPECT_FALSE(std::filesystem::exists(m_io.Path("-")));
 }
 
 TEST_F(KorvelListTest, OptionsAfterTheFolderAndReplacingAnExistingPage) {
-    const std::string page = io_.File("page.html", "an older page");
+    const std::string page = m_io.File("page.html", "an older page");
     const ChildResult result = Run({Collection(), "--by-juke", "-o" + page});
 
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(CountOf(ReadWholeFile(page), "JukeA</td></tr>"), 1u);
     // Nothing but the page and the captured streams is left behind.
     std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(io_.root())) {
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_io.root())) {
         ++files;
     }
     EXPECT_EQ(files, 3u);
 }
 
 TEST_F(KorvelListTest, UsageErrorsRunNothing) {
-    const std::string page = io_.Path("page.html");
+    const std::string page = m_io.Path("page.html");
     const std::vector<std::vector<std::string>> cases = {
         {"--bogus", Collection(), "-o", page},
         {"--subfolders", "--show-clear", Collection(), "-o", page},
@@ -186,20 +186,20 @@ TEST_F(KorvelListTest, HelpAndVersionGoToStandardOutput) {
 }
 
 TEST_F(KorvelListTest, DoubleDashEndsTheOptions) {
-    tree_.File("--help/Top/a.bms", Chart("G", "T", "1", "A"));
-    const ChildResult result = Run({"--", "--help"}, tree_.root());
+    m_tree.File("--help/Top/a.bms", Chart("G", "T", "1", "A"));
+    const ChildResult result = Run({"--", "--help"}, m_tree.root());
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.err, "検索ファイル　：　1\n解析エラー　　：　0\n");
 }
 
 TEST_F(KorvelListTest, UnwritablePageIsAFileErrorAndNoPageAppears) {
-    io_.File("plain", "a regular file");
+    m_io.File("plain", "a regular file");
     const struct {
         std::string page;
         std::string message;
     } cases[] = {
-        {io_.Path("missing/page.html"), " が見つかりません。\n"},
-        {io_.Path("plain/page.html"), " は無効なﾊﾟｽです。\n"},
+        {m_io.Path("missing/page.html"), " が見つかりません。\n"},
+        {m_io.Path("plain/page.html"), " は無効なﾊﾟｽです。\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
@@ -213,7 +213,7 @@ TEST_F(KorvelListTest, UnwritablePageIsAFileErrorAndNoPageAppears) {
 
 TEST_F(KorvelListTest, FullStandardOutputIsAFileError) {
     const ChildResult result =
-        RunChild(KORVEL_LIST_PATH, {Collection()}, "/dev/full", io_.Path("stderr"));
+        RunChild(KORVEL_LIST_PATH, {Collection()}, "/dev/full", m_io.Path("stderr"));
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_EQ(result.err,
               "検索ファイル　：　3\n解析エラー　　：　2\n"
@@ -222,9 +222,9 @@ TEST_F(KorvelListTest, FullStandardOutputIsAFileError) {
 
 TEST_F(KorvelListTest, MissingClearListEndsTheRunWithoutAPage) {
     // A Japanese folder name shows in the message as it was typed.
-    LayOutCollection(tree_, "譜面集");
-    std::filesystem::remove(tree_.Path("譜面集/clear.dat"));
-    const std::string folder = tree_.Path("譜面集");
+    LayOutCollection(m_tree, "譜面集");
+    std::filesystem::remove(m_tree.Path("譜面集/clear.dat"));
+    const std::string folder = m_tree.Path("譜面集");
     const std::string message =
         "検索ファイル　：　3\n" + folder + "/clear.dat が見つかりません。\n";
 
@@ -233,7 +233,7 @@ TEST_F(KorvelListTest, MissingClearListEndsTheRunWithoutAPage) {
     EXPECT_EQ(to_stdout.out, "");
     EXPECT_EQ(to_stdout.err, message);
 
-    const std::string page = io_.File("page.html", "an older page");
+    const std::string page = m_io.File("page.html", "an older page");
     const ChildResult to_file = Run({"--show-clear", "--by-juke", "-o", page, folder});
     EXPECT_EQ(to_file.exit_status, 1);
     EXPECT_EQ(to_file.err, message);
@@ -245,20 +245,20 @@ TEST_F(KorvelListTest, MissingClearListEndsTheRunWithoutAPage) {
 TEST_F(KorvelListTest, FolderSpellingsFindTheClearList) {
     const std::string utf8_name = "譜面集";
     const std::string sjis_name = "\x95\x88\x96\xCA\x8F\x57";  // the same name in Shift_JIS
-    LayOutCollection(tree_, utf8_name);
-    LayOutCollection(tree_, sjis_name);
+    LayOutCollection(m_tree, utf8_name);
+    LayOutCollection(m_tree, sjis_name);
     const struct {
         std::string folder;
         bool relative;
     } cases[] = {
-        {tree_.Path(utf8_name), false},  {tree_.Path(sjis_name), false}, {utf8_name + "/", true},
+        {m_tree.Path(utf8_name), false}, {m_tree.Path(sjis_name), false}, {utf8_name + "/", true},
         {"./" + sjis_name + "//", true}, {"charts/../charts", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
         const ChildResult result =
             Run({"--show-clear", "--by-juke", c.folder},
-                c.relative ? std::optional<std::string>(tree_.root()) : std::nullopt);
+                c.relative ? std::optional<std::string>(m_tree.root()) : std::nullopt);
         EXPECT_EQ(result.exit_status, 0) << result.err;
         EXPECT_EQ(CountOf(result.out, kCleared), 1u);
         EXPECT_EQ(CountOf(result.out, kNotCleared), 2u);
@@ -266,16 +266,16 @@ TEST_F(KorvelListTest, FolderSpellingsFindTheClearList) {
 }
 
 TEST_F(KorvelListTest, MissingFolderIsAFileErrorAndWritesNoPage) {
-    const std::string page = io_.Path("page.html");
+    const std::string page = m_io.Path("page.html");
     const struct {
         std::string folder;
         std::string message;
     } cases[] = {
-        {tree_.Path("nowhere"), tree_.Path("nowhere") + " が見つかりません。\n"},
-        {tree_.Path("charts/clear.dat"), tree_.Path("charts/clear.dat") + " は無効なﾊﾟｽです。\n"},
+        {m_tree.Path("nowhere"), m_tree.Path("nowhere") + " が見つかりません。\n"},
+        {m_tree.Path("charts/clear.dat"), m_tree.Path("charts/clear.dat") + " は無効なﾊﾟｽです。\n"},
         // A name cannot drive the terminal the message is shown on.
-        {tree_.Path("no\x1B]0;owned\x07\x1B[2J"),
-         tree_.Path("no\\x1B]0;owned\\x07\\x1B[2J") + " が見つかりません。\n"},
+        {m_tree.Path("no\x1B]0;owned\x07\x1B[2J"),
+         m_tree.Path("no\\x1B]0;owned\\x07\\x1B[2J") + " が見つかりません。\n"},
     };
     for (const auto& c : cases) {
         const ChildResult result = Run({"--by-juke", c.folder, "-o", page});
@@ -286,9 +286,9 @@ TEST_F(KorvelListTest, MissingFolderIsAFileErrorAndWritesNoPage) {
 }
 
 TEST_F(KorvelListTest, AllFormatsListsBmeBmlAndPmsCharts) {
-    tree_.File("charts/JukeA/Song2/ANOTHER.BME", Chart("TRANCE", "Upper", "9", "Duo"));
-    tree_.File("charts/JukeA/Song2/light.bml", Chart("TRANCE", "Light", "2", "Duo"));
-    tree_.File("charts/JukeA/Song2/nine.pms", Chart("POP", "Nine", "4", "Pop"));
+    m_tree.File("charts/JukeA/Song2/ANOTHER.BME", Chart("TRANCE", "Upper", "9", "Duo"));
+    m_tree.File("charts/JukeA/Song2/light.bml", Chart("TRANCE", "Light", "2", "Duo"));
+    m_tree.File("charts/JukeA/Song2/nine.pms", Chart("POP", "Nine", "4", "Pop"));
     EXPECT_EQ(Run({Collection()}).err, "検索ファイル　：　3\n解析エラー　　：　2\n");
     const ChildResult all = Run({"--all-formats", Collection()});
     EXPECT_EQ(all.err, "検索ファイル　：　6\n解析エラー　　：　2\n");
@@ -298,7 +298,7 @@ TEST_F(KorvelListTest, AllFormatsListsBmeBmlAndPmsCharts) {
 }
 
 TEST_F(KorvelListTest, VerboseNamesWhatWasSkippedAndWhatIsMissing) {
-    tree_.Link("charts/JukeA/Song1/loop", "..");
+    m_tree.Link("charts/JukeA/Song1/loop", "..");
     const ChildResult quiet = Run({"--subfolders", Collection()});
     EXPECT_EQ(quiet.err, "検索ファイル　：　3\n解析エラー　　：　2\n");
 
@@ -321,9 +321,9 @@ TEST_F(KorvelListTest, RunningOutOfMemoryIsAMessageNotACrash) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the address sanitizer needs terabytes of address space";
 #endif
-    const std::string clear_dat = tree_.Path("charts/clear.dat");
+    const std::string clear_dat = m_tree.Path("charts/clear.dat");
     ASSERT_EQ(::truncate(clear_dat.c_str(), off_t{1} << 30), 0);  // sparse: no disk used
-    const std::string err = io_.Path("stderr");
+    const std::string err = m_io.Path("stderr");
     const int status = RunInChild([&] {
         rlimit limit{};
         ::getrlimit(RLIMIT_AS, &limit);

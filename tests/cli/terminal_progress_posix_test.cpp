@@ -98,16 +98,16 @@ class ProgressTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int i = 0; i < kCharts; ++i) {
-            tree_.File("charts/Juke/Song/" + std::to_string(i) + ".bms",
-                       "#GENRE G\r\n#TITLE T\r\n#PLAYLEVEL 5\r\n#ARTIST A\r\n");
+            m_tree.File("charts/Juke/Song/" + std::to_string(i) + ".bms",
+                        "#GENRE G\r\n#TITLE T\r\n#PLAYLEVEL 5\r\n#ARTIST A\r\n");
         }
     }
-    TempTree tree_;
+    TempTree m_tree;
 };
 
 TEST_F(ProgressTest, TerminalSeesProgressThenCleanStatusLines) {
     int exit_status = -1;
-    const std::string received = RunOnTerminal({"--by-juke", tree_.Path("charts")}, exit_status);
+    const std::string received = RunOnTerminal({"--by-juke", m_tree.Path("charts")}, exit_status);
 
     EXPECT_EQ(exit_status, 0);
     EXPECT_NE(received.find("\rsearching: "), std::string::npos) << received;
@@ -119,7 +119,7 @@ TEST_F(ProgressTest, TerminalSeesProgressThenCleanStatusLines) {
 TEST_F(ProgressTest, FileSeesOnlyTheStatusLines) {
     TempTree io;
     const ChildResult result =
-        RunChild(KORVEL_LIST_PATH, {tree_.Path("charts")}, io.Path("stdout"), io.Path("stderr"));
+        RunChild(KORVEL_LIST_PATH, {m_tree.Path("charts")}, io.Path("stdout"), io.Path("stderr"));
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(result.err, "検索ファイル　：　600\n解析エラー　　：　0\n");
 }

@@ -13,32 +13,32 @@ public:
     // Sets the soft limit of `resource` (RLIMIT_FSIZE, RLIMIT_NOFILE, ...) to
     // `soft`. Writing past RLIMIT_FSIZE then fails with EFBIG instead of
     // killing the process.
-    ResourceLimit(int resource, rlim_t soft) : resource_(resource) {
-        if (::getrlimit(resource_, &saved_) != 0) {
+    ResourceLimit(int resource, rlim_t soft) : m_resource(resource) {
+        if (::getrlimit(m_resource, &m_saved) != 0) {
             throw std::runtime_error("getrlimit failed");
         }
-        rlimit lowered = saved_;
+        rlimit lowered = m_saved;
         lowered.rlim_cur = soft;
-        if (::setrlimit(resource_, &lowered) != 0) {
+        if (::setrlimit(m_resource, &lowered) != 0) {
             throw std::runtime_error("setrlimit failed");
         }
-        if (resource_ == RLIMIT_FSIZE) {
-            old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
+        if (m_resource == RLIMIT_FSIZE) {
+            m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
         }
     }
     ~ResourceLimit() {
-        ::setrlimit(resource_, &saved_);
-        if (resource_ == RLIMIT_FSIZE) {
-            ::signal(SIGXFSZ, old_handler_);
+        ::setrlimit(m_resource, &m_saved);
+        if (m_resource == RLIMIT_FSIZE) {
+            ::signal(SIGXFSZ, m_oldHandler);
         }
     }
     ResourceLimit(const ResourceLimit&) = delete;
     ResourceLimit& operator=(const ResourceLimit&) = delete;
 
 private:
-    int resource_;
-    rlimit saved_{};
-    void (*old_handler_)(int) = nullptr;
+    int m_resource;
+    rlimit m_saved{};
+    void (*m_oldHandler)(int) = nullptr;
 };
 
 }  // namespace korvel::testing

@@ -168,7 +168,7 @@ public:
                 base + L"\\korvel-test-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                 std::to_wstring(::GetTickCount()) + L"-" + std::to_wstring(attempt);
             if (::CreateDirectoryW(folder.c_str(), nullptr)) {
-                root_ = std::filesystem::path(folder).u8string();
+                m_root = std::filesystem::path(folder).u8string();
                 break;
             }
             if (::GetLastError() != ERROR_ALREADY_EXISTS) {
@@ -181,15 +181,15 @@ public:
         if (mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
         }
-        root_ = pattern;
+        m_root = pattern;
 #endif
     }
     ~TempTree() {
 #ifdef _WIN32
-        detail::RemoveTree(detail::LongPath(root_));
+        detail::RemoveTree(detail::LongPath(m_root));
 #else
         std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
+        std::filesystem::remove_all(m_root, ignored);
 #endif
     }
     TempTree(const TempTree&) = delete;
@@ -197,11 +197,11 @@ public:
 
     // The root as a native path (bytes; UTF-8 on Windows).
     const std::string& root() const {
-        return root_;
+        return m_root;
     }
     // `relative` below the root, as a native path.
     std::string Path(std::string_view relative) const {
-        return JoinPath(root_, relative);
+        return JoinPath(m_root, relative);
     }
 
     // Writes `content` to `relative` (raw bytes), creating the folders above it.
@@ -270,7 +270,7 @@ private:
     void MakeFolders(const std::string& path) const {
 #ifdef _WIN32
         // Name by name below the root, which exists.
-        for (std::size_t end = root_.size(); end != std::string::npos;) {
+        for (std::size_t end = m_root.size(); end != std::string::npos;) {
             end = path.find(kSeparator, end + 1);
             ::CreateDirectoryW(detail::LongPath(path.substr(0, end)).c_str(), nullptr);
         }
@@ -280,11 +280,11 @@ private:
     }
     void MakeParents(const std::string& path) const {
         const auto separator = path.rfind(kSeparator);
-        if (separator != std::string::npos && separator > root_.size()) {
+        if (separator != std::string::npos && separator > m_root.size()) {
             MakeFolders(path.substr(0, separator));
         }
     }
-    std::string root_;
+    std::string m_root;
 };
 
 }  // namespace korvel::testing

@@ -8,15 +8,15 @@ namespace korvel::testing {
 
 class WorkingFolder {
 public:
-    explicit WorkingFolder(const std::string& folder) : saved_(std::filesystem::current_path()) {
+    explicit WorkingFolder(const std::string& folder) : m_saved(std::filesystem::current_path()) {
         std::filesystem::current_path(folder);
     }
-    ~WorkingFolder() { std::filesystem::current_path(saved_); }
+    ~WorkingFolder() { std::filesystem::current_path(m_saved); }
     WorkingFolder(const WorkingFolder&) = delete;
     WorkingFolder& operator=(const WorkingFolder&) = delete;
 
 private:
-    std::filesystem::path saved_;
+    std::filesystem::path m_saved;
 };
 
 }  // namespace korvel::testing

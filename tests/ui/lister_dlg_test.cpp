@@ -59,54 +59,54 @@ std::size_t Count(const Text& text, TextView needle) {
 
 class ListerDlgTest : public ::testing::Test {
 protected:
-    void SetUp() override { dlg.OnInitDialog(); }
+    void SetUp() override { m_dlg.OnInitDialog(); }
 
     // The juke layout: one chart in a first-level folder, one in a song folder
     // of the first-level folder «譜面».
     void LayOutTwoCharts() {
-        tree.File("Top/a.bms", kFullChart);
-        tree.File(kFumenUtf8 + "/Song/b.bms", kPartChart);
+        m_tree.File("Top/a.bms", kFullChart);
+        m_tree.File(kFumenUtf8 + "/Song/b.bms", kPartChart);
     }
 
     // Types `folder` (a path of the tests) into the folder box and searches.
     void Search(const std::string& folder) {
-        layer.Type(res::IDC_FOLDER, folder);
-        dlg.OnCommand(res::IDC_SEARCH);
+        m_layer.Type(res::IDC_FOLDER, folder);
+        m_dlg.OnCommand(res::IDC_SEARCH);
     }
 
-    TempTree tree;
-    FakeWindowLayer layer;
-    ui::CListerDlg dlg{layer};
+    TempTree m_tree;
+    FakeWindowLayer m_layer;
+    ui::CListerDlg m_dlg{m_layer};
 };
 
 TEST_F(ListerDlgTest, SubfoldersOffersTheJukeOptionsOnlyInTheJukeLayout) {
-    layer.checks[res::IDC_SHOWCLEAR] = true;
-    layer.checks[res::IDC_BYJUKE] = true;
+    m_layer.checks[res::IDC_SHOWCLEAR] = true;
+    m_layer.checks[res::IDC_BYJUKE] = true;
 
-    layer.checks[res::IDC_SUBFOLDERS] = true;  // the box toggles itself, then reports
-    dlg.OnCommand(res::IDC_SUBFOLDERS);
+    m_layer.checks[res::IDC_SUBFOLDERS] = true;  // the box toggles itself, then reports
+    m_dlg.OnCommand(res::IDC_SUBFOLDERS);
     for (const int id : {res::IDC_SHOWCLEAR, res::IDC_BYJUKE}) {
-        EXPECT_FALSE(layer.IsChecked(id)) << id;
-        EXPECT_FALSE(layer.IsEnabled(id)) << id;
+        EXPECT_FALSE(m_layer.IsChecked(id)) << id;
+        EXPECT_FALSE(m_layer.IsEnabled(id)) << id;
     }
 
-    layer.checks[res::IDC_SUBFOLDERS] = false;
-    dlg.OnCommand(res::IDC_SUBFOLDERS);
+    m_layer.checks[res::IDC_SUBFOLDERS] = false;
+    m_dlg.OnCommand(res::IDC_SUBFOLDERS);
     for (const int id : {res::IDC_SHOWCLEAR, res::IDC_BYJUKE}) {
-        EXPECT_FALSE(layer.IsChecked(id)) << id;
-        EXPECT_TRUE(layer.IsEnabled(id)) << id;
+        EXPECT_FALSE(m_layer.IsChecked(id)) << id;
+        EXPECT_TRUE(m_layer.IsEnabled(id)) << id;
     }
 }
 
 TEST_F(ListerDlgTest, SearchShowsTheCountOfChartsFound) {
-    tree.Folder("empty");
+    m_tree.Folder("empty");
     LayOutTwoCharts();
-    tree.File(kFumenUtf8 + "/Song/deeper/c.bms", kFullChart);  // deeper than a song folder
-    tree.File("loose.bms", kFullChart);                        // directly in the search folder
+    m_tree.File(kFumenUtf8 + "/Song/deeper/c.bms", kFullChart);  // deeper than a song folder
+    m_tree.File("loose.bms", kFullChart);                        // directly in the search folder
     // Deeper than the juke layout looks, and the path longer than 79 bytes.
     const std::string long_folder =
         "a/b/folder-name-long-enough-to-take-the-path-past-eighty-bytes";
-    tree.File(long_folder + "/x.bms", kFullChart);
+    m_tree.File(long_folder + "/x.bms", kFullChart);
     struct Case {
         const char* what;
         std::string folder;
@@ -114,87 +114,87 @@ TEST_F(ListerDlgTest, SearchShowsTheCountOfChartsFound) {
         const char* count;
     };
     const Case cases[] = {
-        {"empty folder", tree.Path("empty"), false, "0"},
-        {"juke layout", tree.root(), false, "2"},
-        {"all subfolders", tree.root(), true, "5"},
-        {"folder path past 79 bytes", tree.Path(long_folder), true, "1"},
-        {"Japanese folder name", testing::JoinPath(tree.root(), kFumenUtf8), true, "2"},
+        {"empty folder", m_tree.Path("empty"), false, "0"},
+        {"juke layout", m_tree.root(), false, "2"},
+        {"all subfolders", m_tree.root(), true, "5"},
+        {"folder path past 79 bytes", m_tree.Path(long_folder), true, "1"},
+        {"Japanese folder name", testing::JoinPath(m_tree.root(), kFumenUtf8), true, "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int beeps = layer.beeps;
-        const int waits = layer.wait_cursors;
-        layer.checks[res::IDC_SUBFOLDERS] = c.subfolders;
+        const int beeps = m_layer.beeps;
+        const int waits = m_layer.wait_cursors;
+        m_layer.checks[res::IDC_SUBFOLDERS] = c.subfolders;
         Search(c.folder);
-        EXPECT_EQ(layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + c.count);
-        EXPECT_EQ(layer.beeps, beeps + 1);
-        EXPECT_EQ(layer.wait_cursors, waits + 1);
-        EXPECT_EQ(layer.wait_depth, 0);
+        EXPECT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + c.count);
+        EXPECT_EQ(m_layer.beeps, beeps + 1);
+        EXPECT_EQ(m_layer.wait_cursors, waits + 1);
+        EXPECT_EQ(m_layer.wait_depth, 0);
     }
-    EXPECT_TRUE(layer.stop_messages.empty());
+    EXPECT_TRUE(m_layer.stop_messages.empty());
 }
 
 TEST_F(ListerDlgTest, ListRunFillsThePageAndKeepsTheSearch) {
     LayOutTwoCharts();
-    Search(tree.root());
-    const int beeps = layer.beeps;
+    Search(m_tree.root());
+    const int beeps = m_layer.beeps;
 
-    dlg.OnCommand(res::IDC_MAKELIST);
-    EXPECT_EQ(Count(dlg.m_strPage, "<tr>\r\n"), 2u);
-    EXPECT_NE(dlg.m_strPage.find("\x83\x5c\x83\x74\x83\x67"), Text::npos);  // ソフト
-    EXPECT_EQ(dlg.m_strPage.rfind("</center></table></body></html>\r\n"),
-              dlg.m_strPage.size() - 33);
-    EXPECT_EQ(layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "2");
-    EXPECT_EQ(layer.beeps, beeps + 1);
-    EXPECT_EQ(layer.wait_depth, 0);
+    m_dlg.OnCommand(res::IDC_MAKELIST);
+    EXPECT_EQ(Count(m_dlg.m_strPage, "<tr>\r\n"), 2u);
+    EXPECT_NE(m_dlg.m_strPage.find("\x83\x5c\x83\x74\x83\x67"), Text::npos);  // ソフト
+    EXPECT_EQ(m_dlg.m_strPage.rfind("</center></table></body></html>\r\n"),
+              m_dlg.m_strPage.size() - 33);
+    EXPECT_EQ(m_layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "2");
+    EXPECT_EQ(m_layer.beeps, beeps + 1);
+    EXPECT_EQ(m_layer.wait_depth, 0);
 
     // Without a new search the next run lists the same charts again.
-    const Text first = dlg.m_strPage;
-    dlg.OnCommand(res::IDC_MAKELIST);
-    EXPECT_EQ(dlg.m_strPage, first);
-    EXPECT_EQ(layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "2");
-    EXPECT_TRUE(layer.stop_messages.empty());
+    const Text first = m_dlg.m_strPage;
+    m_dlg.OnCommand(res::IDC_MAKELIST);
+    EXPECT_EQ(m_dlg.m_strPage, first);
+    EXPECT_EQ(m_layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "2");
+    EXPECT_TRUE(m_layer.stop_messages.empty());
 }
 
 TEST_F(ListerDlgTest, MissingClearListIsReportedAndKeepsStatusAndPage) {
     LayOutTwoCharts();
-    Search(tree.root());
-    dlg.OnCommand(res::IDC_MAKELIST);
-    const Text before = dlg.m_strPage;
-    layer.texts[res::IDC_ANALYSIS] = kAnalysisLabel + "7";
-    layer.checks[res::IDC_SHOWCLEAR] = true;
+    Search(m_tree.root());
+    m_dlg.OnCommand(res::IDC_MAKELIST);
+    const Text before = m_dlg.m_strPage;
+    m_layer.texts[res::IDC_ANALYSIS] = kAnalysisLabel + "7";
+    m_layer.checks[res::IDC_SHOWCLEAR] = true;
 
-    dlg.OnCommand(res::IDC_MAKELIST);
-    ASSERT_EQ(layer.stop_messages.size(), 1u);
-    EXPECT_EQ(layer.stop_messages[0], testing::JoinPath(tree.root(), "clear.dat") + kNotFound);
-    EXPECT_EQ(layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "7");
+    m_dlg.OnCommand(res::IDC_MAKELIST);
+    ASSERT_EQ(m_layer.stop_messages.size(), 1u);
+    EXPECT_EQ(m_layer.stop_messages[0], testing::JoinPath(m_tree.root(), "clear.dat") + kNotFound);
+    EXPECT_EQ(m_layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "7");
     // The page of the last complete run stays.
-    EXPECT_EQ(dlg.m_strPage, before);
-    EXPECT_EQ(layer.wait_depth, 0);
+    EXPECT_EQ(m_dlg.m_strPage, before);
+    EXPECT_EQ(m_layer.wait_depth, 0);
 
     // The search is not used up: with the list in place the run succeeds.
-    tree.File("clear.dat", "Top\\a.bms\r\n");
-    dlg.OnCommand(res::IDC_MAKELIST);
-    EXPECT_EQ(layer.stop_messages.size(), 1u);
-    EXPECT_EQ(Count(dlg.m_strPage, "<tr>\r\n"), 2u);
-    EXPECT_EQ(layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "2");
+    m_tree.File("clear.dat", "Top\\a.bms\r\n");
+    m_dlg.OnCommand(res::IDC_MAKELIST);
+    EXPECT_EQ(m_layer.stop_messages.size(), 1u);
+    EXPECT_EQ(Count(m_dlg.m_strPage, "<tr>\r\n"), 2u);
+    EXPECT_EQ(m_layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "2");
 }
 
 TEST_F(ListerDlgTest, SaveWritesThePageBytesAndShowsThePath) {
     LayOutTwoCharts();
-    Search(tree.root());
-    dlg.OnCommand(res::IDC_MAKELIST);
-    ASSERT_FALSE(dlg.m_strPage.empty());
+    Search(m_tree.root());
+    m_dlg.OnCommand(res::IDC_MAKELIST);
+    ASSERT_FALSE(m_dlg.m_strPage.empty());
 
-    const std::string path = tree.Path("test.html");
-    layer.next_save_path = testing::ToNative(path);
-    dlg.OnCommand(res::IDC_SAVE);
-    EXPECT_EQ(testing::ReadWholeFile(path), dlg.m_strPage);
-    EXPECT_EQ(layer.texts[res::IDC_OUTFILE], path);
-    EXPECT_EQ(dlg.m_strOutPath, testing::ToNative(path));
+    const std::string path = m_tree.Path("test.html");
+    m_layer.next_save_path = testing::ToNative(path);
+    m_dlg.OnCommand(res::IDC_SAVE);
+    EXPECT_EQ(testing::ReadWholeFile(path), m_dlg.m_strPage);
+    EXPECT_EQ(m_layer.texts[res::IDC_OUTFILE], path);
+    EXPECT_EQ(m_dlg.m_strOutPath, testing::ToNative(path));
 
-    ASSERT_EQ(layer.save_choosers.size(), 1u);
-    const ui::SaveChooserSettings& settings = layer.save_choosers[0];
+    ASSERT_EQ(m_layer.save_choosers.size(), 1u);
+    const ui::SaveChooserSettings& settings = m_layer.save_choosers[0];
     EXPECT_EQ(settings.default_suffix, "html");
     EXPECT_EQ(settings.default_name, "test");
     EXPECT_TRUE(settings.overwrite_prompt);
@@ -208,42 +208,43 @@ TEST_F(ListerDlgTest, SaveWritesThePageBytesAndShowsThePath) {
     EXPECT_EQ(settings.filters[2].patterns, std::vector<Text>{"*.*"});
 
     // The same page again, to a file with a Japanese name: shown in Shift_JIS.
-    const std::string japanese = tree.Path(kFumenUtf8 + ".html");
-    layer.next_save_path = testing::ToNative(japanese);
-    dlg.OnCommand(res::IDC_SAVE);
-    EXPECT_EQ(testing::ReadWholeFile(japanese), dlg.m_strPage);
-    EXPECT_EQ(layer.texts[res::IDC_OUTFILE], testing::JoinPath(tree.root(), kFumenSjis) + ".html");
-    EXPECT_EQ(dlg.m_strOutPath, testing::ToNative(japanese));
-    EXPECT_TRUE(layer.stop_messages.empty());
+    const std::string japanese = m_tree.Path(kFumenUtf8 + ".html");
+    m_layer.next_save_path = testing::ToNative(japanese);
+    m_dlg.OnCommand(res::IDC_SAVE);
+    EXPECT_EQ(testing::ReadWholeFile(japanese), m_dlg.m_strPage);
+    EXPECT_EQ(m_layer.texts[res::IDC_OUTFILE],
+              testing::JoinPath(m_tree.root(), kFumenSjis) + ".html");
+    EXPECT_EQ(m_dlg.m_strOutPath, testing::ToNative(japanese));
+    EXPECT_TRUE(m_layer.stop_messages.empty());
 }
 
 TEST_F(ListerDlgTest, CancelledSaveChangesNothing) {
-    layer.texts[res::IDC_OUTFILE] = "earlier.html";
-    dlg.m_strPage = "<html>\r\n";
-    dlg.OnCommand(res::IDC_SAVE);
-    EXPECT_EQ(layer.save_choosers.size(), 1u);
-    EXPECT_EQ(layer.texts[res::IDC_OUTFILE], "earlier.html");
-    EXPECT_TRUE(dlg.m_strOutPath.empty());
-    EXPECT_TRUE(std::filesystem::is_empty(tree.root()));
-    EXPECT_TRUE(layer.stop_messages.empty());
+    m_layer.texts[res::IDC_OUTFILE] = "earlier.html";
+    m_dlg.m_strPage = "<html>\r\n";
+    m_dlg.OnCommand(res::IDC_SAVE);
+    EXPECT_EQ(m_layer.save_choosers.size(), 1u);
+    EXPECT_EQ(m_layer.texts[res::IDC_OUTFILE], "earlier.html");
+    EXPECT_TRUE(m_dlg.m_strOutPath.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(m_tree.root()));
+    EXPECT_TRUE(m_layer.stop_messages.empty());
 }
 
 TEST_F(ListerDlgTest, SaveIsOfferedOnlyOnceThereIsAPage) {
-    EXPECT_FALSE(layer.IsEnabled(res::IDC_SAVE));
+    EXPECT_FALSE(m_layer.IsEnabled(res::IDC_SAVE));
     LayOutTwoCharts();
-    Search(tree.root());
-    EXPECT_FALSE(layer.IsEnabled(res::IDC_SAVE)) << "a search makes no page";
-    layer.checks[res::IDC_SHOWCLEAR] = true;  // no clear.dat: the run fails
-    dlg.OnCommand(res::IDC_MAKELIST);
-    EXPECT_FALSE(layer.IsEnabled(res::IDC_SAVE));
-    layer.checks[res::IDC_SHOWCLEAR] = false;
-    dlg.OnCommand(res::IDC_MAKELIST);
-    EXPECT_TRUE(layer.IsEnabled(res::IDC_SAVE));
+    Search(m_tree.root());
+    EXPECT_FALSE(m_layer.IsEnabled(res::IDC_SAVE)) << "a search makes no page";
+    m_layer.checks[res::IDC_SHOWCLEAR] = true;  // no clear.dat: the run fails
+    m_dlg.OnCommand(res::IDC_MAKELIST);
+    EXPECT_FALSE(m_layer.IsEnabled(res::IDC_SAVE));
+    m_layer.checks[res::IDC_SHOWCLEAR] = false;
+    m_dlg.OnCommand(res::IDC_MAKELIST);
+    EXPECT_TRUE(m_layer.IsEnabled(res::IDC_SAVE));
 }
 
 TEST_F(ListerDlgTest, FailedSaveShowsItsCauseAndKeepsPathAndFile) {
-    tree.File("plain.txt", "not a folder");
-    const std::string kept = tree.File("kept.html", "the page saved before");
+    m_tree.File("plain.txt", "not a folder");
+    const std::string kept = m_tree.File("kept.html", "the page saved before");
     struct Case {
         const char* what;
         std::string path;
@@ -253,36 +254,36 @@ TEST_F(ListerDlgTest, FailedSaveShowsItsCauseAndKeepsPathAndFile) {
     const Case cases[] = {
 #ifdef _WIN32
         // Windows tells a missing folder by ERROR_PATH_NOT_FOUND, a bad path.
-        {"folder does not exist", tree.Path("missing/out.html"), false, kBadPath},
-        {"path through a regular file", tree.Path("plain.txt/out.html"), false, kBadPath},
+        {"folder does not exist", m_tree.Path("missing/out.html"), false, kBadPath},
+        {"path through a regular file", m_tree.Path("plain.txt/out.html"), false, kBadPath},
 #else
-        {"folder does not exist", tree.Path("missing/out.html"), false, kNotFound},
-        {"path through a regular file", tree.Path("plain.txt/out.html"), false, kBadPath},
+        {"folder does not exist", m_tree.Path("missing/out.html"), false, kNotFound},
+        {"path through a regular file", m_tree.Path("plain.txt/out.html"), false, kBadPath},
         {"write fails over an existing file", kept, true, kUnexpected},
 #endif
     };
-    dlg.m_strPage = std::string(4096, 'x');
-    const std::string earlier = tree.Path("earlier.html");
-    layer.next_save_path = testing::ToNative(earlier);
-    dlg.OnCommand(res::IDC_SAVE);
-    ASSERT_EQ(layer.texts[res::IDC_OUTFILE], earlier);
+    m_dlg.m_strPage = std::string(4096, 'x');
+    const std::string earlier = m_tree.Path("earlier.html");
+    m_layer.next_save_path = testing::ToNative(earlier);
+    m_dlg.OnCommand(res::IDC_SAVE);
+    ASSERT_EQ(m_layer.texts[res::IDC_OUTFILE], earlier);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        layer.stop_messages.clear();
-        layer.next_save_path = testing::ToNative(c.path);
+        m_layer.stop_messages.clear();
+        m_layer.next_save_path = testing::ToNative(c.path);
         if (c.limit_writes) {
 #ifndef _WIN32
             const testing::ResourceLimit limit(RLIMIT_FSIZE, 64);
-            dlg.OnCommand(res::IDC_SAVE);
+            m_dlg.OnCommand(res::IDC_SAVE);
 #endif
         } else {
-            dlg.OnCommand(res::IDC_SAVE);
+            m_dlg.OnCommand(res::IDC_SAVE);
         }
-        ASSERT_EQ(layer.stop_messages.size(), 1u);
-        EXPECT_EQ(layer.stop_messages[0], c.path + c.message);
-        EXPECT_EQ(layer.texts[res::IDC_OUTFILE], earlier);
-        EXPECT_EQ(dlg.m_strOutPath, testing::ToNative(earlier));
+        ASSERT_EQ(m_layer.stop_messages.size(), 1u);
+        EXPECT_EQ(m_layer.stop_messages[0], c.path + c.message);
+        EXPECT_EQ(m_layer.texts[res::IDC_OUTFILE], earlier);
+        EXPECT_EQ(m_dlg.m_strOutPath, testing::ToNative(earlier));
     }
     EXPECT_EQ(testing::ReadWholeFile(kept), "the page saved before");
 }
@@ -308,18 +309,18 @@ TEST(ListerDlgFailureTest, AnyFailureOfACommandIsShownAndTheDialogGoesOn) {
 }
 
 TEST_F(ListerDlgTest, FolderChooserFillsTheFolderBoxUnlessCancelled) {
-    layer.texts[res::IDC_FOLDER] = "typed";
-    dlg.OnCommand(res::IDC_BROWSE);
-    EXPECT_EQ(layer.texts[res::IDC_FOLDER], "typed");
-    ASSERT_EQ(layer.folder_titles.size(), 1u);
-    EXPECT_EQ(layer.folder_titles[0],
+    m_layer.texts[res::IDC_FOLDER] = "typed";
+    m_dlg.OnCommand(res::IDC_BROWSE);
+    EXPECT_EQ(m_layer.texts[res::IDC_FOLDER], "typed");
+    ASSERT_EQ(m_layer.folder_titles.size(), 1u);
+    EXPECT_EQ(m_layer.folder_titles[0],
               "\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xcc\x91\x49\x91\xf0");  // フォルダの選択
 
-    const fs::NativeString chosen = testing::ToNative(testing::JoinPath(tree.root(), kFumenUtf8));
-    layer.next_folder = chosen;
-    dlg.OnCommand(res::IDC_BROWSE);
-    EXPECT_EQ(layer.texts[res::IDC_FOLDER], testing::JoinPath(tree.root(), kFumenSjis));
-    EXPECT_EQ(layer.GetControlPath(res::IDC_FOLDER), chosen) << "the box shows the folder itself";
+    const fs::NativeString chosen = testing::ToNative(testing::JoinPath(m_tree.root(), kFumenUtf8));
+    m_layer.next_folder = chosen;
+    m_dlg.OnCommand(res::IDC_BROWSE);
+    EXPECT_EQ(m_layer.texts[res::IDC_FOLDER], testing::JoinPath(m_tree.root(), kFumenSjis));
+    EXPECT_EQ(m_layer.GetControlPath(res::IDC_FOLDER), chosen) << "the box shows the folder itself";
 }
 
 TEST_F(ListerDlgTest, EnterBeepsAndEscIsDroppedOtherKeysPass) {
@@ -334,191 +335,191 @@ TEST_F(ListerDlgTest, EnterBeepsAndEscIsDroppedOtherKeysPass) {
         {ui::VirtualKey::kOther, false, 0},
     };
     for (const Case& c : cases) {
-        layer.beeps = 0;
-        EXPECT_EQ(dlg.PreTranslateMessage(ui::KeyMessage{c.key}), c.dropped);
-        EXPECT_EQ(layer.beeps, c.beeps);
+        m_layer.beeps = 0;
+        EXPECT_EQ(m_dlg.PreTranslateMessage(ui::KeyMessage{c.key}), c.dropped);
+        EXPECT_EQ(m_layer.beeps, c.beeps);
     }
-    EXPECT_TRUE(layer.ended_with.empty());
+    EXPECT_TRUE(m_layer.ended_with.empty());
 }
 
 TEST_F(ListerDlgTest, InitDialogAddsTheAboutEntryAndTheIcon) {
-    ASSERT_EQ(layer.system_menu.size(), 2u);
-    EXPECT_TRUE(layer.system_menu[0].separator);
-    EXPECT_FALSE(layer.system_menu[1].separator);
-    EXPECT_EQ(layer.system_menu[1].command, res::IDM_ABOUTBOX);
-    EXPECT_EQ(layer.system_menu[1].text,
+    ASSERT_EQ(m_layer.system_menu.size(), 2u);
+    EXPECT_TRUE(m_layer.system_menu[0].separator);
+    EXPECT_FALSE(m_layer.system_menu[1].separator);
+    EXPECT_EQ(m_layer.system_menu[1].command, res::IDM_ABOUTBOX);
+    EXPECT_EQ(m_layer.system_menu[1].text,
               "\xca\xde\xb0\xbc\xde\xae\xdd\x8f\xee\x95\xf1(KORVEL) (&A)...");  // ﾊﾞｰｼﾞｮﾝ情報
     const std::vector<std::pair<int, bool>> icons = {{res::IDR_MAINFRAME, true},
                                                      {res::IDR_MAINFRAME, false}};
-    EXPECT_EQ(layer.icons_set, icons);
-    EXPECT_EQ(layer.texts.at(res::IDC_SEARCHRESULT), "");
+    EXPECT_EQ(m_layer.icons_set, icons);
+    EXPECT_EQ(m_layer.texts.at(res::IDC_SEARCHRESULT), "");
 }
 
 TEST_F(ListerDlgTest, AboutEntryOpensTheAboutBoxWhateverTheLowBits) {
-    dlg.OnSysCommand(0x0010);
-    dlg.OnSysCommand(0x0013);
-    dlg.OnSysCommand(0xF060);  // close: the window system's own
-    EXPECT_EQ(layer.modal_templates, (std::vector<int>{res::IDD_ABOUTBOX, res::IDD_ABOUTBOX}));
+    m_dlg.OnSysCommand(0x0010);
+    m_dlg.OnSysCommand(0x0013);
+    m_dlg.OnSysCommand(0xF060);  // close: the window system's own
+    EXPECT_EQ(m_layer.modal_templates, (std::vector<int>{res::IDD_ABOUTBOX, res::IDD_ABOUTBOX}));
 }
 
 TEST_F(ListerDlgTest, AMissingSearchFolderIsReportedAndTheCountStays) {
     LayOutTwoCharts();
-    Search(tree.root());
-    ASSERT_EQ(layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "2");
-    const int beeps = layer.beeps;
-    for (const std::string& folder : {tree.Path("missing"), tree.Path("Top/a.bms")}) {
-        layer.stop_messages.clear();
+    Search(m_tree.root());
+    ASSERT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "2");
+    const int beeps = m_layer.beeps;
+    for (const std::string& folder : {m_tree.Path("missing"), m_tree.Path("Top/a.bms")}) {
+        m_layer.stop_messages.clear();
         Search(folder);
-        ASSERT_EQ(layer.stop_messages.size(), 1u);
-        EXPECT_EQ(layer.stop_messages[0],
-                  folder + (folder == tree.Path("missing") ? kNotFound : kBadPath));
-        EXPECT_EQ(layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "2");
-        EXPECT_EQ(dlg.m_search.finder.GetSize(), 2) << "the entries of the last search stay";
+        ASSERT_EQ(m_layer.stop_messages.size(), 1u);
+        EXPECT_EQ(m_layer.stop_messages[0],
+                  folder + (folder == m_tree.Path("missing") ? kNotFound : kBadPath));
+        EXPECT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "2");
+        EXPECT_EQ(m_dlg.m_search.finder.GetSize(), 2) << "the entries of the last search stay";
     }
-    EXPECT_EQ(layer.beeps, beeps);
+    EXPECT_EQ(m_layer.beeps, beeps);
     // An empty folder box still finds nothing, without a word.
-    layer.stop_messages.clear();
+    m_layer.stop_messages.clear();
     Search("");
-    EXPECT_EQ(layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "0");
-    EXPECT_TRUE(layer.stop_messages.empty());
+    EXPECT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "0");
+    EXPECT_TRUE(m_layer.stop_messages.empty());
 }
 
 TEST_F(ListerDlgTest, EveryFormatIsSearchedOnlyWithItsBox) {
     LayOutTwoCharts();
-    tree.File("Top/c.BME", kFullChart);
-    tree.File("Top/d.pms", kFullChart);
-    Search(tree.root());
-    EXPECT_EQ(layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "2");
-    layer.checks[res::IDC_ALLFORMATS] = true;
-    Search(tree.root());
-    EXPECT_EQ(layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "4");
+    m_tree.File("Top/c.BME", kFullChart);
+    m_tree.File("Top/d.pms", kFullChart);
+    Search(m_tree.root());
+    EXPECT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "2");
+    m_layer.checks[res::IDC_ALLFORMATS] = true;
+    Search(m_tree.root());
+    EXPECT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "4");
     // The layout box leaves it alone.
-    layer.checks[res::IDC_SUBFOLDERS] = true;
-    dlg.OnCommand(res::IDC_SUBFOLDERS);
-    EXPECT_TRUE(layer.IsChecked(res::IDC_ALLFORMATS));
-    EXPECT_TRUE(layer.IsEnabled(res::IDC_ALLFORMATS));
+    m_layer.checks[res::IDC_SUBFOLDERS] = true;
+    m_dlg.OnCommand(res::IDC_SUBFOLDERS);
+    EXPECT_TRUE(m_layer.IsChecked(res::IDC_ALLFORMATS));
+    EXPECT_TRUE(m_layer.IsEnabled(res::IDC_ALLFORMATS));
 }
 
 // While a run works off the window's thread: its button stops it, every
 // other control waits, and a run that does not finish changes nothing.
 TEST_F(ListerDlgTest, ARunInTheBackgroundCanBeStoppedAndChangesNothing) {
     LayOutTwoCharts();
-    Search(tree.root());
-    dlg.OnCommand(res::IDC_MAKELIST);
-    const Text page = dlg.m_strPage;
+    Search(m_tree.root());
+    m_dlg.OnCommand(res::IDC_MAKELIST);
+    const Text page = m_dlg.m_strPage;
     const Text stop = "\x92\x86\x8e\x7e";  // 中止
-    tree.File("Top/more.bms", kFullChart);
+    m_tree.File("Top/more.bms", kFullChart);
 
     for (const int command : {res::IDC_SEARCH, res::IDC_MAKELIST}) {
         SCOPED_TRACE(command);
-        const Text search_status = layer.texts[res::IDC_SEARCHRESULT];
-        const Text list_status = layer.texts[res::IDC_ANALYSIS];
-        const Text caption = layer.texts[command];
-        layer.hold_background = true;
-        dlg.OnCommand(command);
-        EXPECT_TRUE(dlg.IsRunning());
-        EXPECT_EQ(layer.texts[command], stop);
+        const Text search_status = m_layer.texts[res::IDC_SEARCHRESULT];
+        const Text list_status = m_layer.texts[res::IDC_ANALYSIS];
+        const Text caption = m_layer.texts[command];
+        m_layer.hold_background = true;
+        m_dlg.OnCommand(command);
+        EXPECT_TRUE(m_dlg.IsRunning());
+        EXPECT_EQ(m_layer.texts[command], stop);
         for (const int id :
              {res::IDC_BROWSE, res::IDC_SEARCH, res::IDC_MAKELIST, res::IDC_SAVE, res::IDC_FOLDER,
               res::IDC_SUBFOLDERS, res::IDC_SHOWCLEAR, res::IDC_BYJUKE, res::IDC_ALLFORMATS}) {
-            EXPECT_EQ(layer.IsEnabled(id), id == command) << id;
+            EXPECT_EQ(m_layer.IsEnabled(id), id == command) << id;
         }
-        EXPECT_FALSE(layer.menu_enabled.at(res::IDM_ABOUTBOX));
+        EXPECT_FALSE(m_layer.menu_enabled.at(res::IDM_ABOUTBOX));
 
-        dlg.OnCommand(command);  // 中止
-        layer.hold_background = false;
-        layer.RunHeld();
-        EXPECT_FALSE(dlg.IsRunning());
-        EXPECT_EQ(layer.texts[command], caption);
-        EXPECT_EQ(layer.texts[res::IDC_SEARCHRESULT], search_status);
-        EXPECT_EQ(layer.texts[res::IDC_ANALYSIS], list_status);
-        EXPECT_EQ(dlg.m_search.finder.GetSize(), 2);
-        EXPECT_EQ(dlg.m_strPage, page);
-        EXPECT_TRUE(layer.IsEnabled(res::IDC_SAVE));
-        EXPECT_TRUE(layer.menu_enabled.at(res::IDM_ABOUTBOX));
-        EXPECT_EQ(layer.wait_depth, 0);
-        EXPECT_TRUE(layer.stop_messages.empty());
+        m_dlg.OnCommand(command);  // 中止
+        m_layer.hold_background = false;
+        m_layer.RunHeld();
+        EXPECT_FALSE(m_dlg.IsRunning());
+        EXPECT_EQ(m_layer.texts[command], caption);
+        EXPECT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], search_status);
+        EXPECT_EQ(m_layer.texts[res::IDC_ANALYSIS], list_status);
+        EXPECT_EQ(m_dlg.m_search.finder.GetSize(), 2);
+        EXPECT_EQ(m_dlg.m_strPage, page);
+        EXPECT_TRUE(m_layer.IsEnabled(res::IDC_SAVE));
+        EXPECT_TRUE(m_layer.menu_enabled.at(res::IDM_ABOUTBOX));
+        EXPECT_EQ(m_layer.wait_depth, 0);
+        EXPECT_TRUE(m_layer.stop_messages.empty());
     }
 }
 
 TEST_F(ListerDlgTest, ProgressShowsInTheRunningCommandsBox) {
     LayOutTwoCharts();
-    Search(tree.root());
+    Search(m_tree.root());
     std::vector<Text> shown;
-    dlg.m_runHookForTesting = [&](int command, std::int32_t) {
+    m_dlg.m_runHookForTesting = [&](int command, std::int32_t) {
         if (command == res::IDC_MAKELIST) {
-            shown.push_back(layer.texts[res::IDC_ANALYSIS]);
+            shown.push_back(m_layer.texts[res::IDC_ANALYSIS]);
         }
     };
-    dlg.OnCommand(res::IDC_MAKELIST);
+    m_dlg.OnCommand(res::IDC_MAKELIST);
     // Before the second chart the box shows the first step; at the end the status.
     const Text progress =
         "\x89\xf0\x90\xcd\x92\x86\x81\x40\x81\x40\x81\x46\x81\x40";  // 解析中　　：　
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[1], progress + "0 / 2");
     EXPECT_EQ(shown[2], progress + "1 / 2");
-    EXPECT_EQ(layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "2");
+    EXPECT_EQ(m_layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "2");
 }
 
 TEST_F(ListerDlgTest, ClosingDuringARunStopsItThenEnds) {
     LayOutTwoCharts();
-    layer.Type(res::IDC_FOLDER, tree.root());
-    layer.hold_background = true;
-    dlg.OnCommand(res::IDC_SEARCH);
-    dlg.OnCommand(IDCANCEL);
-    EXPECT_TRUE(layer.ended_with.empty()) << "not before the run has stopped";
-    layer.RunHeld();
-    EXPECT_EQ(layer.ended_with, std::vector<int>{IDCANCEL});
-    EXPECT_EQ(dlg.m_search.finder.GetSize(), 0);
+    m_layer.Type(res::IDC_FOLDER, m_tree.root());
+    m_layer.hold_background = true;
+    m_dlg.OnCommand(res::IDC_SEARCH);
+    m_dlg.OnCommand(IDCANCEL);
+    EXPECT_TRUE(m_layer.ended_with.empty()) << "not before the run has stopped";
+    m_layer.RunHeld();
+    EXPECT_EQ(m_layer.ended_with, std::vector<int>{IDCANCEL});
+    EXPECT_EQ(m_dlg.m_search.finder.GetSize(), 0);
 }
 
 TEST_F(ListerDlgTest, OnlyCancelEndsTheDialog) {
     for (const int id : {res::IDC_SUBFOLDERS, res::IDC_SEARCH, IDCANCEL}) {
-        dlg.OnCommand(id);
+        m_dlg.OnCommand(id);
     }
-    EXPECT_EQ(layer.ended_with, std::vector<int>{IDCANCEL});
+    EXPECT_EQ(m_layer.ended_with, std::vector<int>{IDCANCEL});
 }
 
 // The list run lists what the last complete search found, with the clear
 // list of the folder it searched: the folder box may hold another folder by
 // then, typed or from a search that was stopped.
 TEST_F(ListerDlgTest, TheListRunTakesTheFolderOfTheSearchNotOfTheBox) {
-    tree.File("A/Jk/Song/a.bms", kFullChart);
-    tree.File("A/clear.dat", "Jk/Song/a.bms\r\n");
-    tree.File("B/Jk/Song/b.bms", kFullChart);
-    tree.File("B/clear.dat", "");
-    layer.checks[res::IDC_SHOWCLEAR] = true;
+    m_tree.File("A/Jk/Song/a.bms", kFullChart);
+    m_tree.File("A/clear.dat", "Jk/Song/a.bms\r\n");
+    m_tree.File("B/Jk/Song/b.bms", kFullChart);
+    m_tree.File("B/clear.dat", "");
+    m_layer.checks[res::IDC_SHOWCLEAR] = true;
     const std::string cleared_row = "<td nowrap align=center>" + testing::kClearedMark + "</td>";
 
-    Search(tree.Path("A"));
-    layer.Type(res::IDC_FOLDER, tree.Path("B"));
-    dlg.OnCommand(res::IDC_MAKELIST);
-    EXPECT_EQ(Count(dlg.m_strPage, cleared_row), 1u) << "A's chart with A's clear mark";
+    Search(m_tree.Path("A"));
+    m_layer.Type(res::IDC_FOLDER, m_tree.Path("B"));
+    m_dlg.OnCommand(res::IDC_MAKELIST);
+    EXPECT_EQ(Count(m_dlg.m_strPage, cleared_row), 1u) << "A's chart with A's clear mark";
 
     // A search of B, stopped: the last complete search is still A's.
-    layer.hold_background = true;
-    dlg.OnCommand(res::IDC_SEARCH);
-    dlg.OnCommand(res::IDC_SEARCH);  // 中止
-    layer.hold_background = false;
-    layer.RunHeld();
-    dlg.m_strPage.clear();
-    dlg.OnCommand(res::IDC_MAKELIST);
-    EXPECT_EQ(Count(dlg.m_strPage, cleared_row), 1u);
-    EXPECT_EQ(Count(dlg.m_strPage, "<tr>\r\n"), 1u);
-    EXPECT_TRUE(layer.stop_messages.empty());
+    m_layer.hold_background = true;
+    m_dlg.OnCommand(res::IDC_SEARCH);
+    m_dlg.OnCommand(res::IDC_SEARCH);  // 中止
+    m_layer.hold_background = false;
+    m_layer.RunHeld();
+    m_dlg.m_strPage.clear();
+    m_dlg.OnCommand(res::IDC_MAKELIST);
+    EXPECT_EQ(Count(m_dlg.m_strPage, cleared_row), 1u);
+    EXPECT_EQ(Count(m_dlg.m_strPage, "<tr>\r\n"), 1u);
+    EXPECT_TRUE(m_layer.stop_messages.empty());
 }
 
 #ifndef _WIN32  // under Wine a name is UTF-16 through and through
 // The box's characters are the folder: "x&#9829;" typed is the folder named
 // so, not the folder "x♥" whose text reads the same.
 TEST_F(ListerDlgTest, TheFolderTypedIsTheFolderSearched) {
-    tree.File("x\xE2\x99\xA5/Jk/Song/heart.bms", kFullChart);  // x♥
-    tree.File("x&#9829;/Jk/Song/a.bms", kFullChart);
-    tree.File("x&#9829;/Jk/Song/b.bms", kFullChart);
-    Search(tree.Path("x&#9829;"));
-    EXPECT_EQ(layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "2");
-    Search(tree.Path("x\xE2\x99\xA5"));
-    EXPECT_EQ(layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "1");
+    m_tree.File("x\xE2\x99\xA5/Jk/Song/heart.bms", kFullChart);  // x♥
+    m_tree.File("x&#9829;/Jk/Song/a.bms", kFullChart);
+    m_tree.File("x&#9829;/Jk/Song/b.bms", kFullChart);
+    Search(m_tree.Path("x&#9829;"));
+    EXPECT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "2");
+    Search(m_tree.Path("x\xE2\x99\xA5"));
+    EXPECT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "1");
 }
 #endif
 

@@ -39,23 +39,23 @@ QFont DialogFont(const QString& face, int point_size) {
     return font;
 }
 
-DialogUnits::DialogUnits(const QFont& font) : base_width_(1), base_height_(1) {
+DialogUnits::DialogUnits(const QFont& font) : m_baseWidth(1), m_baseHeight(1) {
     const QFontMetrics metrics(font);
     const int letters = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    base_width_ = std::max(1, MulDiv(letters, 1, 52));
-    base_height_ = std::max(1, metrics.height());
+    m_baseWidth = std::max(1, MulDiv(letters, 1, 52));
+    m_baseHeight = std::max(1, metrics.height());
 }
 
 DialogUnits::DialogUnits(int base_width, int base_height)
-    : base_width_(base_width), base_height_(base_height) {}
+    : m_baseWidth(base_width), m_baseHeight(base_height) {}
 
 int DialogUnits::ToPixelsX(int units) const {
-    return MulDiv(units, base_width_, 4);
+    return MulDiv(units, m_baseWidth, 4);
 }
 
 int DialogUnits::ToPixelsY(int units) const {
-    return MulDiv(units, base_height_, 8);
+    return MulDiv(units, m_baseHeight, 8);
 }
 
 QRect DialogUnits::ToPixels(const res::DialogRect& rect) const {

@@ -24,16 +24,16 @@ public:
     explicit DialogUnits(const QFont& font);
     DialogUnits(int base_width, int base_height);
 
-    int base_width() const { return base_width_; }
-    int base_height() const { return base_height_; }
+    int base_width() const { return m_baseWidth; }
+    int base_height() const { return m_baseHeight; }
 
     int ToPixelsX(int units) const;
     int ToPixelsY(int units) const;
     QRect ToPixels(const res::DialogRect& rect) const;
 
 private:
-    int base_width_;
-    int base_height_;
+    int m_baseWidth;
+    int m_baseHeight;
 };
 
 }  // namespace korvel::ui

@@ -44,7 +44,7 @@ constexpr int kIconPixels = 32;
 
 QtDialog::QtDialog(const res::DialogTemplate& dialog_template, DialogEvents& events,
                    QWidget* parent, const QString& font_family)
-    : QDialog(parent), events_(events), system_menu_(this) {
+    : QDialog(parent), m_events(events), m_systemMenu(this) {
     // A dialog-type window is left out of task bars and kept above its owner.
     Qt::WindowFlags flags = dialog_template.in_taskbar ? Qt::Window : Qt::Dialog;
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -63,7 +63,7 @@ QtDialog::QtDialog(const res::DialogTemplate& dialog_template, DialogEvents& eve
     setFont(dialog_font);
 
     for (const res::ControlTemplate& control : dialog_template.controls) {
-        widgets_.push_back(AddControl(control));
+        m_widgets.push_back(AddControl(control));
     }
     PlaceControls(dialog_template);
     NameEditBoxesByTheirGroups(dialog_template);
@@ -71,9 +71,9 @@ QtDialog::QtDialog(const res::DialogTemplate& dialog_template, DialogEvents& eve
 
 void QtDialog::PlaceControls(const res::DialogTemplate& dialog_template) {
     const DialogUnits units = UnitsThatFit(dialog_template, font(), *style());
-    for (std::size_t i = 0; i < widgets_.size(); ++i) {
+    for (std::size_t i = 0; i < m_widgets.size(); ++i) {
         const res::ControlTemplate& control = dialog_template.controls[i];
-        QWidget* widget = widgets_[i];
+        QWidget* widget = m_widgets[i];
         const QRect pixels = units.ToPixels(control.rect);
         if (control.kind == res::ControlKind::kIcon) {
             widget->setGeometry(pixels.x(), pixels.y(), kIconPixels, kIconPixels);
@@ -87,7 +87,7 @@ void QtDialog::PlaceControls(const res::DialogTemplate& dialog_template) {
 void QtDialog::NameEditBoxesByTheirGroups(const res::DialogTemplate& dialog_template) {
     // A screen reader names a box by its group's caption, as a sighted user
     // reads it.
-    for (std::size_t i = 0; i < widgets_.size(); ++i) {
+    for (std::size_t i = 0; i < m_widgets.size(); ++i) {
         const res::ControlTemplate& edit = dialog_template.controls[i];
         if (edit.kind != res::ControlKind::kEdit) {
             continue;
@@ -97,7 +97,7 @@ void QtDialog::NameEditBoxesByTheirGroups(const res::DialogTemplate& dialog_temp
             if (group.kind == res::ControlKind::kGroupBox && edit.rect.x >= outer.x &&
                 edit.rect.y >= outer.y && edit.rect.x + edit.rect.width <= outer.x + outer.width &&
                 edit.rect.y + edit.rect.height <= outer.y + outer.height) {
-                widgets_[i]->setAccessibleName(FromUtf8(group.text));
+                m_widgets[i]->setAccessibleName(FromUtf8(group.text));
                 break;
             }
         }
@@ -119,13 +119,13 @@ QWidget* QtDialog::AddControl(const res::ControlTemplate& control) {
             const bool is_default = control.kind == res::ControlKind::kDefPushButton;
             button->setAutoDefault(is_default);
             button->setDefault(is_default);
-            connect(button, &QPushButton::clicked, this, [this, id] { events_.OnCommand(id); });
+            connect(button, &QPushButton::clicked, this, [this, id] { m_events.OnCommand(id); });
             widget = button;
             break;
         }
         case res::ControlKind::kAutoCheckBox: {
             auto* box = new QCheckBox(text, this);
-            connect(box, &QCheckBox::clicked, this, [this, id] { events_.OnCommand(id); });
+            connect(box, &QCheckBox::clicked, this, [this, id] { m_events.OnCommand(id); });
             widget = box;
             break;
         }
@@ -170,22 +170,22 @@ QWidget* QtDialog::AddControl(const res::ControlTemplate& control) {
     }
     if (id != res::IDC_STATIC) {
         widget->setObjectName(QStringLiteral("id%1").arg(id));
-        controls_[id] = widget;
+        m_controls[id] = widget;
     }
     return widget;
 }
 
 QWidget* QtDialog::Control(int id) const {
-    const auto found = controls_.find(id);
-    return found != controls_.end() ? found->second : nullptr;
+    const auto found = m_controls.find(id);
+    return found != m_controls.end() ? found->second : nullptr;
 }
 
 void QtDialog::AppendSystemMenuSeparator() {
-    system_menu_.addSeparator();
+    m_systemMenu.addSeparator();
 }
 
 void QtDialog::AppendSystemMenuItem(unsigned command, const QString& text) {
-    QAction* action = system_menu_.addAction(text);
+    QAction* action = m_systemMenu.addAction(text);
     const qsizetype mnemonic = text.indexOf(QLatin1Char('&'));
     if (mnemonic >= 0 && mnemonic + 1 < text.size()) {
         // The entry is not on screen until the menu is open, so Alt and its
@@ -194,23 +194,23 @@ void QtDialog::AppendSystemMenuItem(unsigned command, const QString& text) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
-    connect(action, &QAction::triggered, this, [this, command] { events_.OnSysCommand(command); });
-    system_menu_items_[command] = action;
+    connect(action, &QAction::triggered, this, [this, command] { m_events.OnSysCommand(command); });
+    m_systemMenuItems[command] = action;
 }
 
 void QtDialog::EnableSystemMenuItem(unsigned command, bool enabled) {
-    const auto found = system_menu_items_.find(command);
-    if (found != system_menu_items_.end()) {
+    const auto found = m_systemMenuItems.find(command);
+    if (found != m_systemMenuItems.end()) {
         found->second->setEnabled(enabled);
     }
 }
 
 void QtDialog::accept() {
-    events_.OnCommand(IDOK);
+    m_events.OnCommand(IDOK);
 }
 
 void QtDialog::reject() {
-    events_.OnCommand(IDCANCEL);
+    m_events.OnCommand(IDCANCEL);
 }
 
 void QtDialog::showEvent(QShowEvent* event) {
@@ -229,15 +229,15 @@ bool QtDialog::eventFilter(QObject* watched, QEvent* event) {
     // key below.
     if (event->type() == QEvent::ContextMenu && watched == windowHandle() &&
         static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard &&
-        !system_menu_.isEmpty()) {
+        !m_systemMenu.isEmpty()) {
         return true;
     }
     if (event->type() == QEvent::KeyPress && watched == windowHandle()) {
         const auto* key_event = static_cast<QKeyEvent*>(event);
-        if (events_.PreTranslateMessage(KeyMessage{ToVirtualKey(key_event->key())})) {
+        if (m_events.PreTranslateMessage(KeyMessage{ToVirtualKey(key_event->key())})) {
             return true;
         }
-        if (key_event->key() == Qt::Key_Menu && !system_menu_.isEmpty()) {
+        if (key_event->key() == Qt::Key_Menu && !m_systemMenu.isEmpty()) {
             const QWidget* focus = focusWidget();
             const QWidget* anchor = focus != nullptr ? focus : this;
             ShowSystemMenu(anchor->mapToGlobal(QPoint(0, anchor->height())));
@@ -248,7 +248,7 @@ bool QtDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void QtDialog::contextMenuEvent(QContextMenuEvent* event) {
-    if (system_menu_.isEmpty()) {
+    if (m_systemMenu.isEmpty()) {
         QDialog::contextMenuEvent(event);
         return;
     }
@@ -256,7 +256,7 @@ void QtDialog::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void QtDialog::ShowSystemMenu(const QPoint& global_position) {
-    system_menu_.popup(global_position);
+    m_systemMenu.popup(global_position);
 }
 
 }  // namespace korvel::ui

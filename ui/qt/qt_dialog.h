@@ -38,7 +38,7 @@ public:
     void AppendSystemMenuItem(unsigned command, const QString& text);
     void EnableSystemMenuItem(unsigned command, bool enabled);
     // The context menu that stands in for the system menu.
-    QMenu& SystemMenu() { return system_menu_; }
+    QMenu& SystemMenu() { return m_systemMenu; }
 
     void accept() override;
     void reject() override;
@@ -54,11 +54,11 @@ private:
     void NameEditBoxesByTheirGroups(const res::DialogTemplate& dialog_template);
     void ShowSystemMenu(const QPoint& global_position);
 
-    DialogEvents& events_;
-    std::map<int, QWidget*> controls_;
-    std::vector<QWidget*> widgets_;  // every control, in template order
-    QMenu system_menu_;
-    std::map<unsigned, QAction*> system_menu_items_;
+    DialogEvents& m_events;
+    std::map<int, QWidget*> m_controls;
+    std::vector<QWidget*> m_widgets;  // every control, in template order
+    QMenu m_systemMenu;
+    std::map<unsigned, QAction*> m_systemMenuItems;
 };
 
 }  // namespace korvel::ui

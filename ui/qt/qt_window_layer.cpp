@@ -40,7 +40,7 @@ QtWindowLayer::QtWindowLayer() = default;
 
 QtWindowLayer::~QtWindowLayer() {
     // Work still running may post to the UI thread: let it end first.
-    background_.JoinAll();
+    m_background.JoinAll();
 }
 
 std::unique_ptr<QtDialog> QtWindowLayer::Open(int template_id, DialogEvents& events) {
@@ -48,11 +48,11 @@ std::unique_ptr<QtDialog> QtWindowLayer::Open(int template_id, DialogEvents& eve
     if (dialog_template == nullptr) {
         return nullptr;
     }
-    auto dialog = std::make_unique<QtDialog>(*dialog_template, events, Innermost(), font_family_);
+    auto dialog = std::make_unique<QtDialog>(*dialog_template, events, Innermost(), m_fontFamily);
     QtDialog* raw = dialog.get();
-    dialogs_.push_back(raw);
+    m_dialogs.push_back(raw);
     QObject::connect(raw, &QObject::destroyed, [this, raw] {
-        dialogs_.erase(std::remove(dialogs_.begin(), dialogs_.end(), raw), dialogs_.end());
+        m_dialogs.erase(std::remove(m_dialogs.begin(), m_dialogs.end(), raw), m_dialogs.end());
     });
     events.OnInitDialog();
     return dialog;
@@ -73,7 +73,7 @@ void QtWindowLayer::EndDialog(int result) {
 }
 
 QtDialog* QtWindowLayer::Innermost() const {
-    return dialogs_.empty() ? nullptr : dialogs_.back();
+    return m_dialogs.empty() ? nullptr : m_dialogs.back();
 }
 
 QWidget* QtWindowLayer::Control(int id) const {
@@ -189,8 +189,8 @@ void QtWindowLayer::EndWaitCursor() {
 }
 
 std::optional<QString> QtWindowLayer::Ask(QFileDialog& dialog) {
-    if (file_dialog_answer_) {
-        return file_dialog_answer_(dialog);
+    if (m_fileDialogAnswer) {
+        return m_fileDialogAnswer(dialog);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
@@ -232,8 +232,8 @@ std::optional<fs::NativeString> QtWindowLayer::ChooseSavePath(const SaveChooserS
 void QtWindowLayer::ShowStopMessage(const Text& text) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("KORVEL"), ToQString(text),
                     QMessageBox::Ok, Innermost());
-    if (message_box_answer_) {
-        message_box_answer_(box);
+    if (m_messageBoxAnswer) {
+        m_messageBoxAnswer(box);
         return;
     }
     box.exec();
@@ -244,11 +244,11 @@ void QtWindowLayer::ShowStopMessage(const Text& text) {
 namespace korvel::ui {
 
 void QtWindowLayer::RunInBackground(std::function<void()> work, std::function<void()> finished) {
-    background_.Run(std::move(work), std::move(finished));
+    m_background.Run(std::move(work), std::move(finished));
 }
 
 void QtWindowLayer::PostToUiThread(std::function<void()> task) {
-    QMetaObject::invokeMethod(&ui_thread_, std::move(task), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(&m_uiThread, std::move(task), Qt::QueuedConnection);
 }
 
 }  // namespace korvel::ui

@@ -41,13 +41,11 @@ public:
     // dialog stays the innermost one until it is destroyed.
     std::unique_ptr<QtDialog> Open(int template_id, DialogEvents& events);
 
-    void AnswerFileDialogsWith(FileDialogAnswer answer) { file_dialog_answer_ = std::move(answer); }
+    void AnswerFileDialogsWith(FileDialogAnswer answer) { m_fileDialogAnswer = std::move(answer); }
     // Shows the dialogs opened from now on in font family `family` instead of
     // the one the templates name.
-    void UseFontFamily(const QString& family) { font_family_ = family; }
-    void AnswerMessageBoxesWith(MessageBoxAnswer answer) {
-        message_box_answer_ = std::move(answer);
-    }
+    void UseFontFamily(const QString& family) { m_fontFamily = family; }
+    void AnswerMessageBoxesWith(MessageBoxAnswer answer) { m_messageBoxAnswer = std::move(answer); }
 
     int RunModal(int template_id, DialogEvents& events) override;
     void EndDialog(int result) override;
@@ -84,14 +82,14 @@ private:
     QWidget* Control(int id) const;
     std::optional<QString> Ask(QFileDialog& dialog);
 
-    std::vector<QtDialog*> dialogs_;  // open dialogs, the innermost last
-    FileDialogAnswer file_dialog_answer_;
-    MessageBoxAnswer message_box_answer_;
-    QString font_family_;
+    std::vector<QtDialog*> m_dialogs;  // open dialogs, the innermost last
+    FileDialogAnswer m_fileDialogAnswer;
+    MessageBoxAnswer m_messageBoxAnswer;
+    QString m_fontFamily;
     // Receives what other threads post; tasks still queued when the layer
     // goes are dropped with it.
-    QObject ui_thread_;
-    BackgroundThreads background_{
+    QObject m_uiThread;
+    BackgroundThreads m_background{
         [this](std::function<void()> task) { PostToUiThread(std::move(task)); }};
 };
 

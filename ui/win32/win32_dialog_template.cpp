@@ -16,7 +16,7 @@ constexpr WORD kStaticClass = 0x0082;
 // Appends WORDs and DWORDs in the template's little-endian layout.
 class Writer {
 public:
-    void Word(WORD value) { bytes_.push_back(value); }
+    void Word(WORD value) { m_bytes.push_back(value); }
     void Dword(DWORD value) {
         Word(static_cast<WORD>(value & 0xFFFF));
         Word(static_cast<WORD>(value >> 16));
@@ -30,22 +30,22 @@ public:
     }
     // Each control starts at a DWORD boundary.
     void AlignToDword() {
-        if (bytes_.size() % 2 != 0) {
+        if (m_bytes.size() % 2 != 0) {
             Word(0);
         }
     }
     std::vector<DWORD> Take() {
         AlignToDword();
-        std::vector<DWORD> dwords(bytes_.size() / 2);
+        std::vector<DWORD> dwords(m_bytes.size() / 2);
         for (std::size_t i = 0; i < dwords.size(); ++i) {
-            dwords[i] = static_cast<DWORD>(bytes_[2 * i]) | static_cast<DWORD>(bytes_[2 * i + 1])
-                                                                << 16;
+            dwords[i] = static_cast<DWORD>(m_bytes[2 * i]) | static_cast<DWORD>(m_bytes[2 * i + 1])
+                                                                 << 16;
         }
         return dwords;
     }
 
 private:
-    std::vector<WORD> bytes_;  // in WORDs
+    std::vector<WORD> m_bytes;  // in WORDs
 };
 
 WORD ClassOf(res::ControlKind kind) {

@@ -37,18 +37,18 @@ class ComPtr {
 public:
     ComPtr() = default;
     ~ComPtr() {
-        if (pointer_ != nullptr) {
-            pointer_->Release();
+        if (m_pointer != nullptr) {
+            m_pointer->Release();
         }
     }
     ComPtr(const ComPtr&) = delete;
     ComPtr& operator=(const ComPtr&) = delete;
-    Interface* operator->() const { return pointer_; }
-    Interface** Out() { return &pointer_; }
-    Interface* get() const { return pointer_; }
+    Interface* operator->() const { return m_pointer; }
+    Interface** Out() { return &m_pointer; }
+    Interface* get() const { return m_pointer; }
 
 private:
-    Interface* pointer_ = nullptr;
+    Interface* m_pointer = nullptr;
 };
 
 // The user's desktop folder, where the save chooser starts; empty when
@@ -76,21 +76,21 @@ struct Win32WindowLayer::Dialog {
     int result = 0;
 };
 
-Win32WindowLayer::Win32WindowLayer(HINSTANCE instance) : instance_(instance) {
+Win32WindowLayer::Win32WindowLayer(HINSTANCE instance) : m_instance(instance) {
     WNDCLASSW task_class{};
     task_class.lpfnWndProc = TaskWindowProc;
-    task_class.hInstance = instance_;
+    task_class.hInstance = m_instance;
     task_class.lpszClassName = kTaskWindowClass;
     ::RegisterClassW(&task_class);  // fails harmlessly when a second layer registers it again
-    task_window_ = ::CreateWindowExW(0, kTaskWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                                     instance_, nullptr);
-    ::SetWindowLongPtrW(task_window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    m_taskWindow = ::CreateWindowExW(0, kTaskWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                     m_instance, nullptr);
+    ::SetWindowLongPtrW(m_taskWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 Win32WindowLayer::~Win32WindowLayer() {
     // Work still running may post to the UI thread: let it end first.
-    background_.JoinAll();
-    ::DestroyWindow(task_window_);
+    m_background.JoinAll();
+    ::DestroyWindow(m_taskWindow);
 }
 
 // ---- Dialogs ---------------------------------------------------------------
@@ -106,13 +106,13 @@ HWND Win32WindowLayer::Open(int template_id, DialogEvents& events) {
     dialog->events = &events;
     Dialog* raw = dialog.get();
     const HWND owner = Innermost();
-    dialogs_.push_back(std::move(dialog));
+    m_dialogs.push_back(std::move(dialog));
     // WM_INITDIALOG, and so OnInitDialog, runs inside this call.
     const HWND window =
-        ::CreateDialogIndirectParamW(instance_, reinterpret_cast<LPCDLGTEMPLATEW>(memory.data()),
+        ::CreateDialogIndirectParamW(m_instance, reinterpret_cast<LPCDLGTEMPLATEW>(memory.data()),
                                      owner, DialogProc, reinterpret_cast<LPARAM>(raw));
     if (window == nullptr) {
-        dialogs_.pop_back();
+        m_dialogs.pop_back();
     }
     return window;
 }
@@ -123,7 +123,7 @@ int Win32WindowLayer::RunModal(int template_id, DialogEvents& events) {
     if (window == nullptr) {
         return -1;
     }
-    Dialog* dialog = dialogs_.back().get();
+    Dialog* dialog = m_dialogs.back().get();
     if (owner != nullptr) {
         ::EnableWindow(owner, FALSE);  // modal: the dialog below waits
     }
@@ -172,7 +172,7 @@ void Win32WindowLayer::Dispatch(MSG& message) {
         (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
         (message.hwnd == innermost || ::IsChild(innermost, message.hwnd))) {
         const KeyMessage key{KeyOf(message.wParam)};
-        if (dialogs_.back()->events->PreTranslateMessage(key)) {
+        if (m_dialogs.back()->events->PreTranslateMessage(key)) {
             return;
         }
     }
@@ -184,9 +184,9 @@ void Win32WindowLayer::Dispatch(MSG& message) {
 }
 
 void Win32WindowLayer::EndDialog(int result) {
-    if (!dialogs_.empty()) {
-        dialogs_.back()->ended = true;
-        dialogs_.back()->result = result;
+    if (!m_dialogs.empty()) {
+        m_dialogs.back()->ended = true;
+        m_dialogs.back()->result = result;
     }
 }
 
@@ -229,7 +229,7 @@ INT_PTR Win32WindowLayer::HandleDialogMessage(Dialog& dialog, UINT message, WPAR
             }
             return FALSE;
         case WM_SETCURSOR:
-            if (wait_depth_ > 0) {
+            if (m_waitDepth > 0) {
                 ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
                 ::SetWindowLongPtrW(dialog.window, DWLP_MSGRESULT, TRUE);
                 return TRUE;
@@ -237,11 +237,11 @@ INT_PTR Win32WindowLayer::HandleDialogMessage(Dialog& dialog, UINT message, WPAR
             return FALSE;
         case WM_NCDESTROY: {
             const auto found =
-                std::find_if(dialogs_.begin(), dialogs_.end(),
+                std::find_if(m_dialogs.begin(), m_dialogs.end(),
                              [&](const std::unique_ptr<Dialog>& d) { return d.get() == &dialog; });
             ::SetWindowLongPtrW(dialog.window, DWLP_USER, 0);
-            if (found != dialogs_.end()) {
-                dialogs_.erase(found);  // `dialog` is gone from here on
+            if (found != m_dialogs.end()) {
+                m_dialogs.erase(found);  // `dialog` is gone from here on
             }
             return FALSE;
         }
@@ -252,7 +252,7 @@ INT_PTR Win32WindowLayer::HandleDialogMessage(Dialog& dialog, UINT message, WPAR
 }
 
 HWND Win32WindowLayer::Innermost() const {
-    return dialogs_.empty() ? nullptr : dialogs_.back()->window;
+    return m_dialogs.empty() ? nullptr : m_dialogs.back()->window;
 }
 
 HWND Win32WindowLayer::Control(int id) const {
@@ -342,7 +342,7 @@ void Win32WindowLayer::SetIcon(Icon icon, bool big) {
         return;
     }
     // Shared icons of the system's sizes: the system frees them.
-    const HANDLE loaded = ::LoadImageW(instance_, MAKEINTRESOURCEW(icon.resource_id), IMAGE_ICON,
+    const HANDLE loaded = ::LoadImageW(m_instance, MAKEINTRESOURCEW(icon.resource_id), IMAGE_ICON,
                                        ::GetSystemMetrics(big ? SM_CXICON : SM_CXSMICON),
                                        ::GetSystemMetrics(big ? SM_CYICON : SM_CYSMICON),
                                        LR_DEFAULTCOLOR | LR_SHARED);
@@ -359,12 +359,12 @@ void Win32WindowLayer::Beep() {
 }
 
 void Win32WindowLayer::BeginWaitCursor() {
-    ++wait_depth_;
+    ++m_waitDepth;
     ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
 }
 
 void Win32WindowLayer::EndWaitCursor() {
-    if (wait_depth_ > 0 && --wait_depth_ == 0) {
+    if (m_waitDepth > 0 && --m_waitDepth == 0) {
         ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
     }
 }
@@ -374,8 +374,8 @@ void Win32WindowLayer::EndWaitCursor() {
 std::optional<fs::NativeString> Win32WindowLayer::ChooseFolder(const Text& title) {
     const std::wstring shown_title = ToScreen(title);
     std::optional<std::wstring> folder;
-    if (folder_answer_) {
-        folder = folder_answer_(shown_title);
+    if (m_folderAnswer) {
+        folder = m_folderAnswer(shown_title);
     } else {
         ComPtr<IFileOpenDialog> chooser;
         if (FAILED(::CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
@@ -426,8 +426,8 @@ std::optional<fs::NativeString> Win32WindowLayer::ChooseSavePath(
     chooser.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR |
                     (settings.overwrite_prompt ? OFN_OVERWRITEPROMPT : 0);
 
-    if (save_answer_) {
-        return save_answer_(chooser);
+    if (m_saveAnswer) {
+        return m_saveAnswer(chooser);
     }
     if (!::GetSaveFileNameW(&chooser)) {
         return std::nullopt;
@@ -439,8 +439,8 @@ void Win32WindowLayer::ShowStopMessage(const Text& text) {
     const std::wstring shown = ToScreen(text);
     const std::wstring caption = L"KORVEL";
     const UINT type = MB_OK | MB_ICONSTOP;
-    if (message_box_answer_) {
-        message_box_answer_(shown, caption, type);
+    if (m_messageBoxAnswer) {
+        m_messageBoxAnswer(shown, caption, type);
         return;
     }
     ::MessageBoxW(Innermost(), shown.c_str(), caption.c_str(), type);
@@ -449,24 +449,24 @@ void Win32WindowLayer::ShowStopMessage(const Text& text) {
 // ---- Background work ---------------------------------------------------------
 
 void Win32WindowLayer::RunInBackground(std::function<void()> work, std::function<void()> finished) {
-    background_.Run(std::move(work), std::move(finished));
+    m_background.Run(std::move(work), std::move(finished));
 }
 
 void Win32WindowLayer::PostToUiThread(std::function<void()> task) {
     {
-        const std::lock_guard<std::mutex> lock(tasks_mutex_);
-        tasks_.push_back(std::move(task));
+        const std::lock_guard<std::mutex> lock(m_tasksMutex);
+        m_tasks.push_back(std::move(task));
     }
     // Any loop on the UI thread dispatches it: the layer's own, a chooser's,
     // a message box's.
-    ::PostMessageW(task_window_, kRunPostedTasks, 0, 0);
+    ::PostMessageW(m_taskWindow, kRunPostedTasks, 0, 0);
 }
 
 void Win32WindowLayer::RunPostedTasks() {
     std::vector<std::function<void()>> tasks;
     {
-        const std::lock_guard<std::mutex> lock(tasks_mutex_);
-        tasks.swap(tasks_);
+        const std::lock_guard<std::mutex> lock(m_tasksMutex);
+        tasks.swap(m_tasks);
     }
     for (std::function<void()>& task : tasks) {
         task();

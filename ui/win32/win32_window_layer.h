@@ -50,11 +50,9 @@ public:
     // returns true or `timeout_ms` passes; returns `done()`.
     bool PumpMessagesUntil(const std::function<bool()>& done, DWORD timeout_ms);
 
-    void AnswerFolderChooserWith(FolderAnswer answer) { folder_answer_ = std::move(answer); }
-    void AnswerSaveChooserWith(SaveAnswer answer) { save_answer_ = std::move(answer); }
-    void AnswerMessageBoxesWith(MessageBoxAnswer answer) {
-        message_box_answer_ = std::move(answer);
-    }
+    void AnswerFolderChooserWith(FolderAnswer answer) { m_folderAnswer = std::move(answer); }
+    void AnswerSaveChooserWith(SaveAnswer answer) { m_saveAnswer = std::move(answer); }
+    void AnswerMessageBoxesWith(MessageBoxAnswer answer) { m_messageBoxAnswer = std::move(answer); }
 
     int RunModal(int template_id, DialogEvents& events) override;
     void EndDialog(int result) override;
@@ -98,17 +96,17 @@ private:
     HWND Innermost() const;
     HWND Control(int id) const;
 
-    HINSTANCE instance_;
-    std::vector<std::unique_ptr<Dialog>> dialogs_;  // open dialogs, the innermost last
-    int wait_depth_ = 0;
-    HWND task_window_ = nullptr;  // receives what other threads post
-    std::mutex tasks_mutex_;
-    std::vector<std::function<void()>> tasks_;
-    BackgroundThreads background_{
+    HINSTANCE m_instance;
+    std::vector<std::unique_ptr<Dialog>> m_dialogs;  // open dialogs, the innermost last
+    int m_waitDepth = 0;
+    HWND m_taskWindow = nullptr;  // receives what other threads post
+    std::mutex m_tasksMutex;
+    std::vector<std::function<void()>> m_tasks;
+    BackgroundThreads m_background{
         [this](std::function<void()> task) { PostToUiThread(std::move(task)); }};
-    FolderAnswer folder_answer_;
-    SaveAnswer save_answer_;
-    MessageBoxAnswer message_box_answer_;
+    FolderAnswer m_folderAnswer;
+    SaveAnswer m_saveAnswer;
+    MessageBoxAnswer m_messageBoxAnswer;
 };
 
 }  // namespace korvel::ui

@@ -156,7 +156,7 @@ NativeString AbsoluteFolder(const NativeString& folder) {
 
 // ---- Reading ---------------------------------------------------------------
 
-InputFile::InputFile(const NativeString& path, const Text& shown) : shown_(shown) {
+InputFile::InputFile(const NativeString& path, const Text& shown) : m_shown(shown) {
     Open(path);
 }
 
@@ -165,33 +165,33 @@ void InputFile::Open(const NativeString& path) {
     // writer. It changes nothing for a regular file, the only kind kept.
     UniqueFd fd(OpenNative(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (!fd.valid()) {
-        throw FileError::FromOsError(errno, shown_);
+        throw FileError::FromOsError(errno, m_shown);
     }
     struct stat info;
     if (Calls().fstat(fd.get(), &info) != 0) {
-        throw FileError::FromOsError(errno, shown_);
+        throw FileError::FromOsError(errno, m_shown);
     }
     if (!S_ISREG(info.st_mode)) {
         // A folder, FIFO, socket or device is nothing a chart or list is read from.
-        throw FileError::FromOsError(EISDIR, shown_);
+        throw FileError::FromOsError(EISDIR, m_shown);
     }
-    handle_ = fd.Release();
+    m_handle = fd.Release();
 }
 
 InputFile::~InputFile() {
-    if (handle_ >= 0) {
-        Calls().close(static_cast<int>(handle_));
+    if (m_handle >= 0) {
+        Calls().close(static_cast<int>(m_handle));
     }
 }
 
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
     for (;;) {
-        const ssize_t got = Calls().read(static_cast<int>(handle_), buffer, size);
+        const ssize_t got = Calls().read(static_cast<int>(m_handle), buffer, size);
         if (got >= 0) {
             return static_cast<std::size_t>(got);
         }
         if (errno != EINTR) {
-            throw FileError::FromOsError(errno, shown_);
+            throw FileError::FromOsError(errno, m_shown);
         }
     }
 }

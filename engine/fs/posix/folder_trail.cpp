@@ -69,12 +69,12 @@ public:
     OpenFolder() = default;
     ~OpenFolder() { Close(); }
     OpenFolder(OpenFolder&& other) noexcept
-        : dir_(std::exchange(other.dir_, nullptr)), listed_(other.listed_) {}
+        : m_dir(std::exchange(other.m_dir, nullptr)), m_listed(other.m_listed) {}
     OpenFolder& operator=(OpenFolder&& other) noexcept {
         if (this != &other) {
             Close();
-            dir_ = std::exchange(other.dir_, nullptr);
-            listed_ = other.listed_;
+            m_dir = std::exchange(other.m_dir, nullptr);
+            m_listed = other.m_listed;
         }
         return *this;
     }
@@ -85,36 +85,36 @@ public:
     // cannot be listed.
     bool Adopt(UniqueFd fd) {
         Close();
-        dir_ = Calls().fdopendir(fd.get());
-        if (dir_ == nullptr) {
+        m_dir = Calls().fdopendir(fd.get());
+        if (m_dir == nullptr) {
             return false;
         }
         fd.Release();
-        listed_ = false;
+        m_listed = false;
         return true;
     }
 
-    bool valid() const { return dir_ != nullptr; }
-    int fd() const { return ::dirfd(dir_); }
+    bool valid() const { return m_dir != nullptr; }
+    int fd() const { return ::dirfd(m_dir); }
 
     // The listing, from its first entry even when listed before.
     DIR* StartListing() {
-        if (listed_) {
-            ::rewinddir(dir_);
+        if (m_listed) {
+            ::rewinddir(m_dir);
         }
-        listed_ = true;
-        return dir_;
+        m_listed = true;
+        return m_dir;
     }
 
     void Close() {
-        if (dir_ != nullptr) {
-            Calls().closedir(std::exchange(dir_, nullptr));
+        if (m_dir != nullptr) {
+            Calls().closedir(std::exchange(m_dir, nullptr));
         }
     }
 
 private:
-    DIR* dir_ = nullptr;
-    bool listed_ = false;
+    DIR* m_dir = nullptr;
+    bool m_listed = false;
 };
 
 // Opens `name` in folder `folder_fd` for listing, with its identity.
@@ -132,8 +132,8 @@ OpenFolder OpenListed(int folder_fd, const char* name, FolderId& id) {
 
 struct FolderTrail::State {
     struct Level {
-        std::size_t name_begin = 0;  // where the folder's name starts in path_
-        std::size_t path_end = 0;    // where the folder's path ends in path_
+        std::size_t name_begin = 0;  // where the folder's name starts in m_path
+        std::size_t path_end = 0;    // where the folder's path ends in m_path
         FolderId id;
         OpenFolder folder;  // closed, to keep the bound, when not valid
     };
@@ -213,12 +213,12 @@ struct FolderTrail::State {
     }
 };
 
-FolderTrail::FolderTrail() : state_(std::make_unique<State>()) {}
+FolderTrail::FolderTrail() : m_state(std::make_unique<State>()) {}
 
 FolderTrail::~FolderTrail() = default;
 
 std::size_t FolderTrail::Depth() const {
-    return state_->levels.size();
+    return m_state->levels.size();
 }
 
 FolderTrail::Entered FolderTrail::EnterFirst(const NativeString& path) {
@@ -232,16 +232,16 @@ FolderTrail::Entered FolderTrail::EnterFirst(const NativeString& path) {
         }
         return {error == ENOTDIR ? Step::kNotAFolder : Step::kFailed, error};
     }
-    path_ = path;
+    m_path = path;
     const std::size_t slash = path.rfind(kNativeSeparator);
     const std::size_t name_begin = slash == NativeString::npos ? 0 : slash + 1;
-    state_->Push(name_begin, path_.size(), id, std::move(folder));
+    m_state->Push(name_begin, m_path.size(), id, std::move(folder));
     return {};
 }
 
 FolderTrail::Entered FolderTrail::Enter(const NativeString& name) {
-    State& state = *state_;
-    if (!state.Reopen(state.levels.size() - 1, path_)) {
+    State& state = *m_state;
+    if (!state.Reopen(state.levels.size() - 1, m_path)) {
         return {Step::kFailed, errno};
     }
     FolderId id;
@@ -253,26 +253,26 @@ FolderTrail::Entered FolderTrail::Enter(const NativeString& name) {
         return {Step::kAlreadyOnTrail, 0};
     }
     // The root's path already ends in its separator.
-    if (path_.empty() || path_.back() != kNativeSeparator) {
-        path_ += kNativeSeparator;
+    if (m_path.empty() || m_path.back() != kNativeSeparator) {
+        m_path += kNativeSeparator;
     }
-    const std::size_t name_begin = path_.size();
-    path_ += name;
-    state.Push(name_begin, path_.size(), id, std::move(folder));
+    const std::size_t name_begin = m_path.size();
+    m_path += name;
+    state.Push(name_begin, m_path.size(), id, std::move(folder));
     return {};
 }
 
 void FolderTrail::Leave() {
-    State& state = *state_;
+    State& state = *m_state;
     state.Close(state.levels.back());
     state.levels.pop_back();
-    path_.resize(state.levels.empty() ? 0 : state.levels.back().path_end);
+    m_path.resize(state.levels.empty() ? 0 : state.levels.back().path_end);
 }
 
 FolderTrail::Listing FolderTrail::List(const std::function<bool(const FolderEntry&)>& wanted) {
-    State& state = *state_;
+    State& state = *m_state;
     Listing listing;
-    if (!state.Reopen(state.levels.size() - 1, path_)) {
+    if (!state.Reopen(state.levels.size() - 1, m_path)) {
         listing.error = errno;
         return listing;
     }

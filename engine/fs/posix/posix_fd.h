@@ -28,33 +28,33 @@ constexpr int kPassThroughFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 class UniqueFd {
 public:
     UniqueFd() = default;
-    explicit UniqueFd(int fd) : fd_(fd) {}
+    explicit UniqueFd(int fd) : m_fd(fd) {}
     ~UniqueFd() { Reset(); }
-    UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
     UniqueFd& operator=(UniqueFd&& other) noexcept {
         if (this != &other) {
             Reset();
-            fd_ = std::exchange(other.fd_, -1);
+            m_fd = std::exchange(other.m_fd, -1);
         }
         return *this;
     }
     UniqueFd(const UniqueFd&) = delete;
     UniqueFd& operator=(const UniqueFd&) = delete;
 
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int Release() { return std::exchange(fd_, -1); }
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    int Release() { return std::exchange(m_fd, -1); }
     void Reset() {
-        if (fd_ >= 0) {
+        if (m_fd >= 0) {
             const int saved = errno;
-            Calls().close(fd_);
+            Calls().close(m_fd);
             errno = saved;
-            fd_ = -1;
+            m_fd = -1;
         }
     }
 
 private:
-    int fd_ = -1;
+    int m_fd = -1;
 };
 
 // The names of `path` between its separators; empty names (doubled or

@@ -230,7 +230,7 @@ NativeString AbsoluteFolder(const NativeString& folder) {
 
 // ---- Reading ---------------------------------------------------------------
 
-InputFile::InputFile(const NativeString& path, const Text& shown) : shown_(shown) {
+InputFile::InputFile(const NativeString& path, const Text& shown) : m_shown(shown) {
     Open(path);
 }
 
@@ -241,34 +241,34 @@ void InputFile::Open(const NativeString& path) {
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                     OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.valid()) {
-        throw FileError::FromOsError(static_cast<int>(::GetLastError()), shown_);
+        throw FileError::FromOsError(static_cast<int>(::GetLastError()), m_shown);
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileType(file.get()) != FILE_TYPE_DISK ||
         !::GetFileInformationByHandle(file.get(), &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         // A folder, pipe or device is nothing a chart or list is read from.
-        throw FileError::FromOsError(ERROR_ACCESS_DENIED, shown_);
+        throw FileError::FromOsError(ERROR_ACCESS_DENIED, m_shown);
     }
-    handle_ = reinterpret_cast<std::intptr_t>(file.Release());
+    m_handle = reinterpret_cast<std::intptr_t>(file.Release());
 }
 
 InputFile::~InputFile() {
-    if (handle_ != -1) {
-        ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+    if (m_handle != -1) {
+        ::CloseHandle(reinterpret_cast<HANDLE>(m_handle));
     }
 }
 
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
     constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
     DWORD got = 0;
-    if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), buffer,
+    if (!::ReadFile(reinterpret_cast<HANDLE>(m_handle), buffer,
                     static_cast<DWORD>(size < kMostAtOnce ? size : kMostAtOnce), &got, nullptr)) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) {
             return 0;
         }
-        throw FileError::FromOsError(static_cast<int>(error), shown_);
+        throw FileError::FromOsError(static_cast<int>(error), m_shown);
     }
     return got;
 }

@@ -100,7 +100,7 @@ bool ExistingPartIsFolder(NativeString path) {
 
 struct FolderTrail::State {
     struct Level {
-        std::size_t path_end = 0;  // where the folder's path ends in path_
+        std::size_t path_end = 0;  // where the folder's path ends in m_path
         FolderId id;
     };
     std::vector<Level> levels;
@@ -128,12 +128,12 @@ struct FolderTrail::State {
     }
 };
 
-FolderTrail::FolderTrail() : state_(std::make_unique<State>()) {}
+FolderTrail::FolderTrail() : m_state(std::make_unique<State>()) {}
 
 FolderTrail::~FolderTrail() = default;
 
 std::size_t FolderTrail::Depth() const {
-    return state_->levels.size();
+    return m_state->levels.size();
 }
 
 FolderTrail::Entered FolderTrail::EnterFirst(const NativeString& path) {
@@ -153,17 +153,17 @@ FolderTrail::Entered FolderTrail::EnterFirst(const NativeString& path) {
     if (!looked.is_folder) {
         return {Step::kNotAFolder, ERROR_DIRECTORY};
     }
-    path_ = path;
-    state_->levels.push_back(State::Level{path_.size(), looked.id});
+    m_path = path;
+    m_state->levels.push_back(State::Level{m_path.size(), looked.id});
     return {};
 }
 
 FolderTrail::Entered FolderTrail::Enter(const NativeString& name) {
-    State& state = *state_;
-    if (const int error = state.StillThere(path_); error != 0) {
+    State& state = *m_state;
+    if (const int error = state.StillThere(m_path); error != 0) {
         return {Step::kFailed, error};
     }
-    NativeString sub = Join(path_, name.c_str());
+    NativeString sub = Join(m_path, name.c_str());
     const Looked looked = LookAt(sub);
     if (!looked.opened) {
         return {Step::kFailed, static_cast<int>(looked.error)};
@@ -174,24 +174,24 @@ FolderTrail::Entered FolderTrail::Enter(const NativeString& name) {
     if (state.Holds(looked.id)) {
         return {Step::kAlreadyOnTrail, 0};
     }
-    path_ = std::move(sub);
-    state.levels.push_back(State::Level{path_.size(), looked.id});
+    m_path = std::move(sub);
+    state.levels.push_back(State::Level{m_path.size(), looked.id});
     return {};
 }
 
 void FolderTrail::Leave() {
-    State& state = *state_;
+    State& state = *m_state;
     state.levels.pop_back();
-    path_.resize(state.levels.empty() ? 0 : state.levels.back().path_end);
+    m_path.resize(state.levels.empty() ? 0 : state.levels.back().path_end);
 }
 
 FolderTrail::Listing FolderTrail::List(const std::function<bool(const FolderEntry&)>& wanted) {
     Listing listing;
-    listing.error = state_->StillThere(path_);
+    listing.error = m_state->StillThere(m_path);
     if (listing.error != 0) {
         return listing;
     }
-    const NativeString pattern = Join(path_, L"*");
+    const NativeString pattern = Join(m_path, L"*");
     WIN32_FIND_DATAW found{};
     HANDLE search = ::FindFirstFileExW(win32::ApiPath(pattern).c_str(), FindExInfoBasic, &found,
                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
@@ -208,7 +208,7 @@ FolderTrail::Listing FolderTrail::List(const std::function<bool(const FolderEntr
             continue;
         }
         entry.name.assign(found.cFileName);
-        entry.kind = KindOf(found, path_);
+        entry.kind = KindOf(found, m_path);
         if (wanted(entry)) {
             listing.entries.push_back(std::move(entry));
         }

@@ -12,9 +12,9 @@ constexpr std::size_t kPlainPathLimit = MAX_PATH - 12;
 
 void UniqueHandle::Reset(HANDLE handle) {
     if (valid()) {
-        ::CloseHandle(handle_);
+        ::CloseHandle(m_handle);
     }
-    handle_ = handle;
+    m_handle = handle;
 }
 
 std::wstring ApiPath(const std::wstring& path) {

@@ -12,9 +12,9 @@ namespace korvel::win32 {
 class UniqueHandle {
 public:
     UniqueHandle() = default;
-    explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
+    explicit UniqueHandle(HANDLE handle) : m_handle(handle) {}
     ~UniqueHandle() { Reset(); }
-    UniqueHandle(UniqueHandle&& other) noexcept : handle_(other.Release()) {}
+    UniqueHandle(UniqueHandle&& other) noexcept : m_handle(other.Release()) {}
     UniqueHandle& operator=(UniqueHandle&& other) noexcept {
         if (this != &other) {
             Reset(other.Release());
@@ -25,19 +25,19 @@ public:
     UniqueHandle& operator=(const UniqueHandle&) = delete;
 
     // True unless empty or INVALID_HANDLE_VALUE.
-    bool valid() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE get() const { return handle_; }
+    bool valid() const { return m_handle != nullptr && m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return m_handle; }
     // Gives up ownership and returns the handle.
     HANDLE Release() {
-        HANDLE handle = handle_;
-        handle_ = INVALID_HANDLE_VALUE;
+        HANDLE handle = m_handle;
+        m_handle = INVALID_HANDLE_VALUE;
         return handle;
     }
     // Closes the handle held, if any, and takes `handle`.
     void Reset(HANDLE handle = INVALID_HANDLE_VALUE);
 
 private:
-    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    HANDLE m_handle = INVALID_HANDLE_VALUE;
 };
 
 // `path` as the Win32 calls take it at any length: a path too long for the

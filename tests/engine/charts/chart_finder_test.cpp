@@ -89,15 +89,15 @@ std::string ReadChart(const fs::NativeString& native) {
 class ExampleTree : public ::testing::Test {
 protected:
     void SetUp() override {
-        tree_.File("S/JukeA/Song1/a.bms", "a");
-        tree_.File("S/Song2/b.bms", "b");
-        tree_.File("S/c.bms", "c");
-        tree_.File("S/JukeA/Song1/Deep/d.bms", "d");
+        m_tree.File("S/JukeA/Song1/a.bms", "a");
+        m_tree.File("S/Song2/b.bms", "b");
+        m_tree.File("S/c.bms", "c");
+        m_tree.File("S/JukeA/Song1/Deep/d.bms", "d");
     }
     std::string S(const std::string& relative = "") const {
-        return relative.empty() ? tree_.Path("S") : tree_.Path("S/" + relative);
+        return relative.empty() ? m_tree.Path("S") : m_tree.Path("S/" + relative);
     }
-    TempTree tree_;
+    TempTree m_tree;
 };
 
 TEST_F(ExampleTree, JukeLayoutListsSecondLevelChartsAndGathersTopDirectoryFirst) {
@@ -110,7 +110,7 @@ TEST_F(ExampleTree, JukeLayoutListsSecondLevelChartsAndGathersTopDirectoryFirst)
 TEST_F(ExampleTree, AllSubfoldersLayoutListsEveryChartInNameOrder) {
     for (const char* name : {"S/k/q.bms", "S/k/r/s.bms", "S/m.bms", "S/z/a.bms", "S/a/z.bms",
                              "S/Song2/e.bms", "S/Song2/f.bms"}) {
-        tree_.File(name);
+        m_tree.File(name);
     }
     // The folders and charts of a folder in one order, each folder scanned
     // whole where it stands.
@@ -132,7 +132,7 @@ TEST_F(ExampleTree, AllSubfoldersLayoutListsEveryChartInNameOrder) {
 }
 
 TEST_F(ExampleTree, FirstLevelFolderWithChartsAndSongFoldersGivesBothJukes) {
-    tree_.File("S/JukeA/top.bms");
+    m_tree.File("S/JukeA/top.bms");
     // Found in the order JukeA/Song1/a, JukeA/top, Song2/b; gathered, the two
     // "TOP DIRECTORY" entries turn round.
     EXPECT_EQ(Found(S(), CChartFinder::kJukeSearchFolder, true),
@@ -144,7 +144,7 @@ TEST_F(ExampleTree, RelativeAndUntidyFolderTextsGiveTheSameFullPaths) {
     const Entries juke = Found(S(), CChartFinder::kJukeSearchFolder);
     const Entries all = Found(S(), CChartFinder::kAllSubfolders);
     ASSERT_EQ(all.size(), 4u);
-    const testing::WorkingFolder in_root(tree_.root());
+    const testing::WorkingFolder in_root(m_tree.root());
     for (const std::string& folder :
          {std::string("S"), std::string("S/"), std::string("./S//"), std::string("S/JukeA/.."),
           std::string("S/JukeA/Song1/../../."), S() + "/", S() + "//JukeA/../"}) {
@@ -504,7 +504,7 @@ TEST(ChartFinder, ProgressAfterEachFolderCanStopTheScan) {
 class DeepChain {
 public:
     DeepChain(const std::string& base, std::size_t depth, const std::string& name)
-        : base_(base), name_(name), depth_(depth) {
+        : m_base(base), m_name(name), m_depth(depth) {
         int folder = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
         for (std::size_t i = 0; i < depth; ++i) {
             ::mkdirat(folder, name.c_str(), 0755);
@@ -517,17 +517,17 @@ public:
     // Takes the chain apart from the top: each folder's subfolder is first
     // moved up beside the chain, so no path ever grows long.
     ~DeepChain() {
-        const int base = ::open(base_.c_str(), O_RDONLY | O_DIRECTORY);
-        std::string top = name_;
-        for (std::size_t level = 1; level <= depth_; ++level) {
+        const int base = ::open(m_base.c_str(), O_RDONLY | O_DIRECTORY);
+        std::string top = m_name;
+        for (std::size_t level = 1; level <= m_depth; ++level) {
             const int folder = ::openat(base, top.c_str(), O_RDONLY | O_DIRECTORY);
             const std::string lifted = "lifted-" + std::to_string(level);
-            ::renameat(folder, name_.c_str(), base, lifted.c_str());
-            std::filesystem::remove_all(base_ + "/" + top);
+            ::renameat(folder, m_name.c_str(), base, lifted.c_str());
+            std::filesystem::remove_all(m_base + "/" + top);
             ::close(folder);
             top = lifted;
         }
-        std::filesystem::remove_all(base_ + "/" + top);
+        std::filesystem::remove_all(m_base + "/" + top);
         ::close(base);
     }
     DeepChain(const DeepChain&) = delete;
@@ -535,9 +535,9 @@ public:
 
     // Writes `content` to file `name` in the folder `level` folders down.
     void FileAt(std::size_t level, const std::string& name, const std::string& content) {
-        int folder = ::open(base_.c_str(), O_RDONLY | O_DIRECTORY);
+        int folder = ::open(m_base.c_str(), O_RDONLY | O_DIRECTORY);
         for (std::size_t i = 0; i < level; ++i) {
-            const int next = ::openat(folder, name_.c_str(), O_RDONLY | O_DIRECTORY);
+            const int next = ::openat(folder, m_name.c_str(), O_RDONLY | O_DIRECTORY);
             ::close(folder);
             folder = next;
         }
@@ -549,22 +549,22 @@ public:
     }
     // The same in the deepest folder.
     void File(const std::string& name, const std::string& content) {
-        FileAt(depth_, name, content);
+        FileAt(m_depth, name, content);
     }
     // The full path of `level` folders below the base.
     std::string Path(std::size_t level) const {
-        std::string path = base_;
+        std::string path = m_base;
         for (std::size_t i = 0; i < level; ++i) {
-            path += "/" + name_;
+            path += "/" + m_name;
         }
         return path;
     }
-    std::size_t depth() const { return depth_; }
+    std::size_t depth() const { return m_depth; }
 
 private:
-    std::string base_;
-    std::string name_;
-    std::size_t depth_;
+    std::string m_base;
+    std::string m_name;
+    std::size_t m_depth;
 };
 
 TEST(ChartFinder, PathsLongerThanPathMaxAreScannedAndOpened) {

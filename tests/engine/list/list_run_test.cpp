@@ -229,8 +229,8 @@ protected:
                 const std::string chart = id % 3 == 0
                                               ? "#TITLE " + title + "\r\n"
                                               : "#GENRE g\r\n#TITLE " + title + "\r\n#ARTIST a\r\n";
-                tree.File(std::string("S/") + folder + name, chart);
-                titles.push_back(title);
+                m_tree.File(std::string("S/") + folder + name, chart);
+                m_titles.push_back(title);
             }
         }
     }
@@ -246,14 +246,14 @@ protected:
         return found;
     }
 
-    TempTree tree;
-    std::vector<std::string> titles;
+    TempTree m_tree;
+    std::vector<std::string> m_titles;
 };
 
 TEST_F(AdversarialTree, EveryListedChartIsTheFileThatWasFound) {
     for (const bool subfolders : {false, true}) {
         SCOPED_TRACE(subfolders ? "every subfolder" : "juke layout");
-        const SearchResult search = RunSearch(SearchFolder(tree.Path("S")), {subfolders, false});
+        const SearchResult search = RunSearch(SearchFolder(m_tree.Path("S")), {subfolders, false});
         const ListResult list = RunList(search, ListOptions{false, !subfolders});
         ASSERT_EQ(list.outcome, RunOutcome::kDone);
         std::vector<std::string> listed = TitlesOn(WritePage(list));
@@ -261,7 +261,7 @@ TEST_F(AdversarialTree, EveryListedChartIsTheFileThatWasFound) {
         std::sort(listed.begin(), listed.end());
         EXPECT_EQ(std::unique(listed.begin(), listed.end()), listed.end()) << "each file once";
         // Every chart lies in a first-level or a song folder: both layouts list all.
-        std::vector<std::string> expected = titles;
+        std::vector<std::string> expected = m_titles;
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(listed, expected);
     }
@@ -270,7 +270,7 @@ TEST_F(AdversarialTree, EveryListedChartIsTheFileThatWasFound) {
 TEST_F(AdversarialTree, ReadingAheadGivesTheRowsOfReadingOneByOne) {
     for (const bool subfolders : {false, true}) {
         SCOPED_TRACE(subfolders ? "every subfolder" : "juke layout");
-        const SearchResult search = RunSearch(SearchFolder(tree.Path("S")), {subfolders, false});
+        const SearchResult search = RunSearch(SearchFolder(m_tree.Path("S")), {subfolders, false});
         const ListOptions options{false, !subfolders};
         const ListResult one_by_one = RunList(search, options, {}, 0);
         for (const unsigned readers : {1u, 3u, kDefaultReaders}) {

@@ -92,18 +92,18 @@ TEST(LineReaderTest, LinesOfEveryLengthAcrossBlocksAndChunks) {
 // Gives its bytes one at a time, as a slow pipe would.
 class TrickleSource : public ByteSource {
 public:
-    explicit TrickleSource(std::string bytes) : bytes_(std::move(bytes)) {}
+    explicit TrickleSource(std::string bytes) : m_bytes(std::move(bytes)) {}
     std::size_t Read(char* buffer, std::size_t size) override {
-        if (next_ == bytes_.size() || size == 0) {
+        if (m_next == m_bytes.size() || size == 0) {
             return 0;
         }
-        buffer[0] = bytes_[next_++];
+        buffer[0] = m_bytes[m_next++];
         return 1;
     }
 
 private:
-    std::string bytes_;
-    std::size_t next_ = 0;
+    std::string m_bytes;
+    std::size_t m_next = 0;
 };
 
 Lines AllLines(TextLineReader& reader) {

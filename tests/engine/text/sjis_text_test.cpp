@@ -5,9 +5,6 @@
 namespace korvel {
 namespace {
 
-// «ソフト» (ソ = 83 5C: its second byte is "\").
-constexpr TextView kSofuto = "\x83\x5C\x83\x74\x83\x67";
-
 TEST(SjisFind, CountsOnlyCharacterStarts) {
     struct Case {
         TextView text;

@@ -57,55 +57,55 @@ public:
 class WhenBoxShows {
 public:
     WhenBoxShows(const QWidget* main, std::function<void(QDialog&)> act) {
-        poll_.setInterval(10);
-        QObject::connect(&poll_, &QTimer::timeout, [this, main, act = std::move(act)] {
+        m_poll.setInterval(10);
+        QObject::connect(&m_poll, &QTimer::timeout, [this, main, act = std::move(act)] {
             auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (box != nullptr && box != main) {
-                poll_.stop();
+                m_poll.stop();
                 acted = true;
                 act(*box);
             }
         });
-        poll_.start();
-        watchdog_.setSingleShot(true);
-        QObject::connect(&watchdog_, &QTimer::timeout, [this, main] {
+        m_poll.start();
+        m_watchdog.setSingleShot(true);
+        QObject::connect(&m_watchdog, &QTimer::timeout, [this, main] {
             QWidget* box = QApplication::activeModalWidget();
             if (box != nullptr && box != main) {
                 timed_out = true;
                 box->hide();
             }
         });
-        watchdog_.start(5000);
+        m_watchdog.start(5000);
     }
     bool acted = false;
     bool timed_out = false;  // the box did not close when told to
 
 private:
-    QTimer poll_;
-    QTimer watchdog_;
+    QTimer m_poll;
+    QTimer m_watchdog;
 };
 
 class QtWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        layer.AnswerFileDialogsWith([this](QFileDialog& chooser) -> std::optional<QString> {
-            ++choosers;
-            return answer ? answer(chooser) : std::nullopt;
+        m_layer.AnswerFileDialogsWith([this](QFileDialog& chooser) -> std::optional<QString> {
+            ++m_choosers;
+            return m_answer ? m_answer(chooser) : std::nullopt;
         });
-        layer.AnswerMessageBoxesWith([this](QMessageBox& box) {
-            box_icons.push_back(box.icon());
-            box_texts.push_back(box.text());
+        m_layer.AnswerMessageBoxesWith([this](QMessageBox& box) {
+            m_boxIcons.push_back(box.icon());
+            m_boxTexts.push_back(box.text());
         });
-        dialog = layer.Open(res::IDD_MAIN, dlg);
-        ASSERT_NE(dialog, nullptr);
-        dialog->show();
-        dialog->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+        m_dialog = m_layer.Open(res::IDD_MAIN, m_dlg);
+        ASSERT_NE(m_dialog, nullptr);
+        m_dialog->show();
+        m_dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_dialog.get()));
     }
 
     template <class Widget>
     Widget* Find(int id) const {
-        auto* widget = dialog->findChild<Widget*>(QStringLiteral("id%1").arg(id));
+        auto* widget = m_dialog->findChild<Widget*>(QStringLiteral("id%1").arg(id));
         EXPECT_NE(widget, nullptr) << id;
         return widget;
     }
@@ -113,61 +113,61 @@ protected:
     // A key as the window system delivers it: to the window, for the focus.
     void Key(QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
         focus->setFocus();
-        QTest::keyClick(dialog->windowHandle(), key, modifiers);
+        QTest::keyClick(m_dialog->windowHandle(), key, modifiers);
     }
     void Click(int id) const { QTest::mouseClick(Find<QAbstractButton>(id), Qt::LeftButton); }
     // Waits until the search or list run under way has finished.
     void WaitForTheRun() const {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !dlg.IsRunning(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_dlg.IsRunning(); }, 10000));
     }
 
     // Answers the next chooser; nothing cancels it.
-    std::function<std::optional<QString>(QFileDialog&)> answer;
-    int choosers = 0;
-    std::vector<QMessageBox::Icon> box_icons;
-    std::vector<QString> box_texts;
+    std::function<std::optional<QString>(QFileDialog&)> m_answer;
+    int m_choosers = 0;
+    std::vector<QMessageBox::Icon> m_boxIcons;
+    std::vector<QString> m_boxTexts;
 
-    TempTree tree;
-    CountingLayer layer;
-    ui::CListerDlg dlg{layer};
-    std::unique_ptr<ui::QtDialog> dialog;
+    TempTree m_tree;
+    CountingLayer m_layer;
+    ui::CListerDlg m_dlg{m_layer};
+    std::unique_ptr<ui::QtDialog> m_dialog;
 };
 
 TEST_F(QtWindowTest, EachButtonRunsItsCommand) {
     // A Japanese folder name goes from the chooser through the box to the search.
-    tree.File(kFumenUtf8 + "/Top/a.bms", "#TITLE \x83\x5c\x83\x74\x83\x67\r\n");  // ソフト
-    const std::string folder = tree.Path(kFumenUtf8);
-    answer = [&](QFileDialog&) { return Q(folder); };
+    m_tree.File(kFumenUtf8 + "/Top/a.bms", "#TITLE \x83\x5c\x83\x74\x83\x67\r\n");  // ソフト
+    const std::string folder = m_tree.Path(kFumenUtf8);
+    m_answer = [&](QFileDialog&) { return Q(folder); };
     Click(res::IDC_BROWSE);
     EXPECT_EQ(BoxText(res::IDC_FOLDER), Q(folder));
 
     Click(res::IDC_SEARCH);
     WaitForTheRun();
     EXPECT_EQ(BoxText(res::IDC_SEARCHRESULT), QStringLiteral("検索ファイル　：　1"));
-    EXPECT_EQ(layer.beeps, 1);
+    EXPECT_EQ(m_layer.beeps, 1);
 
     Click(res::IDC_MAKELIST);
     WaitForTheRun();
     EXPECT_EQ(BoxText(res::IDC_ANALYSIS), QStringLiteral("解析エラー　　：　3"));
-    EXPECT_NE(dlg.m_strPage.find("\x83\x5c\x83\x74\x83\x67"), Text::npos);
-    EXPECT_EQ(layer.beeps, 2);
+    EXPECT_NE(m_dlg.m_strPage.find("\x83\x5c\x83\x74\x83\x67"), Text::npos);
+    EXPECT_EQ(m_layer.beeps, 2);
 
-    const std::string page = tree.Path(kFumenUtf8 + ".html");
-    answer = [&](QFileDialog&) { return Q(page); };
+    const std::string page = m_tree.Path(kFumenUtf8 + ".html");
+    m_answer = [&](QFileDialog&) { return Q(page); };
     Click(res::IDC_SAVE);
-    EXPECT_EQ(testing::ReadWholeFile(page), dlg.m_strPage);
+    EXPECT_EQ(testing::ReadWholeFile(page), m_dlg.m_strPage);
     EXPECT_EQ(BoxText(res::IDC_OUTFILE), Q(page));
 
     Click(res::IDC_SUBFOLDERS);
     EXPECT_TRUE(Find<QCheckBox>(res::IDC_SUBFOLDERS)->isChecked());
     EXPECT_FALSE(Find<QCheckBox>(res::IDC_SHOWCLEAR)->isEnabled());
     EXPECT_FALSE(Find<QCheckBox>(res::IDC_BYJUKE)->isEnabled());
-    EXPECT_TRUE(box_texts.empty());
+    EXPECT_TRUE(m_boxTexts.empty());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(QtWindowTest, EnterInTheFolderBoxBeepsAndPressesNothing) {
-    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+    for (QPushButton* button : m_dialog->findChildren<QPushButton*>()) {
         EXPECT_FALSE(button->isDefault()) << button->objectName().toStdString();
         EXPECT_FALSE(button->autoDefault()) << button->objectName().toStdString();
     }
@@ -180,10 +180,10 @@ TEST_F(QtWindowTest, EnterInTheFolderBoxBeepsAndPressesNothing) {
     Key(folder, Qt::Key_Return);
     Key(folder, Qt::Key_Enter, Qt::KeypadModifier);
     Key(Find<QPushButton>(res::IDC_SEARCH), Qt::Key_Return);
-    EXPECT_EQ(layer.beeps, 3);
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->result(), 0);
-    EXPECT_EQ(choosers, 0);                                // not 参照
+    EXPECT_EQ(m_layer.beeps, 3);
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_EQ(m_dialog->result(), 0);
+    EXPECT_EQ(m_choosers, 0);                              // not 参照
     EXPECT_EQ(BoxText(res::IDC_SEARCHRESULT), QString());  // not 検索
     EXPECT_EQ(folder->text(), QStringLiteral("譜面"));
 }
@@ -192,19 +192,19 @@ TEST_F(QtWindowTest, EscClosesNothingAndTheCloseBoxEndsTheDialog) {
     Key(Find<QLineEdit>(res::IDC_FOLDER), Qt::Key_Escape);
     Key(Find<QPushButton>(res::IDC_SAVE), Qt::Key_Escape);
     Key(Find<QCheckBox>(res::IDC_BYJUKE), Qt::Key_Escape);
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(layer.beeps, 0);
+    EXPECT_TRUE(m_dialog->isVisible());
+    EXPECT_EQ(m_layer.beeps, 0);
 
-    dialog->close();
-    EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(dialog->result(), IDCANCEL);
+    m_dialog->close();
+    EXPECT_FALSE(m_dialog->isVisible());
+    EXPECT_EQ(m_dialog->result(), IDCANCEL);
 }
 
 TEST_F(QtWindowTest, SaveChooserOffersTheSettingsAndKeepsTheWorkingFolder) {
     const QString working = QDir::currentPath();
     const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     const QString start = QDir(desktop).exists() ? desktop : working;
-    answer = [&](QFileDialog& chooser) -> std::optional<QString> {
+    m_answer = [&](QFileDialog& chooser) -> std::optional<QString> {
         EXPECT_EQ(chooser.acceptMode(), QFileDialog::AcceptSave);
         EXPECT_EQ(chooser.defaultSuffix(), QStringLiteral("html"));
         EXPECT_FALSE(chooser.testOption(QFileDialog::DontConfirmOverwrite));
@@ -220,7 +220,7 @@ TEST_F(QtWindowTest, SaveChooserOffersTheSettingsAndKeepsTheWorkingFolder) {
     Find<QLineEdit>(res::IDC_OUTFILE)->setText(QStringLiteral("earlier"));
     Find<QPushButton>(res::IDC_SAVE)->setEnabled(true);  // as after a list run
     Click(res::IDC_SAVE);
-    EXPECT_EQ(choosers, 1);
+    EXPECT_EQ(m_choosers, 1);
     EXPECT_EQ(QDir::currentPath(), working);
     EXPECT_EQ(BoxText(res::IDC_OUTFILE), QStringLiteral("earlier"));
 }
@@ -228,27 +228,27 @@ TEST_F(QtWindowTest, SaveChooserOffersTheSettingsAndKeepsTheWorkingFolder) {
 // The folder box edited after a search, then リスト作成: the page lists the
 // charts of the search with the clear marks of the folder searched.
 TEST_F(QtWindowTest, TheListRunTakesTheFolderOfTheSearchNotOfTheBox) {
-    tree.File("A/Jk/Song/a.bms", "#TITLE a\r\n");
-    tree.File("A/clear.dat", "Jk/Song/a.bms\r\n");
-    tree.File("B/Jk/Song/b.bms", "#TITLE b\r\n");
-    tree.File("B/clear.dat", "");
+    m_tree.File("A/Jk/Song/a.bms", "#TITLE a\r\n");
+    m_tree.File("A/clear.dat", "Jk/Song/a.bms\r\n");
+    m_tree.File("B/Jk/Song/b.bms", "#TITLE b\r\n");
+    m_tree.File("B/clear.dat", "");
     QLineEdit* folder = Find<QLineEdit>(res::IDC_FOLDER);
-    folder->setText(Q(tree.Path("A")));
+    folder->setText(Q(m_tree.Path("A")));
     Click(res::IDC_SEARCH);
     WaitForTheRun();
-    folder->setText(Q(tree.Path("B")));
+    folder->setText(Q(m_tree.Path("B")));
     Click(res::IDC_SHOWCLEAR);
     Click(res::IDC_MAKELIST);
     WaitForTheRun();
-    EXPECT_TRUE(box_texts.empty());
-    EXPECT_NE(dlg.m_strPage.find("<td nowrap align=center>a</td>"), Text::npos);
-    EXPECT_NE(dlg.m_strPage.find("<td nowrap align=center>" + testing::kClearedMark + "</td>"),
+    EXPECT_TRUE(m_boxTexts.empty());
+    EXPECT_NE(m_dlg.m_strPage.find("<td nowrap align=center>a</td>"), Text::npos);
+    EXPECT_NE(m_dlg.m_strPage.find("<td nowrap align=center>" + testing::kClearedMark + "</td>"),
               Text::npos);
-    EXPECT_EQ(dlg.m_strPage.find(testing::kNotClearedMark), Text::npos);
+    EXPECT_EQ(m_dlg.m_strPage.find(testing::kNotClearedMark), Text::npos);
 }
 
 TEST_F(QtWindowTest, FolderChooserTakesFoldersOnlyAndACancelKeepsTheBox) {
-    answer = [&](QFileDialog& chooser) -> std::optional<QString> {
+    m_answer = [&](QFileDialog& chooser) -> std::optional<QString> {
         EXPECT_EQ(chooser.windowTitle(), QStringLiteral("フォルダの選択"));
         EXPECT_EQ(chooser.fileMode(), QFileDialog::Directory);
         EXPECT_TRUE(chooser.testOption(QFileDialog::ShowDirsOnly));
@@ -256,32 +256,32 @@ TEST_F(QtWindowTest, FolderChooserTakesFoldersOnlyAndACancelKeepsTheBox) {
     };
     Find<QLineEdit>(res::IDC_FOLDER)->setText(QStringLiteral("/typed"));
     Click(res::IDC_BROWSE);
-    EXPECT_EQ(choosers, 1);
+    EXPECT_EQ(m_choosers, 1);
     EXPECT_EQ(BoxText(res::IDC_FOLDER), QStringLiteral("/typed"));
 }
 
 TEST_F(QtWindowTest, FileErrorsShowInTheStopBox) {
-    const std::string path = tree.Path("missing/" + kFumenUtf8 + ".html");
-    answer = [&](QFileDialog&) { return Q(path); };
+    const std::string path = m_tree.Path("missing/" + kFumenUtf8 + ".html");
+    m_answer = [&](QFileDialog&) { return Q(path); };
     Find<QPushButton>(res::IDC_SAVE)->setEnabled(true);  // as after a list run
     Click(res::IDC_SAVE);
-    ASSERT_EQ(box_texts.size(), 1u);
-    EXPECT_EQ(box_icons[0], QMessageBox::Critical);
-    EXPECT_EQ(box_texts[0], Q(path) + QStringLiteral(" が見つかりません。"));
+    ASSERT_EQ(m_boxTexts.size(), 1u);
+    EXPECT_EQ(m_boxIcons[0], QMessageBox::Critical);
+    EXPECT_EQ(m_boxTexts[0], Q(path) + QStringLiteral(" が見つかりません。"));
     EXPECT_EQ(BoxText(res::IDC_OUTFILE), QString());
-    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(m_dialog->isVisible());
 }
 
 TEST_F(QtWindowTest, AboutEntryIsTheContextMenuAndAltA) {
-    QMenu& menu = dialog->SystemMenu();
+    QMenu& menu = m_dialog->SystemMenu();
     const QList<QAction*> actions = menu.actions();
     ASSERT_EQ(actions.size(), 2);
     EXPECT_TRUE(actions[0]->isSeparator());
     EXPECT_EQ(actions[1]->text(), QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報(KORVEL) (&A)..."));
 
     QContextMenuEvent right_click(QContextMenuEvent::Mouse, QPoint(5, 5),
-                                  dialog->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(dialog.get(), &right_click);
+                                  m_dialog->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(m_dialog.get(), &right_click);
     EXPECT_TRUE(menu.isVisible());
     menu.hide();
     Key(Find<QPushButton>(res::IDC_SEARCH), Qt::Key_Menu);
@@ -295,8 +295,8 @@ TEST_F(QtWindowTest, AboutEntryIsTheContextMenuAndAltA) {
     folder->setFocus();
     QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(5, 5),
                               folder->mapToGlobal(QPoint(5, 5)));
-    QApplication::sendEvent(dialog->windowHandle(), &request);
-    QTest::keyClick(dialog->windowHandle(), Qt::Key_Menu);
+    QApplication::sendEvent(m_dialog->windowHandle(), &request);
+    QTest::keyClick(m_dialog->windowHandle(), Qt::Key_Menu);
     EXPECT_TRUE(menu.isVisible());
     int menus = 0;
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -307,7 +307,7 @@ TEST_F(QtWindowTest, AboutEntryIsTheContextMenuAndAltA) {
 
     // Alt+A opens the about box; the box is closed as soon as it shows.
     QString seen;
-    const WhenBoxShows closer(dialog.get(), [&](QDialog& box) {
+    const WhenBoxShows closer(m_dialog.get(), [&](QDialog& box) {
         seen = box.windowTitle();
         box.close();
     });
@@ -315,11 +315,11 @@ TEST_F(QtWindowTest, AboutEntryIsTheContextMenuAndAltA) {
     EXPECT_TRUE(closer.acted);
     EXPECT_FALSE(closer.timed_out);
     EXPECT_EQ(seen, QStringLiteral("ﾊﾞｰｼﾞｮﾝ情報 KORVEL"));
-    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(m_dialog->isVisible());
 }
 
 TEST_F(QtWindowTest, AboutBoxClosesWithOkEnterAndEsc) {
-    QAction* about = dialog->SystemMenu().actions().value(1);
+    QAction* about = m_dialog->SystemMenu().actions().value(1);
     ASSERT_NE(about, nullptr);
     struct Case {
         const char* how;
@@ -336,7 +336,7 @@ TEST_F(QtWindowTest, AboutBoxClosesWithOkEnterAndEsc) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
         QStringList labels;
-        const WhenBoxShows closer(dialog.get(), [&](QDialog& box) {
+        const WhenBoxShows closer(m_dialog.get(), [&](QDialog& box) {
             for (const QLabel* label : box.findChildren<QLabel*>()) {
                 labels << label->text();
             }
@@ -346,7 +346,7 @@ TEST_F(QtWindowTest, AboutBoxClosesWithOkEnterAndEsc) {
         EXPECT_TRUE(closer.acted);
         EXPECT_FALSE(closer.timed_out);
         EXPECT_TRUE(labels.contains(QStringLiteral("KORVEL Version " KORVEL_PROJECT_VERSION)));
-        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(m_dialog->isVisible());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 }
@@ -382,9 +382,9 @@ TEST(QtWindowKeysTest, EveryKeyDownIsOfferedOnceWhereverItEnds) {
 }
 
 TEST_F(QtWindowTest, ControlsFollowTheTemplateInAJapaneseFont) {
-    const QRect inside(QPoint(0, 0), dialog->size());
-    const QFontMetrics metrics(dialog->font());
-    for (QWidget* widget : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    const QRect inside(QPoint(0, 0), m_dialog->size());
+    const QFontMetrics metrics(m_dialog->font());
+    for (QWidget* widget : m_dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         if (qobject_cast<QMenu*>(widget) != nullptr) {
             continue;
         }
@@ -412,12 +412,12 @@ TEST_F(QtWindowTest, ControlsFollowTheTemplateInAJapaneseFont) {
                          res::IDC_BYJUKE,    res::IDC_ALLFORMATS, res::IDC_MAKELIST,
                          res::IDC_SAVE,      res::IDC_ANALYSIS,   res::IDC_OUTFILE};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
-        QWidget* from = dialog->Control(order[i]);
+        QWidget* from = m_dialog->Control(order[i]);
         QWidget* next = from->nextInFocusChain();
         while (next->focusPolicy() == Qt::NoFocus) {
             next = next->nextInFocusChain();
         }
-        EXPECT_EQ(next, dialog->Control(order[i + 1])) << order[i];
+        EXPECT_EQ(next, m_dialog->Control(order[i + 1])) << order[i];
     }
 }
 
@@ -482,33 +482,33 @@ TEST(QtWindowFontsTest, NoCaptionIsClippedInAnyFallbackFont) {
 class RunGate {
 public:
     // Holds the list run before chart `index`.
-    explicit RunGate(std::int32_t index) : index_(index) {}
+    explicit RunGate(std::int32_t index) : m_index(index) {}
     void operator()(int command, std::int32_t step) {
-        if (command != res::IDC_MAKELIST || step != index_) {
+        if (command != res::IDC_MAKELIST || step != m_index) {
             return;
         }
-        std::unique_lock<std::mutex> lock(mutex_);
-        reached_ = true;
-        open_.wait(lock, [this] { return released_; });
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_reached = true;
+        m_open.wait(lock, [this] { return m_released; });
     }
     bool reached() {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        return reached_;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_reached;
     }
     void Release() {
         {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            released_ = true;
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_released = true;
         }
-        open_.notify_all();
+        m_open.notify_all();
     }
 
 private:
-    std::int32_t index_;
-    std::mutex mutex_;
-    std::condition_variable open_;
-    bool reached_ = false;
-    bool released_ = false;
+    std::int32_t m_index;
+    std::mutex m_mutex;
+    std::condition_variable m_open;
+    bool m_reached = false;
+    bool m_released = false;
 };
 
 // Counts the paint events a widget gets.
@@ -528,37 +528,39 @@ protected:
     void SetUp() override {
         QtWindowTest::SetUp();
         for (int i = 0; i < 5; ++i) {
-            tree.File("Top/" + std::to_string(i) + ".bms", "#TITLE t\r\n#GENRE g\r\n");
+            m_tree.File("Top/" + std::to_string(i) + ".bms", "#TITLE t\r\n#GENRE g\r\n");
         }
-        Find<QLineEdit>(res::IDC_FOLDER)->setText(Q(tree.root()));
+        Find<QLineEdit>(res::IDC_FOLDER)->setText(Q(m_tree.root()));
         Click(res::IDC_SEARCH);
         WaitForTheRun();
         Click(res::IDC_MAKELIST);
         WaitForTheRun();
-        page = dlg.m_strPage;
-        ASSERT_FALSE(page.empty());
-        tree.File("Top/5.bms", "#TITLE new\r\n");
+        m_page = m_dlg.m_strPage;
+        ASSERT_FALSE(m_page.empty());
+        m_tree.File("Top/5.bms", "#TITLE new\r\n");
         Click(res::IDC_SEARCH);  // six charts now
         WaitForTheRun();
-        dlg.m_runHookForTesting = [this](int command, std::int32_t step) { gate(command, step); };
+        m_dlg.m_runHookForTesting = [this](int command, std::int32_t step) {
+            m_gate(command, step);
+        };
     }
     void TearDown() override {
-        gate.Release();
+        m_gate.Release();
         WaitForTheRun();
     }
     // Starts a list run and waits until it is held at the third chart.
     void StartHeld() {
         Click(res::IDC_MAKELIST);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return gate.reached(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_gate.reached(); }, 10000));
     }
 
-    RunGate gate{2};
-    Text page;
+    RunGate m_gate{2};
+    Text m_page;
 };
 
 TEST_F(QtLongRunTest, TheWindowPaintsAndShowsProgressWhileAListRuns) {
     StartHeld();
-    EXPECT_TRUE(dlg.IsRunning());
+    EXPECT_TRUE(m_dlg.IsRunning());
     // Progress of the charts before the held one, in the list run's box.
     EXPECT_TRUE(QTest::qWaitFor(
         [this] { return BoxText(res::IDC_ANALYSIS) == QStringLiteral("解析中　　：　1 / 6"); },
@@ -566,25 +568,25 @@ TEST_F(QtLongRunTest, TheWindowPaintsAndShowsProgressWhileAListRuns) {
         << BoxText(res::IDC_ANALYSIS).toStdString();
     EXPECT_EQ(Find<QPushButton>(res::IDC_MAKELIST)->text(), QStringLiteral("中止"));
     for (QWidget* control :
-         {dialog->Control(res::IDC_BROWSE), dialog->Control(res::IDC_SEARCH),
-          dialog->Control(res::IDC_SAVE), dialog->Control(res::IDC_FOLDER),
-          dialog->Control(res::IDC_SUBFOLDERS), dialog->Control(res::IDC_ALLFORMATS)}) {
+         {m_dialog->Control(res::IDC_BROWSE), m_dialog->Control(res::IDC_SEARCH),
+          m_dialog->Control(res::IDC_SAVE), m_dialog->Control(res::IDC_FOLDER),
+          m_dialog->Control(res::IDC_SUBFOLDERS), m_dialog->Control(res::IDC_ALLFORMATS)}) {
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
     }
     EXPECT_TRUE(Find<QPushButton>(res::IDC_MAKELIST)->isEnabled());
     // The window still handles its events: asked to repaint, it paints.
     PaintCounter counter;
-    QWidget* box = dialog->Control(res::IDC_SEARCHRESULT);
+    QWidget* box = m_dialog->Control(res::IDC_SEARCHRESULT);
     box->installEventFilter(&counter);
     box->update();
     EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 5000));
     box->removeEventFilter(&counter);
 
-    gate.Release();
+    m_gate.Release();
     WaitForTheRun();
     EXPECT_EQ(BoxText(res::IDC_ANALYSIS), QStringLiteral("解析エラー　　：　13"));
     EXPECT_EQ(Find<QPushButton>(res::IDC_MAKELIST)->text(), QStringLiteral("リスト作成"));
-    EXPECT_TRUE(dialog->Control(res::IDC_SAVE)->isEnabled());
+    EXPECT_TRUE(m_dialog->Control(res::IDC_SAVE)->isEnabled());
 }
 
 TEST_F(QtLongRunTest, StopLeavesEntriesPageAndBoxesAsTheyWere) {
@@ -592,26 +594,26 @@ TEST_F(QtLongRunTest, StopLeavesEntriesPageAndBoxesAsTheyWere) {
     const QString list_box = BoxText(res::IDC_ANALYSIS);
     StartHeld();
     Click(res::IDC_MAKELIST);  // 中止
-    gate.Release();
+    m_gate.Release();
     WaitForTheRun();
-    EXPECT_EQ(dlg.m_strPage, page);
-    EXPECT_EQ(dlg.m_search.finder.GetSize(), 6);
+    EXPECT_EQ(m_dlg.m_strPage, m_page);
+    EXPECT_EQ(m_dlg.m_search.finder.GetSize(), 6);
     EXPECT_EQ(BoxText(res::IDC_SEARCHRESULT), search_box);
     EXPECT_EQ(BoxText(res::IDC_ANALYSIS), list_box);
     EXPECT_EQ(Find<QPushButton>(res::IDC_MAKELIST)->text(), QStringLiteral("リスト作成"));
-    EXPECT_TRUE(dialog->Control(res::IDC_BROWSE)->isEnabled());
+    EXPECT_TRUE(m_dialog->Control(res::IDC_BROWSE)->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(box_texts.empty());
+    EXPECT_TRUE(m_boxTexts.empty());
 }
 
 TEST_F(QtLongRunTest, ClosingDuringARunEndsOnceTheRunHasStopped) {
     StartHeld();
-    dialog->close();
-    EXPECT_TRUE(dialog->isVisible()) << "not while the run holds the chart";
-    gate.Release();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !dialog->isVisible(); }, 5000));
-    EXPECT_EQ(dialog->result(), IDCANCEL);
-    EXPECT_EQ(dlg.m_strPage, page);
+    m_dialog->close();
+    EXPECT_TRUE(m_dialog->isVisible()) << "not while the run holds the chart";
+    m_gate.Release();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !m_dialog->isVisible(); }, 5000));
+    EXPECT_EQ(m_dialog->result(), IDCANCEL);
+    EXPECT_EQ(m_dlg.m_strPage, m_page);
 }
 
 }  // namespace

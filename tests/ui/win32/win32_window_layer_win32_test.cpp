@@ -92,12 +92,12 @@ void ExpectAsTheTemplate(HWND dialog, int id) {
 
 class Win32WindowTest : public ::testing::Test {
 protected:
-    Win32WindowLayer layer{::GetModuleHandleW(nullptr)};
+    Win32WindowLayer m_layer{::GetModuleHandleW(nullptr)};
 };
 
 TEST_F(Win32WindowTest, MainDialogAndAboutBoxAreTheTemplates) {
-    CListerDlg dlg(layer);
-    const HWND main = layer.Open(res::IDD_MAIN, dlg);
+    CListerDlg dlg(m_layer);
+    const HWND main = m_layer.Open(res::IDD_MAIN, dlg);
     ASSERT_NE(main, nullptr);
     ExpectAsTheTemplate(main, res::IDD_MAIN);
     EXPECT_NE(::GetWindowLongW(main, GWL_EXSTYLE) & WS_EX_APPWINDOW, 0) << "in the task bar";
@@ -115,8 +115,8 @@ TEST_F(Win32WindowTest, MainDialogAndAboutBoxAreTheTemplates) {
     ::GetMenuStringW(menu, res::IDM_ABOUTBOX, entry, 64, MF_BYCOMMAND);
     EXPECT_EQ(std::wstring(entry), L"ﾊﾞｰｼﾞｮﾝ情報(KORVEL) (&A)...");
 
-    CAboutDlg about(layer);
-    const HWND about_box = layer.Open(res::IDD_ABOUTBOX, about);
+    CAboutDlg about(m_layer);
+    const HWND about_box = m_layer.Open(res::IDD_ABOUTBOX, about);
     ASSERT_NE(about_box, nullptr);
     ExpectAsTheTemplate(about_box, res::IDD_ABOUTBOX);
     ::DestroyWindow(about_box);
@@ -142,14 +142,14 @@ public:
 
 TEST_F(Win32WindowTest, KeysPassTheDialogCodeFirstAndTheCloseBoxIsCancel) {
     Recorder recorder;
-    const HWND dialog = layer.Open(res::IDD_MAIN, recorder);
+    const HWND dialog = m_layer.Open(res::IDD_MAIN, recorder);
     ASSERT_NE(dialog, nullptr);
     const HWND folder_box = ::GetDlgItem(dialog, res::IDC_FOLDER);
     const auto press = [&](WPARAM key) {
         const std::size_t seen = recorder.keys.size();
         ::PostMessageW(folder_box, WM_KEYDOWN, key, 1);
-        EXPECT_TRUE(layer.PumpMessagesUntil([&] { return recorder.keys.size() > seen; }, 5000));
-        layer.PumpMessagesUntil([] { return false; }, 100);  // what would follow
+        EXPECT_TRUE(m_layer.PumpMessagesUntil([&] { return recorder.keys.size() > seen; }, 5000));
+        m_layer.PumpMessagesUntil([] { return false; }, 100);  // what would follow
     };
     press(VK_RETURN);
     press(VK_ESCAPE);
@@ -174,59 +174,59 @@ TEST_F(Win32WindowTest, KeysPassTheDialogCodeFirstAndTheCloseBoxIsCancel) {
 class MainDialogRunTest : public Win32WindowTest {
 protected:
     void SetUp() override {
-        dialog = layer.Open(res::IDD_MAIN, dlg);
-        ASSERT_NE(dialog, nullptr);
-        layer.AnswerMessageBoxesWith(
+        m_dialog = m_layer.Open(res::IDD_MAIN, m_dlg);
+        ASSERT_NE(m_dialog, nullptr);
+        m_layer.AnswerMessageBoxesWith(
             [this](const std::wstring& text, const std::wstring& caption, UINT type) {
-                messages.push_back(text);
+                m_messages.push_back(text);
                 EXPECT_EQ(caption, L"KORVEL");
                 EXPECT_EQ(type, static_cast<UINT>(MB_OK | MB_ICONSTOP));
             });
     }
     void TearDown() override {
-        if (dialog != nullptr) {
-            ::DestroyWindow(dialog);
+        if (m_dialog != nullptr) {
+            ::DestroyWindow(m_dialog);
         }
     }
 
     // Clicks button `id` and lets the loop run until the command's run ends.
     void Click(int id) {
-        ::SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                       reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
-        ASSERT_TRUE(layer.PumpMessagesUntil([this] { return !dlg.IsRunning(); }, kRunTimeoutMs))
+        ::SendMessageW(m_dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(m_dialog, id)));
+        ASSERT_TRUE(m_layer.PumpMessagesUntil([this] { return !m_dlg.IsRunning(); }, kRunTimeoutMs))
             << "the run did not end";
     }
 
-    std::wstring Shown(int id) const { return TextOf(::GetDlgItem(dialog, id)); }
+    std::wstring Shown(int id) const { return TextOf(::GetDlgItem(m_dialog, id)); }
 
-    TempTree tree;
-    CListerDlg dlg{layer};
-    HWND dialog = nullptr;
-    std::vector<std::wstring> messages;
+    TempTree m_tree;
+    CListerDlg m_dlg{m_layer};
+    HWND m_dialog = nullptr;
+    std::vector<std::wstring> m_messages;
 };
 
 TEST_F(MainDialogRunTest, SearchListAndSaveOnARealTree) {
     // 譜面/Song/a.bms, and Top/b.bms without genre and artist.
-    tree.File("\xE8\xAD\x9C\xE9\x9D\xA2/Song/a.bms",
-              "#GENRE Pop\r\n#TITLE a\r\n#PLAYLEVEL 3\r\n#ARTIST Ann\r\n");
-    tree.File("Top/b.bms", "#TITLE b\r\n#PLAYLEVEL 1\r\n");
-    ::SetWindowTextW(::GetDlgItem(dialog, res::IDC_FOLDER), ToNative(tree.root()).c_str());
+    m_tree.File("\xE8\xAD\x9C\xE9\x9D\xA2/Song/a.bms",
+                "#GENRE Pop\r\n#TITLE a\r\n#PLAYLEVEL 3\r\n#ARTIST Ann\r\n");
+    m_tree.File("Top/b.bms", "#TITLE b\r\n#PLAYLEVEL 1\r\n");
+    ::SetWindowTextW(::GetDlgItem(m_dialog, res::IDC_FOLDER), ToNative(m_tree.root()).c_str());
 
     Click(res::IDC_SEARCH);
     EXPECT_EQ(Shown(res::IDC_SEARCHRESULT), L"検索ファイル　：　2");
-    EXPECT_EQ(layer.GetControlText(res::IDC_SEARCHRESULT), testing::kSearchLabel + "2");
+    EXPECT_EQ(m_layer.GetControlText(res::IDC_SEARCHRESULT), testing::kSearchLabel + "2");
     EXPECT_EQ(Shown(res::IDC_SEARCH), L"検索") << "the button's caption is back";
-    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, res::IDC_SAVE))) << "no page yet";
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(m_dialog, res::IDC_SAVE))) << "no page yet";
 
     Click(res::IDC_MAKELIST);
     EXPECT_EQ(Shown(res::IDC_ANALYSIS), L"解析エラー　　：　2") << "b.bms lacks two fields";
-    ASSERT_FALSE(dlg.m_strPage.empty());
-    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(dialog, res::IDC_SAVE)));
+    ASSERT_FALSE(m_dlg.m_strPage.empty());
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(m_dialog, res::IDC_SAVE)));
 
     wchar_t working_before[MAX_PATH] = {};
     ::GetCurrentDirectoryW(MAX_PATH, working_before);
-    const std::string saved = tree.Path("\xE8\xAD\x9C\xE9\x9D\xA2.html");  // 譜面.html
-    layer.AnswerSaveChooserWith([&](const OPENFILENAMEW& chooser) {
+    const std::string saved = m_tree.Path("\xE8\xAD\x9C\xE9\x9D\xA2.html");  // 譜面.html
+    m_layer.AnswerSaveChooserWith([&](const OPENFILENAMEW& chooser) {
         EXPECT_EQ(std::wstring(chooser.lpstrFile), L"test");
         EXPECT_EQ(std::wstring(chooser.lpstrDefExt), L"html");
         // The three choices, each piece ended by NUL and the list by another;
@@ -242,34 +242,34 @@ TEST_F(MainDialogRunTest, SearchListAndSaveOnARealTree) {
         EXPECT_NE(chooser.Flags & OFN_OVERWRITEPROMPT, 0u);
         EXPECT_NE(chooser.Flags & OFN_HIDEREADONLY, 0u);
         EXPECT_NE(chooser.Flags & OFN_NOCHANGEDIR, 0u);
-        EXPECT_EQ(chooser.hwndOwner, dialog);
+        EXPECT_EQ(chooser.hwndOwner, m_dialog);
         return ToNative(saved);
     });
     Click(res::IDC_SAVE);
-    EXPECT_EQ(testing::ReadWholeFile(saved), dlg.m_strPage);
+    EXPECT_EQ(testing::ReadWholeFile(saved), m_dlg.m_strPage);
     EXPECT_EQ(Shown(res::IDC_OUTFILE), ToNative(saved));
     wchar_t working_after[MAX_PATH] = {};
     ::GetCurrentDirectoryW(MAX_PATH, working_after);
     EXPECT_EQ(std::wstring(working_after), std::wstring(working_before));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(m_messages.empty());
 }
 
 TEST_F(MainDialogRunTest, AMissingFolderShowsTheStopBoxAndTheChooserFillsTheBox) {
-    const std::string missing = tree.Path("missing");
-    ::SetWindowTextW(::GetDlgItem(dialog, res::IDC_FOLDER), ToNative(missing).c_str());
+    const std::string missing = m_tree.Path("missing");
+    ::SetWindowTextW(::GetDlgItem(m_dialog, res::IDC_FOLDER), ToNative(missing).c_str());
     Click(res::IDC_SEARCH);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0], ToNative(missing) + L" が見つかりません。");
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], ToNative(missing) + L" が見つかりません。");
     EXPECT_EQ(Shown(res::IDC_SEARCHRESULT), L"");
 
     std::vector<std::wstring> titles;
-    layer.AnswerFolderChooserWith([&](const std::wstring& title) {
+    m_layer.AnswerFolderChooserWith([&](const std::wstring& title) {
         titles.push_back(title);
-        return ToNative(tree.Path("\xE8\xAD\x9C\xE9\x9D\xA2"));  // 譜面
+        return ToNative(m_tree.Path("\xE8\xAD\x9C\xE9\x9D\xA2"));  // 譜面
     });
     Click(res::IDC_BROWSE);
     EXPECT_EQ(titles, std::vector<std::wstring>{L"フォルダの選択"});
-    EXPECT_EQ(Shown(res::IDC_FOLDER), ToNative(tree.Path("\xE8\xAD\x9C\xE9\x9D\xA2")));
+    EXPECT_EQ(Shown(res::IDC_FOLDER), ToNative(m_tree.Path("\xE8\xAD\x9C\xE9\x9D\xA2")));
 }
 
 }  // namespace
