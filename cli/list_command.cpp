@@ -9,6 +9,7 @@
 #include "fs/file_system.h"
 #include "list/list_run.h"
 #include "list/search_run.h"
+#include "page_folder.h"
 #include "terminal_progress.h"
 #include "terminal_text.h"
 #include "text/cp932_codec.h"
@@ -107,6 +108,9 @@ int Run(const CommandLine& line, const Streams& streams) {
 
 int RunListCommand(const CommandLine& line, const Streams& streams) {
     try {
+        if (line.page) {
+            CheckPageFolder(*line.page);  // before the search, which may take long
+        }
         return Run(line, streams);
     } catch (const std::exception& failure) {
         PrintLine(streams, ForTerminal(FailureMessage(failure)));

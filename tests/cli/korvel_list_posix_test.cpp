@@ -192,21 +192,27 @@ TEST_F(KorvelListTest, DoubleDashEndsTheOptions) {
     EXPECT_EQ(result.err, "検索ファイル　：　1\n解析エラー　　：　0\n");
 }
 
-TEST_F(KorvelListTest, UnwritablePageIsAFileErrorAndNoPageAppears) {
+// A page that cannot go where it is to go fails at once, not after a search
+// that may take minutes: no status line comes before the message. (Which
+// pages fail is page_folder_test's table.)
+TEST_F(KorvelListTest, PageIntoAMissingFolderOrANonFolderFailsBeforeTheSearch) {
     io_.File("plain", "a regular file");
     const struct {
         std::string page;
+        std::string folder;
         std::string message;
     } cases[] = {
-        {io_.Path("missing/page.html"), " が見つかりません。\n"},
-        {io_.Path("plain/page.html"), " は無効なﾊﾟｽです。\n"},
+        {io_.Path("missing/page.html"), Collection(), " が見つかりません。\n"},
+        {io_.Path("plain/page.html"), Collection(), " は無効なﾊﾟｽです。\n"},
+        // The page is looked at first, so its trouble is the one named.
+        {io_.Path("missing/page.html"), tree_.Path("nowhere"), " が見つかりません。\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
-        const ChildResult result = Run({Collection(), "-o", c.page});
+        const ChildResult result = Run({c.folder, "-o", c.page});
         EXPECT_EQ(result.exit_status, 1);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "検索ファイル　：　3\n解析エラー　　：　2\n" + c.page + c.message);
+        EXPECT_EQ(result.err, c.page + c.message);
         EXPECT_FALSE(std::filesystem::exists(c.page));
     }
 }
