@@ -115,7 +115,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # (libqt6gui6 brings the X11 platform plugin).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(KORVEL_BUILD_UI)
-  # The window's texts are Japanese.
+  # The window's texts are Japanese, and so are Qt's own choosers and buttons
+  # with Qt's translations (dpkg-shlibdeps adds the libraries after these).
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic | fonts-noto-cjk")
 endif()
 
