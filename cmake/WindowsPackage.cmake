@@ -1,6 +1,8 @@
 # What Windows users get, from what `cmake --install` installs: korvel.exe,
 # korvel-list.exe, the player's guide in Japanese and English and the licence,
-# side by side. `cpack -G ZIP` packs them as korvel-<version>-win64.zip.
+# side by side.
+#   cpack -G ZIP                      korvel-<version>-win64.zip
+#   cmake --build . -t korvel_setup   korvel-<version>-setup.exe (NSIS)
 
 # korvel_windows_text(<out-var> <source> <name> [BOM]): the text file `source`
 # as Notepad of any Windows version shows it, written to the build folder as
@@ -31,3 +33,38 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME korvel-${PROJECT_VERSION}-win64)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# The installer: the build installed (stripped) into a folder of its own,
+# packed by makensis with res/win32/korvel-setup.nsi.
+find_program(MAKENSIS_EXECUTABLE makensis)
+if(MAKENSIS_EXECUTABLE)
+  set(setup ${PROJECT_BINARY_DIR}/korvel-${PROJECT_VERSION}-setup.exe)
+  set(staging ${PROJECT_BINARY_DIR}/setup-staging)
+  set(script ${PROJECT_SOURCE_DIR}/res/win32/korvel-setup.nsi)
+  # The program icon, which ui/ makes for korvel.exe.
+  set(icon ${PROJECT_BINARY_DIR}/ui/korvel.ico)
+  set(version_parts ${PROJECT_VERSION_MAJOR} ${PROJECT_VERSION_MINOR} 0 0)
+  if(NOT PROJECT_VERSION_PATCH STREQUAL "")
+    list(REMOVE_AT version_parts 2)
+    list(INSERT version_parts 2 ${PROJECT_VERSION_PATCH})
+  endif()
+  list(JOIN version_parts "." version_quad)
+  set(links "")
+  if(NOT KORVEL_HOMEPAGE STREQUAL "")
+    list(APPEND links "-DHOMEPAGE=${KORVEL_HOMEPAGE}")
+  endif()
+  if(NOT KORVEL_BUGTRACKER STREQUAL "")
+    list(APPEND links "-DBUGTRACKER=${KORVEL_BUGTRACKER}")
+  endif()
+  add_custom_command(OUTPUT ${setup}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${staging}
+    COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${staging} --strip
+    COMMAND ${MAKENSIS_EXECUTABLE} -V2 -WX -INPUTCHARSET UTF8
+      -DVERSION=${PROJECT_VERSION} -DVERSION_QUAD=${version_quad}
+      -DSTAGING=${staging} -DICON=${icon} -DOUTFILE=${setup} ${links}
+      ${script}
+    DEPENDS korvel korvel-list ${script} ${guide_ja} ${guide_en} ${license}
+    COMMENT "Making korvel-${PROJECT_VERSION}-setup.exe"
+    VERBATIM)
+  add_custom_target(korvel_setup DEPENDS ${setup})
+endif()
