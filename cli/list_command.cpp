@@ -9,6 +9,7 @@
 #include "fs/file_system.h"
 #include "list/list_run.h"
 #include "list/search_run.h"
+#include "page_folder.h"
 #include "terminal_progress.h"
 #include "terminal_text.h"
 #include "text/cp932_codec.h"
@@ -103,10 +104,19 @@ int Run(const CommandLine& line, const Streams& streams) {
     return kExitDone;
 }
 
+int ReportUsageError(const Streams& streams, const std::string& reason) {
+    WriteErrorText(streams.err, "korvel-list: " + reason + "\n" + UsageText() +
+                                    "\nTry 'korvel-list --help' for more information.\n");
+    return kExitUsage;
+}
+
 }  // namespace
 
 int RunListCommand(const CommandLine& line, const Streams& streams) {
     try {
+        if (line.page) {
+            CheckPageFolder(*line.page);  // before the search, which may take long
+        }
         return Run(line, streams);
     } catch (const std::exception& failure) {
         PrintLine(streams, ForTerminal(FailureMessage(failure)));
@@ -124,11 +134,15 @@ int Main(const std::vector<fs::NativeString>& args, const Streams& streams) {
             std::fputs((VersionText() + "\n").c_str(), streams.out);
             return std::fflush(streams.out) == 0 ? kExitDone : kExitFailed;
         case ParsedCommandLine::Kind::kUsageError:
-            WriteErrorText(streams.err, "korvel-list: " + parsed.error + "\n" + UsageText() +
-                                            "\nTry 'korvel-list --help' for more information.\n");
-            return kExitUsage;
+            return ReportUsageError(streams, parsed.error);
         case ParsedCommandLine::Kind::kRun:
             break;
+    }
+    // Shift_JIS bytes only garble a UTF-8 terminal; "-o -" still sends them
+    // there.
+    if (!parsed.line.page && !parsed.line.page_to_standard_output && IsTerminal(streams.out)) {
+        return ReportUsageError(streams,
+                                "the page is Shift_JIS HTML; give -o PAGE or send it to a pipe");
     }
     return RunListCommand(parsed.line, streams);
 }

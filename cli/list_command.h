@@ -28,7 +28,9 @@ struct Streams {
 int RunListCommand(const CommandLine& line, const Streams& streams);
 
 // Handles a whole command line (`args` without the program name): usage
-// errors, help and version included.
+// errors, help and version included. Without "-o" the page goes to
+// `streams.out`, unless that is a terminal: then nothing runs and the answer
+// is kExitUsage.
 int Main(const std::vector<fs::NativeString>& args, const Streams& streams);
 
 }  // namespace korvel::cli

@@ -1,5 +1,9 @@
 #include "options.h"
 
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+
 #include "korvel_version.h"
 #include "terminal_text.h"
 
@@ -32,6 +36,71 @@ bool IsOption(const fs::NativeString& arg) {
     return arg.size() >= 2 && arg[0] == static_cast<fs::NativeChar>('-');
 }
 
+// True for a unit that continues a character: a UTF-8 continuation byte, or
+// the low half of a UTF-16 surrogate pair.
+bool IsContinuation(fs::NativeChar unit) {
+    const std::uint32_t value = static_cast<std::make_unsigned_t<fs::NativeChar>>(unit);
+    if constexpr (sizeof(fs::NativeChar) == 1) {
+        return (value & 0xC0u) == 0x80u;
+    } else {
+        return value >= 0xDC00u && value <= 0xDFFFu;
+    }
+}
+
+// The whole character that begins at `arg[at]`, so a message never shows
+// half of one.
+fs::NativeString CharacterAt(const fs::NativeString& arg, std::size_t at) {
+    std::size_t end = at + 1;
+    while (end < arg.size() && IsContinuation(arg[end])) {
+        ++end;
+    }
+    return arg.substr(at, end - at);
+}
+
+// Takes `value` as the page of "-o"; a usage error when it cannot be one.
+std::optional<ParsedCommandLine> TakePage(const fs::NativeString& value, CommandLine& line) {
+    if (line.page || line.page_to_standard_output) {
+        return UsageError("-o given more than once");
+    }
+    if (value.empty()) {
+        return UsageError("-o needs a value");
+    }
+    if (Is(value, "-")) {
+        line.page_to_standard_output = true;
+    } else {
+        line.page = value;
+    }
+    return std::nullopt;
+}
+
+// Reads the short options of `args[i]`, one letter after another as GNU tools
+// do: "-v", "-vo PAGE", "-voPAGE". An "-o" takes the rest of the argument as
+// its value, or else the next argument (then `i` moves on to it). Returns the
+// result when a letter decides it (help, a usage error).
+std::optional<ParsedCommandLine> ReadShortOptions(const std::vector<fs::NativeString>& args,
+                                                  std::size_t& i, CommandLine& line) {
+    const fs::NativeString& arg = args[i];
+    for (std::size_t at = 1; at < arg.size(); ++at) {
+        const fs::NativeChar letter = arg[at];
+        if (letter == static_cast<fs::NativeChar>('v')) {
+            line.verbose = true;
+        } else if (letter == static_cast<fs::NativeChar>('h')) {
+            return Only(ParsedCommandLine::Kind::kHelp);
+        } else if (letter == static_cast<fs::NativeChar>('o')) {
+            if (at + 1 < arg.size()) {
+                return TakePage(arg.substr(at + 1), line);
+            }
+            if (i + 1 < args.size()) {
+                return TakePage(args[++i], line);
+            }
+            return UsageError("-o needs a value");
+        } else {
+            return UsageError("unknown option '-" + ArgumentForMessage(CharacterAt(arg, at)) + "'");
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args) {
@@ -46,7 +115,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args) {
             operands.push_back(arg);
         } else if (Is(arg, "--")) {
             options_ended = true;
-        } else if (Is(arg, "--help") || Is(arg, "-h")) {
+        } else if (Is(arg, "--help")) {
             return Only(ParsedCommandLine::Kind::kHelp);
         } else if (Is(arg, "--version")) {
             return Only(ParsedCommandLine::Kind::kVersion);
@@ -58,22 +127,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args) {
             line.by_juke = true;
         } else if (Is(arg, "--all-formats")) {
             line.all_formats = true;
-        } else if (Is(arg, "--verbose") || Is(arg, "-v")) {
+        } else if (Is(arg, "--verbose")) {
             line.verbose = true;
-        } else if (arg[1] == static_cast<fs::NativeChar>('o')) {
-            if (line.page) {
-                return UsageError("-o given more than once");
-            }
-            // Both "-o PAGE" and "-oPAGE", as POSIX utilities take them.
-            if (arg.size() > 2) {
-                line.page = arg.substr(2);
-            } else if (i + 1 < args.size()) {
-                line.page = args[++i];
-            } else {
-                return UsageError("-o needs a value");
-            }
-            if (line.page->empty()) {
-                return UsageError("-o needs a value");
+        } else if (arg[1] != static_cast<fs::NativeChar>('-')) {
+            if (std::optional<ParsedCommandLine> decided = ReadShortOptions(args, i, line)) {
+                return std::move(*decided);
             }
         } else {
             return UsageError("unknown option '" + ArgumentForMessage(arg) + "'");
@@ -92,9 +150,6 @@ ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args) {
     // The two options describe the juke layout; the window disables them too.
     if (line.subfolders && (line.show_clear || line.by_juke)) {
         return UsageError("--show-clear and --by-juke cannot be used with --subfolders");
-    }
-    if (line.page && Is(*line.page, "-")) {
-        line.page.reset();  // "-o -": standard output
     }
     line.folder = std::move(operands.front());
     return result;
@@ -121,9 +176,12 @@ std::string HelpText() {
         "  -v, --verbose  also name on standard error each folder that could not be\n"
         "                 read or was not entered again, and each chart with missing fields\n"
         "  -o PAGE        write the page to PAGE instead of standard output (\"-\": standard\n"
-        "                 output)\n"
+        "                 output, even a terminal)\n"
         "  -h, --help     show this help\n"
         "  --version      show the version\n"
+        "\n"
+        "Short options combine: -vo PAGE. Without -o the page goes to standard output,\n"
+        "which must then be a file or a pipe, not a terminal.\n"
         "\n"
         "Exit status: 0 done, 1 a file could not be read or written, 2 usage error.\n";
     return text;

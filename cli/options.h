@@ -3,7 +3,8 @@
 //               [-v | --verbose] [-o PAGE] FOLDER
 //   korvel-list --help | -h | --version
 // Options may stand before or after FOLDER; "--" ends them, so a folder whose
-// name begins with "-" can be given after it.
+// name begins with "-" can be given after it. Short options combine as in GNU
+// tools: "-vo PAGE" and "-voPAGE" are "-v -o PAGE".
 #pragma once
 
 #include <optional>
@@ -23,6 +24,7 @@ struct CommandLine {
     bool all_formats = false;
     bool verbose = false;
     std::optional<fs::NativeString> page;  // -o PAGE; standard output when absent or "-"
+    bool page_to_standard_output = false;  // "-o -": standard output even on a terminal
     fs::NativeString folder;
 };
 

@@ -1,9 +1,14 @@
 # The Debian package: `cpack` in a build folder makes korvel_<version>_<arch>.deb
 # from what `cmake --install` installs (scripts/package does it all).
 
-set(KORVEL_HOMEPAGE "https://github.com/korvel/korvel")
-set(KORVEL_PACKAGE_CONTACT "The KORVEL developers <korvel@users.noreply.github.com>"
-  CACHE STRING "Maintainer of the Debian package: name <address>")
+# Debian wants a Maintainer in every package. Without KORVEL_PACKAGE_CONTACT
+# (cmake/ProjectLinks.cmake) the field says that nobody was named, on the
+# .invalid domain that is reserved for addresses that reach no one.
+if(KORVEL_PACKAGE_CONTACT STREQUAL "")
+  set(korvel_maintainer "Unnamed packager <nobody@packager.invalid>")
+else()
+  set(korvel_maintainer "${KORVEL_PACKAGE_CONTACT}")
+endif()
 
 # korvel_rfc2822_date(<out-var> <YYYY-MM-DD>): the date as Debian changelogs
 # write it, such as "Tue, 15 Dec 2026 00:00:00 +0000".
@@ -41,10 +46,16 @@ string(SUBSTRING "${license}" ${terms_start} -1 license_terms)
 string(STRIP "${license_terms}" license_terms)
 string(REPLACE "\n\n" "\n.\n" license_terms "${license_terms}")
 string(REPLACE "\n" "\n " license_terms "${license_terms}")
-set(copyright "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
-Upstream-Name: KORVEL
-Upstream-Contact: ${KORVEL_PACKAGE_CONTACT}
-Source: ${KORVEL_HOMEPAGE}
+# Upstream-Contact and Source are optional: each is there only when known.
+set(copyright_header "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: KORVEL")
+if(NOT KORVEL_BUGTRACKER STREQUAL "")
+  string(APPEND copyright_header "\nUpstream-Contact: ${KORVEL_BUGTRACKER}")
+endif()
+if(NOT KORVEL_HOMEPAGE STREQUAL "")
+  string(APPEND copyright_header "\nSource: ${KORVEL_HOMEPAGE}")
+endif()
+set(copyright "${copyright_header}
 
 Files: *
 Copyright: ${copyright_holder}
@@ -54,7 +65,7 @@ file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/packaging/copyright CONTENT "@copyri
 
 # /usr/share/doc/korvel/changelog.gz: one entry per release of the AppStream
 # data, whose newest must be project()'s version.
-set(metainfo ${PROJECT_SOURCE_DIR}/res/io.github.korvel.Korvel.metainfo.xml)
+set(metainfo ${PROJECT_SOURCE_DIR}/res/io.github.korvel.Korvel.metainfo.xml.in)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${metainfo})
 file(READ ${metainfo} metainfo_text)
 string(REGEX MATCHALL "<release version=\"[^\"]+\" date=\"[^\"]+\"" releases "${metainfo_text}")
@@ -75,7 +86,7 @@ foreach(release IN LISTS releases)
   * Release ${version}: its notes are in
     /usr/share/metainfo/io.github.korvel.Korvel.metainfo.xml.
 
- -- ${KORVEL_PACKAGE_CONTACT}  ${date}
+ -- ${korvel_maintainer}  ${date}
 
 ")
 endforeach()
@@ -89,7 +100,7 @@ install(FILES ${PROJECT_BINARY_DIR}/packaging/copyright ${compressed_changelog}
 
 set(CPACK_PACKAGE_NAME korvel)
 set(CPACK_PACKAGE_VENDOR "The KORVEL developers")
-set(CPACK_PACKAGE_CONTACT ${KORVEL_PACKAGE_CONTACT})
+set(CPACK_PACKAGE_CONTACT ${korvel_maintainer})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "HTML catalogue page of a folder of BMS charts")
 set(CPACK_PACKAGE_DESCRIPTION
   "KORVEL turns a folder of BMS rhythm-game charts into one catalogue page. It
@@ -100,7 +111,9 @@ a star gauge, optionally one table per juke.
 
 The package holds the Japanese-language window korvel and the command-line
 list maker korvel-list, for scripts and machines without a display.")
-set(CPACK_PACKAGE_HOMEPAGE_URL ${KORVEL_HOMEPAGE})
+if(NOT KORVEL_HOMEPAGE STREQUAL "")
+  set(CPACK_PACKAGE_HOMEPAGE_URL ${KORVEL_HOMEPAGE})
+endif()
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -115,7 +128,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # (libqt6gui6 brings the X11 platform plugin).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(KORVEL_BUILD_UI)
-  # The window's texts are Japanese.
+  # The window's texts are Japanese, and so are Qt's own choosers and buttons
+  # with Qt's translations (dpkg-shlibdeps adds the libraries after these).
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n")
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic | fonts-noto-cjk")
 endif()
 

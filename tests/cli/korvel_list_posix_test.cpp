@@ -185,6 +185,64 @@ TEST_F(KorvelListTest, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(version.out, "korvel-list " KORVEL_PROJECT_VERSION "\n");
 }
 
+// Shift_JIS would only garble a terminal: without -o a terminal gets no page
+// and is told why; "-o -" asks for the page there all the same.
+TEST_F(KorvelListTest, ATerminalGetsThePageOnlyWhenAskedWithDashODash) {
+    const std::string page = m_io.Path("page.html");
+    const std::string refusal =
+        "korvel-list: the page is Shift_JIS HTML; give -o PAGE or send it to a pipe\n";
+    const struct {
+        std::vector<std::string> args;
+        int exit_status;
+        std::string err_begins;  // standard error's first line
+        bool terminal_gets_page;
+        bool file_gets_page;
+    } cases[] = {
+        {{Collection()}, 2, refusal, false, false},
+        {{"-v", "--by-juke", Collection()}, 2, refusal, false, false},
+        // The refusal comes before any look at the folder.
+        {{m_tree.Path("nowhere")}, 2, refusal, false, false},
+        {{"-o", "-", Collection()}, 0, "検索ファイル　：　3\n", true, false},
+        {{"-o-", Collection()}, 0, "検索ファイル　：　3\n", true, false},
+        {{"-o", page, Collection()}, 0, "検索ファイル　：　3\n", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const ChildResult result = RunOnTerminal(KORVEL_LIST_PATH, c.args,
+                                                 OnTerminal::kStandardOutput, m_io.Path("stderr"));
+        EXPECT_EQ(result.exit_status, c.exit_status);
+        EXPECT_EQ(result.err.rfind(c.err_begins, 0), 0u) << result.err;
+        EXPECT_EQ(CountOf(result.out, "</html>"), c.terminal_gets_page ? 1u : 0u) << result.out;
+        EXPECT_EQ(std::filesystem::exists(page), c.file_gets_page);
+        std::filesystem::remove(page);
+    }
+    const ChildResult refused = RunOnTerminal(KORVEL_LIST_PATH, {Collection()},
+                                              OnTerminal::kStandardOutput, m_io.Path("stderr"));
+    EXPECT_EQ(refused.err, refusal + kUsageLine +
+                               "                   [-v | --verbose] [-o PAGE] FOLDER\n"
+                               "       korvel-list --help | -h | --version\n"
+                               "Try 'korvel-list --help' for more information.\n");
+    EXPECT_EQ(refused.out, "");
+}
+
+// Help and version are for reading: a terminal gets them.
+TEST_F(KorvelListTest, HelpAndVersionStillGoToATerminal) {
+    const struct {
+        const char* asked;
+        const char* out_begins;
+    } cases[] = {{"--help", "usage: korvel-list "},
+                 {"-h", "usage: korvel-list "},
+                 {"--version", "korvel-list " KORVEL_PROJECT_VERSION "\r\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        const ChildResult result = RunOnTerminal(KORVEL_LIST_PATH, {c.asked},
+                                                 OnTerminal::kStandardOutput, m_io.Path("stderr"));
+        EXPECT_EQ(result.exit_status, 0);
+        EXPECT_EQ(result.out.rfind(c.out_begins, 0), 0u) << result.out;
+        EXPECT_EQ(result.err, "");
+    }
+}
+
 TEST_F(KorvelListTest, DoubleDashEndsTheOptions) {
     m_tree.File("--help/Top/a.bms", Chart("G", "T", "1", "A"));
     const ChildResult result = Run({"--", "--help"}, m_tree.root());
@@ -192,21 +250,27 @@ TEST_F(KorvelListTest, DoubleDashEndsTheOptions) {
     EXPECT_EQ(result.err, "検索ファイル　：　1\n解析エラー　　：　0\n");
 }
 
-TEST_F(KorvelListTest, UnwritablePageIsAFileErrorAndNoPageAppears) {
+// A page that cannot go where it is to go fails at once, not after a search
+// that may take minutes: no status line comes before the message. (Which
+// pages fail is page_folder_test's table.)
+TEST_F(KorvelListTest, PageIntoAMissingFolderOrANonFolderFailsBeforeTheSearch) {
     m_io.File("plain", "a regular file");
     const struct {
         std::string page;
+        std::string folder;
         std::string message;
     } cases[] = {
-        {m_io.Path("missing/page.html"), " が見つかりません。\n"},
-        {m_io.Path("plain/page.html"), " は無効なﾊﾟｽです。\n"},
+        {m_io.Path("missing/page.html"), Collection(), " が見つかりません。\n"},
+        {m_io.Path("plain/page.html"), Collection(), " は無効なﾊﾟｽです。\n"},
+        // The page is looked at first, so its trouble is the one named.
+        {m_io.Path("missing/page.html"), m_tree.Path("nowhere"), " が見つかりません。\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
-        const ChildResult result = Run({Collection(), "-o", c.page});
+        const ChildResult result = Run({c.folder, "-o", c.page});
         EXPECT_EQ(result.exit_status, 1);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "検索ファイル　：　3\n解析エラー　　：　2\n" + c.page + c.message);
+        EXPECT_EQ(result.err, c.page + c.message);
         EXPECT_FALSE(std::filesystem::exists(c.page));
     }
 }

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "list_command.h"
@@ -75,6 +77,68 @@ TEST(CommandLineTest, ReadsOptionsAndTheFolder) {
     }
 }
 
+// UTF-8 `arg` as the system passes arguments: bytes on Linux, UTF-16 on
+// Windows (where U+1F600 is a surrogate pair).
+fs::NativeString NativeFromUtf8(const std::string& arg) {
+    return std::filesystem::u8path(arg).native();
+}
+
+// Short options one letter after another, as GNU tools read them.
+TEST(CommandLineTest, ShortOptionsCombine) {
+    enum class To { kNothing, kStandardOutput };
+    const struct {
+        Args args;
+        bool verbose;
+        std::variant<To, std::string> page;
+    } runs[] = {
+        {{"-vo", "p.html", "f"}, true, "p.html"},
+        {{"-vop.html", "f"}, true, "p.html"},
+        {{"f", "-vvop.html"}, true, "p.html"},
+        // Whatever follows "o" is its value, letters of options included.
+        {{"-ov", "f"}, false, "v"},
+        {{"-vo-", "f"}, true, To::kStandardOutput},
+        {{"-vo", "-", "f"}, true, To::kStandardOutput},
+        {{"-o", "-v", "f"}, false, "-v"},
+        {{"-vv", "f"}, true, To::kNothing},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(::testing::PrintToString(run.args));
+        const ParsedCommandLine parsed = ParseCommandLine(Native(run.args));
+        ASSERT_EQ(parsed.kind, Kind::kRun) << parsed.error;
+        EXPECT_EQ(parsed.line.verbose, run.verbose);
+        EXPECT_EQ(parsed.line.folder, Native("f"));
+        if (const auto* page = std::get_if<std::string>(&run.page)) {
+            EXPECT_EQ(parsed.line.page, Native(*page));
+            EXPECT_FALSE(parsed.line.page_to_standard_output);
+        } else {
+            EXPECT_EQ(parsed.line.page, std::nullopt);
+            EXPECT_EQ(parsed.line.page_to_standard_output,
+                      std::get<To>(run.page) == To::kStandardOutput);
+        }
+    }
+
+    const struct {
+        std::string utf8_arg;
+        Kind kind;
+        std::string error;
+    } others[] = {
+        {"-vh", Kind::kHelp, ""},
+        {"-vx", Kind::kUsageError, "unknown option '-x'"},
+        {"-vox", Kind::kRun, ""},
+        // The letter that is no option is named whole, whatever its length.
+        {"-v\u00e9", Kind::kUsageError, "unknown option '-\u00e9'"},
+        {"-v\U0001F600", Kind::kUsageError, "unknown option '-\U0001F600'"},
+        {"-v\u8b5c", Kind::kUsageError, "unknown option '-\u8b5c'"},
+    };
+    for (const auto& c : others) {
+        SCOPED_TRACE(c.utf8_arg);
+        const ParsedCommandLine parsed =
+            ParseCommandLine({NativeFromUtf8(c.utf8_arg), NativeFromUtf8("f")});
+        EXPECT_EQ(parsed.kind, c.kind);
+        EXPECT_EQ(parsed.error, c.error);
+    }
+}
+
 TEST(CommandLineTest, HelpVersionAndUsageErrors) {
     const struct {
         Args args;
@@ -90,8 +154,10 @@ TEST(CommandLineTest, HelpVersionAndUsageErrors) {
         {{}, Kind::kUsageError, "FOLDER is missing"},
         {{"f", "extra"}, Kind::kUsageError, "more than one FOLDER: 'extra'"},
         {{"f", "-o"}, Kind::kUsageError, "-o needs a value"},
+        {{"f", "-vo"}, Kind::kUsageError, "-o needs a value"},
         {{"-o", "", "f"}, Kind::kUsageError, "-o needs a value"},
         {{"-o", "p", "-o", "p", "f"}, Kind::kUsageError, "-o given more than once"},
+        {{"-o", "-", "-o-", "f"}, Kind::kUsageError, "-o given more than once"},
         {{"--subfolders", "--show-clear", "f"},
          Kind::kUsageError,
          "--show-clear and --by-juke cannot be used with --subfolders"},

@@ -1,10 +1,5 @@
 // Progress of a long run: shown on a terminal, wiped before the status line,
 // and absent when standard error is a file.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,50 +12,6 @@ namespace korvel::testing {
 namespace {
 
 constexpr int kCharts = 600;
-
-// Runs korvel-list with standard error on a new pseudo-terminal; returns what
-// the terminal received.
-std::string RunOnTerminal(const std::vector<std::string>& args, int& exit_status) {
-    const int master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-        throw std::runtime_error("no pseudo-terminal");
-    }
-    const std::string terminal = ptsname(master);
-    std::vector<char*> argv;
-    std::string program = KORVEL_LIST_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& arg : copies) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int err = open(terminal.c_str(), O_WRONLY | O_NOCTTY);
-        const int out = open("/dev/null", O_WRONLY);
-        if (err < 0 || out < 0 || dup2(err, STDERR_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0) {
-            _exit(127);
-        }
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    // Read until the child's end of the terminal is closed (EIO).
-    std::string received;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t got = read(master, buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        received.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(master);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return received;
-}
 
 // The lines a terminal shows for `received`: "\r" returns to the start of the
 // line and later bytes overwrite earlier ones; trailing blanks are dropped.
@@ -106,10 +57,11 @@ protected:
 };
 
 TEST_F(ProgressTest, TerminalSeesProgressThenCleanStatusLines) {
-    int exit_status = -1;
-    const std::string received = RunOnTerminal({"--by-juke", m_tree.Path("charts")}, exit_status);
+    const ChildResult result = RunOnTerminal(KORVEL_LIST_PATH, {"--by-juke", m_tree.Path("charts")},
+                                             OnTerminal::kStandardError, "/dev/null");
+    const std::string& received = result.err;
 
-    EXPECT_EQ(exit_status, 0);
+    EXPECT_EQ(result.exit_status, 0);
     EXPECT_NE(received.find("\rsearching: "), std::string::npos) << received;
     EXPECT_NE(received.find("\rlisting: 0/600"), std::string::npos) << received;
     const std::vector<std::string> expected = {"検索ファイル　：　600", "解析エラー　　：　0"};

@@ -1,0 +1,47 @@
+#include "page_folder.h"
+
+#include "fs/file_error.h"
+
+namespace korvel::cli {
+
+namespace {
+
+// The folder part of `page`, where the save puts its temporary file.
+fs::NativeString FolderOf(const fs::NativeString& page) {
+#ifdef _WIN32
+    const std::size_t separator = page.find_last_of(L"\\/");
+    if (separator == fs::NativeString::npos) {
+        const std::size_t colon = page.find(L':');  // "X:name", on drive X's working folder
+        return colon == fs::NativeString::npos ? L"." : page.substr(0, colon + 1) + L".";
+    }
+    fs::NativeString folder = page.substr(0, separator);
+    if (folder.empty() || folder.back() == L':') {
+        folder += fs::kNativeSeparator;  // a root
+    }
+    return folder;
+#else
+    const std::size_t separator = page.rfind(fs::kNativeSeparator);
+    if (separator == fs::NativeString::npos) {
+        return ".";
+    }
+    return separator == 0 ? "/" : page.substr(0, separator);
+#endif
+}
+
+}  // namespace
+
+void CheckPageFolder(const fs::NativeString& page) {
+    fs::FolderTrail trail;
+    const fs::FolderTrail::Entered entered = trail.EnterFirst(FolderOf(page));
+    switch (entered.step) {
+        case fs::FolderTrail::Step::kMissing:
+            throw FileError(FileError::Cause::kFileNotFound, fs::PathToText(page), entered.error);
+        case fs::FolderTrail::Step::kNotAFolder:
+            throw FileError(FileError::Cause::kBadPath, fs::PathToText(page), entered.error);
+        default:
+            // A folder that cannot be listed may still take a new file.
+            return;
+    }
+}
+
+}  // namespace korvel::cli

@@ -1,0 +1,13 @@
+// The folder a page is to be written to, looked at before the long search.
+#pragma once
+
+#include "fs/file_system.h"
+
+namespace korvel::cli {
+
+// Throws a FileError naming native path `page` when the folder it is to go
+// into does not exist (file not found, as for a missing chart folder) or is
+// not a folder (bad path). Any other trouble is left for the save to meet.
+void CheckPageFolder(const fs::NativeString& page);
+
+}  // namespace korvel::cli
