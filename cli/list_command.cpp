@@ -10,6 +10,7 @@
 #include "list/list_run.h"
 #include "list/search_run.h"
 #include "page_folder.h"
+#include "save_signals.h"
 #include "terminal_progress.h"
 #include "terminal_text.h"
 #include "text/cp932_codec.h"
@@ -35,9 +36,17 @@ void WriteToStandardOutput(const Streams& streams, const Text& page) {
 
 std::string SkippedLine(const SkippedFolder& skipped) {
     const std::string path = ForTerminal(skipped.path);
-    if (skipped.reason == SkippedFolder::Reason::kLinkLoop) {
-        return "korvel-list: not entering " + path +
-               " again: a link leads back into a folder being scanned";
+    switch (skipped.reason) {
+        case SkippedFolder::Reason::kLinkLoop:
+            return "korvel-list: not entering " + path +
+                   " again: a link leads back into a folder being scanned";
+        case SkippedFolder::Reason::kAlreadyScanned:
+            return "korvel-list: not entering " + path +
+                   ": the same folder was scanned by another path";
+        case SkippedFolder::Reason::kVirtualFileSystem:
+            return "korvel-list: not entering " + path + ": a virtual file system";
+        case SkippedFolder::Reason::kUnreadable:
+            break;
     }
     return "korvel-list: cannot read folder " + path + ": " + fs::OsErrorText(skipped.os_error);
 }
@@ -97,6 +106,7 @@ int Run(const CommandLine& line, const Streams& streams) {
 
     const Text page = WritePage(list);
     if (line.page) {
+        const SaveSignals interrupted_save;
         fs::WriteFileAtomically(*line.page, page);
     } else {
         WriteToStandardOutput(streams, page);

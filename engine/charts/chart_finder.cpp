@@ -126,13 +126,26 @@ bool CChartFinder::NameOrder(TextView a, TextView b) {
     return key_a != key_b ? key_a < key_b : a < b;
 }
 
-// One scan: the trail of open folders, and the text path beside its native one.
+// One scan: the trail of open folders, the text path beside its native one,
+// and for each folder on the trail what is left to do in it. The walk keeps
+// this stack itself, so a tree of any depth neither exhausts the thread's
+// stack nor copies a path per level.
 struct CChartFinder::Walk {
+    // A folder on the trail: its mode, the juke of its charts, and the
+    // folders to enter and charts it holds, taken from `next` on.
+    struct Frame {
+        ScanMode mode = kAllSubfolders;
+        Text juke;
+        std::vector<Candidate> candidates;
+        std::size_t next = 0;
+    };
+
     CChartFinder& finder;
     const ScanObserver& observer;
     fs::FolderTrail trail;
     Text path;  // text path of the innermost folder
-    bool stopped = false;
+    std::vector<Frame> frames;
+    std::vector<std::size_t> path_ends;  // the length of `path` at each frame
 
     void Report(SkippedFolder::Reason reason, const Text& folder, int error) const {
         if (observer.skipped) {
@@ -140,8 +153,10 @@ struct CChartFinder::Walk {
         }
     }
 
-    // The folders to enter and the charts of the innermost folder, in name order.
-    std::vector<Candidate> ListCandidates(ScanMode mode) {
+    // The folders to enter and the charts of the innermost folder, in name
+    // order. A failure part way is reported, what was listed still scanned;
+    // `error_out` gets the error number of a failure, 0 when there was none.
+    std::vector<Candidate> ListCandidates(ScanMode mode, int& error_out) {
         const ChartExtensions& extensions = finder.m_extensions;
         const auto wanted = [&](const fs::FolderEntry& entry) {
             if (entry.kind == fs::EntryKind::kFolder) {
@@ -151,10 +166,7 @@ struct CChartFinder::Walk {
                    MayBeChart(entry.name, extensions);
         };
         fs::FolderTrail::Listing listing = trail.List(wanted);
-        if (listing.error != 0) {
-            // What was listed before the failure is still scanned.
-            Report(SkippedFolder::Reason::kUnreadable, path, listing.error);
-        }
+        error_out = listing.error;
         std::vector<Candidate> candidates;
         candidates.reserve(listing.entries.size());
         for (fs::FolderEntry& entry : listing.entries) {
@@ -172,19 +184,96 @@ struct CChartFinder::Walk {
         return candidates;
     }
 
-    // Scans the innermost folder of the trail in `mode`; its charts belong
-    // to `juke`.
-    void ScanInnermost(ScanMode mode, const Text& juke) {
-        for (const Candidate& candidate : ListCandidates(mode)) {
-            if (stopped) {
-                return;
+    // Makes the innermost folder of the trail, whose text path is `path`, the
+    // top frame, scanned in `mode`. Throws FileError naming `shown` when the
+    // listing failed for want of descriptors or memory, or failed at all and
+    // `first` (the search folder, which is never skipped).
+    void Push(ScanMode mode, bool first, const Text& shown) {
+        Frame frame;
+        frame.mode = mode;
+        if (mode == kJukeFirstLevel) {
+            frame.juke = kTopDirectory;
+        } else if (mode == kJukeSongFolder) {
+            frame.juke = Text(JukeOfSongFolder(path));
+        }
+        int error = 0;
+        frame.candidates = ListCandidates(mode, error);
+        if (error != 0) {
+            if (first || fs::IsResourceShortage(error)) {
+                throw FileError::FromOsError(error, shown);
             }
+            Report(SkippedFolder::Reason::kUnreadable, path, error);
+        }
+        frames.push_back(std::move(frame));
+        path_ends.push_back(path.size());
+    }
+
+    // The mode of a subfolder of a folder scanned in `mode`.
+    static ScanMode ModeBelow(ScanMode mode) {
+        switch (mode) {
+            case kJukeSearchFolder:
+                return kJukeFirstLevel;
+            case kJukeFirstLevel:
+                return kJukeSongFolder;
+            default:
+                return kAllSubfolders;
+        }
+    }
+
+    // Enters subfolder `sub` of the innermost folder and pushes its frame;
+    // a folder not entered is reported.
+    void Enter(const Candidate& sub, ScanMode mode) {
+        const std::size_t parent_length = path.size();
+        path = JoinPath(path, sub.name);
+        const fs::FolderTrail::Entered entered = trail.Enter(sub.native);
+        switch (entered.step) {
+            case fs::FolderTrail::Step::kEntered:
+                Push(ModeBelow(mode), false, path);
+                return;
+            case fs::FolderTrail::Step::kAlreadyOnTrail:
+                Report(SkippedFolder::Reason::kLinkLoop, path, 0);
+                break;
+            case fs::FolderTrail::Step::kAlreadyEntered:
+                Report(SkippedFolder::Reason::kAlreadyScanned, path, 0);
+                break;
+            case fs::FolderTrail::Step::kVirtualFileSystem:
+                Report(SkippedFolder::Reason::kVirtualFileSystem, path, 0);
+                break;
+            default:
+                if (fs::IsResourceShortage(entered.error)) {
+                    throw FileError::FromOsError(entered.error, path);
+                }
+                Report(SkippedFolder::Reason::kUnreadable, path, entered.error);
+                break;
+        }
+        path.resize(parent_length);
+    }
+
+    // Scans every frame to its end, depth first; false when the observer
+    // stopped the scan.
+    bool Run() {
+        while (!frames.empty()) {
+            Frame& frame = frames.back();
+            if (frame.next == frame.candidates.size()) {
+                // A folder is done when everything below it is.
+                if (observer.progress && !observer.progress(finder.m_nCount)) {
+                    return false;
+                }
+                frames.pop_back();
+                path_ends.pop_back();
+                if (!frames.empty()) {
+                    trail.Leave();
+                    path.resize(path_ends.back());
+                }
+                continue;
+            }
+            const Candidate& candidate = frame.candidates[frame.next++];
             if (candidate.is_folder) {
-                EnterAndScan(candidate, mode);
+                Enter(candidate, frame.mode);  // may move `frames`
                 continue;
             }
             ChartEntry entry;
-            entry.juke = juke;
+            entry.juke = frame.juke;
             entry.path = JoinPath(path, candidate.name);
             entry.native = trail.Path();
             if (entry.native.back() != fs::kNativeSeparator) {
@@ -194,54 +283,7 @@ struct CChartFinder::Walk {
             finder.m_entries.push_back(std::move(entry));
             ++finder.m_nCount;
         }
-        if (observer.progress && !observer.progress(finder.m_nCount)) {
-            stopped = true;
-        }
-    }
-
-    // Enters subfolder `sub` of the innermost folder, found while scanning in
-    // `mode`, and scans it in the mode of the level below.
-    void EnterAndScan(const Candidate& sub, ScanMode mode) {
-        const Text sub_path = JoinPath(path, sub.name);
-        const fs::FolderTrail::Entered entered = trail.Enter(sub.native);
-        switch (entered.step) {
-            case fs::FolderTrail::Step::kEntered:
-                break;
-            case fs::FolderTrail::Step::kAlreadyOnTrail:
-                Report(SkippedFolder::Reason::kLinkLoop, sub_path, 0);
-                return;
-            default:
-                Report(SkippedFolder::Reason::kUnreadable, sub_path, entered.error);
-                return;
-        }
-        const std::size_t parent_length = path.size();
-        path = sub_path;
-        switch (mode) {
-            case kJukeSearchFolder:
-                ScanAs(kJukeFirstLevel);
-                break;
-            case kAllSubfolders:
-                ScanAs(kAllSubfolders);
-                break;
-            case kJukeFirstLevel:
-                ScanAs(kJukeSongFolder);
-                break;
-            case kJukeSongFolder:
-                break;
-        }
-        path.resize(parent_length);
-        trail.Leave();
-    }
-
-    // Scans the innermost folder as a folder of `mode`.
-    void ScanAs(ScanMode mode) {
-        Text juke;
-        if (mode == kJukeFirstLevel) {
-            juke = kTopDirectory;
-        } else if (mode == kJukeSongFolder) {
-            juke = JukeOfSongFolder(path);
-        }
-        ScanInnermost(mode, juke);
+        return true;
     }
 };
 
@@ -254,7 +296,7 @@ bool CChartFinder::Scan(const fs::FolderPath& folder, ScanMode mode, const ScanO
     if (folder.native.empty()) {
         return true;
     }
-    Walk walk{*this, observer, {}, folder.text};
+    Walk walk{*this, observer, {}, folder.text, {}, {}};
     const fs::FolderTrail::Entered entered = walk.trail.EnterFirst(folder.native);
     switch (entered.step) {
         case fs::FolderTrail::Step::kEntered:
@@ -264,11 +306,12 @@ bool CChartFinder::Scan(const fs::FolderPath& folder, ScanMode mode, const ScanO
         case fs::FolderTrail::Step::kNotAFolder:
             throw FileError(FileError::Cause::kBadPath, folder.typed, entered.error);
         default:
-            walk.Report(SkippedFolder::Reason::kUnreadable, walk.path, entered.error);
-            return true;
+            // No permission, a link loop, a name too long: the folder asked
+            // for cannot be searched, and "0 charts" would be a lie.
+            throw FileError::FromOsError(entered.error, folder.typed);
     }
-    walk.ScanAs(mode);
-    return !walk.stopped;
+    walk.Push(mode, true, folder.typed);
+    return walk.Run();
 }
 
 void CChartFinder::GatherTopDirectory() {

@@ -22,8 +22,10 @@ const ChartExtensions& AllChartExtensions();
 // A folder the scan passed over.
 struct SkippedFolder {
     enum class Reason {
-        kUnreadable,  // it could not be opened or listed; os_error tells why
-        kLinkLoop,    // a link leads back into a folder being scanned
+        kUnreadable,         // it could not be opened or listed; os_error tells why
+        kLinkLoop,           // a link leads back into a folder being scanned
+        kAlreadyScanned,     // the scan entered the same folder by another path
+        kVirtualFileSystem,  // it shows the system itself (proc, sysfs...)
     };
     Reason reason = Reason::kUnreadable;
     Text path;  // its text path
@@ -58,12 +60,17 @@ public:
     // Scans `folder` in `mode` and appends the charts it finds.
     // Each folder's folders and charts are taken in the order of their names
     // (see NameOrder), so the same collection gives the same entries on every
-    // machine. A folder below `folder` that cannot be opened or listed adds
-    // nothing and is reported to `observer`, as is a link back into a folder
-    // being scanned, which is not entered again. An empty `folder` finds
-    // nothing. Returns false when `observer` stopped the scan.
+    // machine. The tree may be of any depth: the scan keeps its own stack.
+    // Each folder is entered once, wherever the links that lead to it stand
+    // (a folder linked from two places is listed under the first in that
+    // order); a folder of a virtual file system is never entered. A folder
+    // below `folder` that refuses access or is gone adds nothing and is
+    // reported to `observer`, as is each folder not entered. An empty
+    // `folder` finds nothing. Returns false when `observer` stopped the scan.
     // Throws FileError naming `folder` as typed when it does not exist (file
-    // not found) or is no folder (bad path).
+    // not found), is no folder (bad path) or cannot be opened or listed (its
+    // cause); and naming the folder met when the system has no descriptor or
+    // memory left to open one: charts are never lost without a word.
     bool Scan(const fs::FolderPath& folder, ScanMode mode, const ScanObserver& observer = {});
 
     // Moves the "TOP DIRECTORY" entries to the front, in the reverse of the

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "fs/file_error.h"
+
 namespace korvel {
 
 namespace {
@@ -22,7 +24,11 @@ ChartReadAhead::ChartReadAhead(const CChartFinder& finder, unsigned readers)
     m_readers.reserve(count);
     try {
         for (unsigned i = 0; i < count; ++i) {
-            m_readers.emplace_back([this] { ReadEntries(); });
+            fs::SmallStackThread reader;
+            if (!reader.Start([this] { ReadEntries(); })) {
+                break;  // the system gives no more: go on with those it gave
+            }
+            m_readers.push_back(std::move(reader));
         }
     } catch (...) {
         // Threads that did start must be joined before this object goes.
@@ -41,24 +47,52 @@ void ChartReadAhead::StopAndJoin() {
         m_stop = true;
     }
     m_windowMoved.notify_all();
-    for (std::thread& reader : m_readers) {
-        reader.join();
+    m_chartClosed.notify_all();
+    for (fs::SmallStackThread& reader : m_readers) {
+        reader.Join();
     }
     m_readers.clear();
 }
 
-ChartReadAhead::Slot ChartReadAhead::Read(std::int32_t index) const {
-    Slot result;
-    try {
-        const ChartEntry& entry = m_finder.GetAt(index);
-        fs::InputFile file(entry.native, entry.path);
-        result.header = ReadChartHeader(file);
-    } catch (...) {
-        // A FileError, or memory running out: the run meets it at this entry.
-        result.error = std::current_exception();
+ChartReadAhead::Slot ChartReadAhead::Read(std::int32_t index) {
+    for (;;) {
+        const std::uint64_t seen = m_readsDone.load();
+        Slot result;
+        bool short_of_descriptors = false;
+        ++m_reading;
+        try {
+            const ChartEntry& entry = m_finder.GetAt(index);
+            fs::InputFile file(entry.native, entry.path);
+            result.header = ReadChartHeader(file);
+        } catch (const FileError& error) {
+            short_of_descriptors = error.cause() == FileError::Cause::kTooManyOpenFiles;
+            result.error = std::current_exception();
+        } catch (...) {
+            // Memory running out: the run meets it at this entry.
+            result.error = std::current_exception();
+        }
+        --m_reading;
+        ++m_readsDone;
+        if (m_waitingForChart.load() > 0) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_chartClosed.notify_all();
+        }
+        if (!short_of_descriptors || !WaitForAClosedChart(seen)) {
+            result.ready = true;
+            return result;
+        }
     }
-    result.ready = true;
-    return result;
+}
+
+bool ChartReadAhead::WaitForAClosedChart(std::uint64_t seen) {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_waitingForChart;
+    // A read done since this one began closed its chart: try again. With
+    // none under way, no descriptor will come free by waiting.
+    m_chartClosed.wait(
+        lock, [&] { return m_stop || m_readsDone.load() != seen + 1 || m_reading.load() == 0; });
+    --m_waitingForChart;
+    return !m_stop && m_readsDone.load() != seen + 1;
 }
 
 void ChartReadAhead::ReadEntries() {
@@ -100,6 +134,13 @@ void ChartReadAhead::ReadEntries() {
 }
 
 ChartHeader ChartReadAhead::Take(std::int32_t index) {
+    if (m_readers.empty()) {
+        Slot read = Read(index);
+        if (read.error) {
+            std::rethrow_exception(read.error);
+        }
+        return std::move(read.header);
+    }
     Slot taken;
     bool batch_done = false;
     {

@@ -14,17 +14,25 @@
 // leaves its FileError in its slot, and the run meets it exactly where a
 // one-by-one reading would. Plain threads with blocking reads work the same
 // on every system.
+//
+// The run adapts to what the system gives: readers have small stacks, and
+// when the system refuses a thread the run goes on with the readers it has,
+// down to reading each chart on the run's own thread when it has none. A
+// reader that finds no descriptor left waits until another reader has closed
+// its chart and tries again; only when no other reader holds one is the
+// shortage the chart's FileError.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "charts/chart_finder.h"
 #include "charts/chart_header.h"
+#include "fs/small_stack_thread.h"
 
 namespace korvel {
 
@@ -33,8 +41,9 @@ public:
     static constexpr std::int32_t kBatch = 8;
     static constexpr std::int32_t kWindow = 256;
 
-    // Starts `readers` threads (at least one) on the entries of `finder`,
-    // which must neither change nor go away while this object lives.
+    // Starts up to `readers` threads on the entries of `finder`, which must
+    // neither change nor go away while this object lives: as many as the
+    // system gives, none when it gives none.
     ChartReadAhead(const CChartFinder& finder, unsigned readers);
     // Stops the readers and waits for them: a read under way is finished.
     ~ChartReadAhead();
@@ -43,8 +52,11 @@ public:
 
     // The header of entry `index`, waiting until it is read. Entries are
     // taken once each, in order from 0. Throws the FileError its reading
-    // raised.
+    // raised. Without readers, the entry is read here.
     ChartHeader Take(std::int32_t index);
+
+    // How many reader threads the system gave.
+    std::size_t Readers() const { return m_readers.size(); }
 
 private:
     struct Slot {
@@ -54,7 +66,8 @@ private:
     };
 
     void ReadEntries();
-    Slot Read(std::int32_t index) const;
+    Slot Read(std::int32_t index);
+    bool WaitForAClosedChart(std::uint64_t seen);
     void StopAndJoin();
 
     const CChartFinder& m_finder;
@@ -67,7 +80,13 @@ private:
     std::int32_t m_nextTaken = 0;
     std::int32_t m_awaited = -1;  // the entry the run waits for, -1 while it does not wait
     bool m_stop = false;
-    std::vector<std::thread> m_readers;
+    std::vector<fs::SmallStackThread> m_readers;
+    // Reads under way, reads done, and readers waiting for one to be done:
+    // how a reader short of descriptors tells whether waiting can help.
+    std::atomic<std::int32_t> m_reading{0};
+    std::atomic<std::uint64_t> m_readsDone{0};
+    std::atomic<std::int32_t> m_waitingForChart{0};
+    std::condition_variable m_chartClosed;
 };
 
 }  // namespace korvel

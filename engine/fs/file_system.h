@@ -37,8 +37,9 @@ inline constexpr NativeChar kNativeSeparator = static_cast<NativeChar>(kSeparato
 // or device is kOther: neither listed as a file nor entered.
 enum class EntryKind { kFile, kFolder, kOther };
 
-// Identity of a folder on disk, to tell when a link leads back into a folder
-// that is already being scanned.
+// Identity of a folder on disk (device and inode; on Windows volume serial
+// number and file index), to tell when a link leads to a folder a walk has
+// entered already.
 struct FolderId {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
@@ -46,6 +47,12 @@ struct FolderId {
         return a.device == b.device && a.inode == b.inode;
     }
     friend bool operator!=(const FolderId& a, const FolderId& b) { return !(a == b); }
+};
+
+struct FolderIdHash {
+    std::size_t operator()(const FolderId& id) const noexcept {
+        return static_cast<std::size_t>(id.inode * 0x9E3779B97F4A7C15ULL ^ id.device);
+    }
 };
 
 struct FolderEntry {
@@ -63,17 +70,27 @@ std::string OsErrorText(int error);
 // folders are held open, to enter their subfolders quickly; one closed on the
 // way down is reopened by its path when the walk comes back to it, and must
 // still be the same folder. So a tree of any depth is walked with a bounded
-// number of descriptors.
+// number of descriptors. When the system has no descriptor (or memory) left
+// for a folder, the trail closes every folder it keeps, takes the folder by
+// its path once more and from then on keeps fewer open; only when that fails
+// too is the shortage the caller's (IsResourceShortage).
+//
+// Each folder is entered at most once per trail, wherever the link that leads
+// to it stands, so links between folders cannot multiply a walk; and no folder
+// of a virtual file system (proc, sysfs, devtmpfs, cgroup and the like) is
+// entered from another folder.
 class FolderTrail {
 public:
     static constexpr std::size_t kMostOpen = 32;
 
     enum class Step {
-        kEntered,         // the folder is now the innermost one
-        kMissing,         // nothing is there (first folder only)
-        kNotAFolder,      // something else is there (first folder only)
-        kFailed,          // it could not be opened; the error number is given
-        kAlreadyOnTrail,  // it is a folder the trail holds: a link leads back
+        kEntered,            // the folder is now the innermost one
+        kMissing,            // nothing is there (first folder only)
+        kNotAFolder,         // something else is there (first folder only)
+        kFailed,             // it could not be opened; the error number is given
+        kAlreadyOnTrail,     // it is a folder the trail holds: a link leads back
+        kAlreadyEntered,     // the trail entered it before, by another path
+        kVirtualFileSystem,  // it belongs to the system's view of itself
     };
 
     FolderTrail();
@@ -120,6 +137,11 @@ private:
     std::unique_ptr<State> m_state;
 };
 
+// True when system error number `error` (errno, or GetLastError on Windows)
+// says the system ran out of descriptors or memory: nothing about the file it
+// was met on.
+bool IsResourceShortage(int error);
+
 // The text of one native name (see cp932::FromNativeName).
 Text NameToText(const NativeString& name);
 
@@ -129,6 +151,8 @@ Text PathToText(const NativeString& path);
 // `folder` as an absolute path, a relative one taken against the working
 // folder, lexically normalized: no ".", "..", doubled or trailing separators;
 // a root stays reachable ("/", "C:\"). An empty `folder` stays empty.
+// Throws FileError (bad path, naming the text of `folder`) when `folder` is
+// relative and the working folder is gone (deleted while the program was in it).
 NativeString AbsoluteFolder(const NativeString& folder);
 
 // A folder the user named (a search folder), in each form the program needs.
@@ -139,7 +163,8 @@ struct FolderPath {
 };
 
 // The FolderPath of native path `given`, whose text as the user typed it is
-// `typed`. An empty `given` names no folder: every form is empty.
+// `typed`. An empty `given` names no folder: every form is empty. Throws
+// FileError naming `typed` as AbsoluteFolder does.
 FolderPath ResolveFolder(const NativeString& given, Text typed);
 
 // A regular file open for reading; closed when destroyed.
@@ -165,9 +190,15 @@ private:
 // Writes `data` to native path `path` through a temporary file in the same
 // folder, renamed over `path` when complete, so a failed write leaves an
 // existing file as it was and no temporary file behind. A link is kept and the
-// file it leads to replaced; an existing device, FIFO or socket (/dev/stdout,
-// a pipe) is written in place, never replaced. Throws FileError (path
-// converted by PathToText).
+// file it leads to replaced, or made when the link leads to nothing yet (as
+// the shell's ">" does); links in a loop are a bad path. An existing device,
+// FIFO or socket (/dev/stdout, a pipe) is written in place, never replaced.
+// Throws FileError (path converted by PathToText).
 void WriteFileAtomically(const NativeString& path, TextView data);
+
+// Removes the temporary file of a WriteFileAtomically under way, if there is
+// one. Safe in a signal handler on Linux: a program that a signal ends calls
+// it there, so that no half-made page is left beside the target.
+void RemoveTemporaryFileOfSave() noexcept;
 
 }  // namespace korvel::fs

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -363,6 +364,8 @@ TEST_F(KorvelListTest, AllFormatsListsBmeBmlAndPmsCharts) {
 
 TEST_F(KorvelListTest, VerboseNamesWhatWasSkippedAndWhatIsMissing) {
     m_tree.Link("charts/JukeA/Song1/loop", "..");
+    m_tree.Link("charts/JukeA/Song2/again", "../Song1");
+    m_tree.Link("charts/proc", "/proc");
     const ChildResult quiet = Run({"--subfolders", Collection()});
     EXPECT_EQ(quiet.err, "検索ファイル　：　3\n解析エラー　　：　2\n");
 
@@ -371,12 +374,143 @@ TEST_F(KorvelListTest, VerboseNamesWhatWasSkippedAndWhatIsMissing) {
     EXPECT_EQ(verbose.err,
               "korvel-list: not entering " + Collection() +
                   "/JukeA/Song1/loop again: a link leads back into a folder being scanned\n"
+                  "korvel-list: not entering " +
+                  Collection() +
+                  "/JukeA/Song2/again: the same folder was scanned by another path\n"
+                  "korvel-list: not entering " +
+                  Collection() +
+                  "/proc: a virtual file system\n"
                   "検索ファイル　：　3\n"
                   "korvel-list: " +
                   Collection() +
                   "/JukeA/Song1/normal.bms: missing #GENRE #ARTIST\n"
                   "解析エラー　　：　2\n");
     EXPECT_EQ(verbose.out, quiet.out);
+}
+
+// Runs korvel-list with `args` in a child that first closes every inherited
+// descriptor above standard error, sets `limit` of `resource` when given,
+// and drops root's privileges when `as_nobody`; standard output and error go
+// to `out` and `err`. Returns the exit status, -1 when it did not exit.
+int RunLimited(const std::vector<std::string>& args, const std::string& out, const std::string& err,
+               int resource = -1, rlim_t limit = 0, bool as_nobody = false) {
+    return RunInChild([&] {
+        const int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (out_fd < 0 || err_fd < 0 || ::dup2(out_fd, STDOUT_FILENO) < 0 ||
+            ::dup2(err_fd, STDERR_FILENO) < 0) {
+            return 127;
+        }
+        for (int fd = STDERR_FILENO + 1; fd < 1024; ++fd) {
+            ::close(fd);
+        }
+        if (as_nobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            return 126;
+        }
+        if (resource >= 0) {
+            rlimit lowered{};
+            ::getrlimit(resource, &lowered);
+            lowered.rlim_cur = limit;
+            ::setrlimit(resource, &lowered);
+        }
+        const std::string program = KORVEL_LIST_PATH;
+        std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        return 127;
+    });
+}
+
+// A search folder that exists but cannot be searched ended in "0 charts",
+// exit 0, and an empty page over the old one. Now it is its FileError: exit
+// 1, the message, and the old page kept.
+TEST_F(KorvelListTest, AFolderThatCannotBeSearchedKeepsTheOldPage) {
+    m_tree.Link("loop", "loop");
+    m_tree.File("locked/J/Song/a.bms", Chart("G", "T", "1", "A"));
+    ::chmod(m_tree.root().c_str(), 0755);
+    ::chmod(m_tree.Path("locked").c_str(), 0700);
+    const std::string gone = m_tree.Folder("gone");
+    const std::string page = m_io.Path("page.html");
+    ::chmod(m_io.root().c_str(), 0777);
+    const std::string too_long = m_tree.Path(std::string(256, 'n'));
+    const struct Case {
+        std::string what;
+        std::vector<std::string> args;
+        bool as_nobody;  // permission bits do not stop root
+        std::string message;
+    } cases[] = {
+        {"link loop",
+         {"-o", page, m_tree.Path("loop")},
+         false,
+         m_tree.Path("loop") + " は無効なﾊﾟｽです。\n"},
+        {"name too long", {"-o", page, too_long}, false, too_long + " は無効なﾊﾟｽです。\n"},
+        {"no permission",
+         {"-o", page, m_tree.Path("locked")},
+         true,
+         m_tree.Path("locked") + " へのｱｸｾｽは拒否されました。\n"},
+        // The shell stayed in a folder deleted under it.
+        {"deleted working folder",
+         {"-c", "cd '" + gone + "' && rmdir '" + gone + "' && exec '" KORVEL_LIST_PATH "' -o '" +
+                    page + "' charts"},
+         false,
+         "charts は無効なﾊﾟｽです。\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_io.File("page.html", "the old page");
+        ::chmod(page.c_str(), 0666);
+        int status = 0;
+        if (c.args[0] == "-c") {
+            status =
+                RunChild("/bin/sh", c.args, m_io.Path("stdout"), m_io.Path("stderr")).exit_status;
+        } else {
+            status =
+                RunLimited(c.args, m_io.Path("stdout"), m_io.Path("stderr"), -1, 0, c.as_nobody);
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(ReadWholeFile(m_io.Path("stderr")), c.message);
+        EXPECT_EQ(ReadWholeFile(page), "the old page");
+    }
+}
+
+// Few descriptors, a small address space: the page is the same as without
+// them, every time (at ulimit -n 5 every chart was lost, at 6 to 8 the exit
+// status changed from run to run, and the readers' stacks did not fit).
+TEST_F(KorvelListTest, LimitsOnDescriptorsAndAddressSpaceChangeNothing) {
+    for (int i = 0; i < 300; ++i) {
+        const std::string song = "charts/Many/Song" + std::to_string(i % 30);
+        m_tree.File(song + "/" + std::to_string(i) + ".bms",
+                    Chart("G", "T" + std::to_string(i), "3", "A"));
+    }
+    const std::vector<std::string> args = {"--show-clear", Collection()};
+    const std::string out = m_io.Path("stdout");
+    const std::string err = m_io.Path("stderr");
+    ASSERT_EQ(RunLimited(args, out, err), 0);
+    const std::string page = ReadWholeFile(out);
+    const std::string status = ReadWholeFile(err);
+    ASSERT_EQ(status, "検索ファイル　：　303\n解析エラー　　：　2\n");
+    struct Limit {
+        int resource;
+        rlim_t value;
+    };
+    std::vector<Limit> limits;
+    for (const rlim_t descriptors : {5u, 6u, 7u, 8u, 12u}) {
+        limits.push_back({RLIMIT_NOFILE, descriptors});
+    }
+#if !defined(__SANITIZE_ADDRESS__)  // it needs terabytes of address space
+    limits.push_back({RLIMIT_AS, rlim_t{100} << 20});
+#endif
+    for (const Limit& limit : limits) {
+        SCOPED_TRACE(limit.value);
+        for (int run = 0; run < 3; ++run) {
+            EXPECT_EQ(RunLimited(args, out, err, limit.resource, limit.value), 0);
+            EXPECT_EQ(ReadWholeFile(err), status);
+            EXPECT_TRUE(ReadWholeFile(out) == page) << "a different page";
+        }
+    }
 }
 
 // Memory running out is reported like a file error, not a crash: clear.dat

@@ -21,7 +21,9 @@
 #ifndef _WIN32
 #include <sys/resource.h>
 
+#include "deep_chain.h"
 #include "resource_limit.h"
+#include "working_folder.h"
 #endif
 
 namespace korvel {
@@ -383,6 +385,68 @@ TEST_F(ListerDlgTest, AMissingSearchFolderIsReportedAndTheCountStays) {
     EXPECT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "0");
     EXPECT_TRUE(m_layer.stop_messages.empty());
 }
+
+// Folders that link to one another once multiplied the search (8 folders
+// gave 109,600 charts); each folder is now searched once.
+TEST_F(ListerDlgTest, ASearchOfFoldersLinkedToEachOtherEndsWithEachChartOnce) {
+    constexpr int kFolders = 5;
+    for (int i = 0; i < kFolders; ++i) {
+        const std::string folder = "G/f" + std::to_string(i);
+        m_tree.File(folder + "/c.bms", kFullChart);
+        for (int j = 0; j < kFolders; ++j) {
+            if (j != i) {
+                m_tree.Link(folder + "/l" + std::to_string(j),
+                            m_tree.Path("G/f" + std::to_string(j)));
+            }
+        }
+    }
+    m_layer.checks[res::IDC_SUBFOLDERS] = true;
+    Search(m_tree.Path("G"));
+    EXPECT_TRUE(m_layer.stop_messages.empty());
+    EXPECT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "5");
+    m_dlg.OnCommand(res::IDC_MAKELIST);
+    EXPECT_EQ(Count(m_dlg.m_strPage, "<tr>"), static_cast<std::size_t>(kFolders));
+}
+
+#ifndef _WIN32
+// A tree deeper than the stack of one call per level allowed (the window
+// crashed at 20,000 levels).
+TEST_F(ListerDlgTest, ASearchOfAVeryDeepTreeEndsNormally) {
+    testing::DeepChain chain(m_tree.Folder("deep"), 20000, "d");
+    chain.File("bottom.bms", kFullChart);
+    m_layer.checks[res::IDC_SUBFOLDERS] = true;
+    Search(m_tree.Path("deep"));
+    EXPECT_TRUE(m_layer.stop_messages.empty());
+    EXPECT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "1");
+}
+
+// A search folder that cannot be searched is its stop box, never "0": the
+// count box and the entries of the last search stay.
+TEST_F(ListerDlgTest, AFolderThatCannotBeSearchedIsReportedAndTheResultsStay) {
+    LayOutTwoCharts();
+    m_tree.Link("loop", "loop");
+    const std::string gone = m_tree.Folder("gone");
+    Search(m_tree.root());
+    ASSERT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "2");
+    const std::string too_long = m_tree.Path(std::string(256, 'n'));
+    for (const std::string& folder : {m_tree.Path("loop"), too_long, std::string("relative")}) {
+        SCOPED_TRACE(folder.substr(0, 80));
+        m_layer.stop_messages.clear();
+        if (folder == "relative") {
+            // The working folder was deleted while the window was open.
+            const testing::WorkingFolder in_gone(gone);
+            std::filesystem::remove(gone);
+            Search(folder);
+        } else {
+            Search(folder);
+        }
+        ASSERT_EQ(m_layer.stop_messages.size(), 1u);
+        EXPECT_EQ(m_layer.stop_messages[0], folder + kBadPath);
+        EXPECT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "2");
+        EXPECT_EQ(m_dlg.m_search.finder.GetSize(), 2) << "the entries of the last search stay";
+    }
+}
+#endif
 
 TEST_F(ListerDlgTest, EveryFormatIsSearchedOnlyWithItsBox) {
     LayOutTwoCharts();

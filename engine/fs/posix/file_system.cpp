@@ -61,6 +61,10 @@ using posix::OpenNative;
 using posix::SplitNames;
 using posix::UniqueFd;
 
+bool IsResourceShortage(int error) {
+    return error == EMFILE || error == ENFILE || error == ENOMEM;
+}
+
 std::string OsErrorText(int error) {
     char buffer[256] = {};
     // glibc's strerror_r returns its text, which need not be in `buffer`.
@@ -95,18 +99,26 @@ Text PathToText(const NativeString& path) {
 
 namespace {
 
-// The working folder, natively; empty when it cannot be told.
-NativeString WorkingFolder() {
+// The working folder, natively. Throws FileError (bad path, naming
+// `relative`) when it is gone: taking `relative` against anything else, "/"
+// above all, would search a folder the user never named.
+NativeString WorkingFolder(const NativeString& relative) {
     std::string buffer(256, '\0');
     for (;;) {
+        int error = ENOENT;
         if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
-            buffer.resize(buffer.find('\0'));
-            return buffer;
+            if (buffer.front() == kSeparator) {
+                buffer.resize(buffer.find('\0'));
+                return buffer;
+            }
+            // "(unreachable)...": outside the process's root, no path either.
+        } else if (errno == ERANGE) {
+            buffer.resize(buffer.size() * 2);
+            continue;
+        } else {
+            error = errno;  // ENOENT: deleted
         }
-        if (errno != ERANGE) {
-            return NativeString();
-        }
-        buffer.resize(buffer.size() * 2);
+        throw FileError(FileError::Cause::kBadPath, PathToText(relative), error);
     }
 }
 
@@ -118,7 +130,7 @@ NativeString AbsoluteFolder(const NativeString& folder) {
     }
     NativeString joined;
     if (folder.front() != kSeparator) {
-        joined = WorkingFolder();
+        joined = WorkingFolder(folder);
         joined += kSeparator;
     }
     joined += folder;

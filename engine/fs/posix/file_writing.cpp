@@ -1,9 +1,12 @@
 // Writing files on Linux: the page is written to a temporary file beside its
-// target and renamed over it, so a failed save leaves the old file whole.
+// target and renamed over it, so a failed save leaves the old file whole, and
+// a signal that ends the program during the save can remove it.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -92,17 +95,44 @@ bool ReadLink(int folder_fd, const std::string& name, std::string& target) {
 
 std::atomic<unsigned> g_temp_counter{0};
 
+// The temporary file of the save under way, for RemoveTemporaryFileOfSave:
+// its folder's descriptor (-1 when there is none) and its name. A signal
+// handler reads them, so they are plain memory and a lock-free atomic.
+std::atomic<int> g_temp_folder{-1};
+char g_temp_name[64] = {};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// Makes `name` in `folder_fd` the temporary file a signal removes; before
+// it is made, so that none is left at any moment.
+void PublishTempFile(int folder_fd, const std::string& name) {
+    g_temp_folder.store(-1);
+    const std::size_t length = std::min(name.size(), sizeof g_temp_name - 1);
+    std::memcpy(g_temp_name, name.data(), length);
+    g_temp_name[length] = '\0';
+    g_temp_folder.store(folder_fd);
+}
+
+void ForgetTempFile() {
+    g_temp_folder.store(-1);
+}
+
 // Creates a new, empty temporary file in `folder_fd`; its name into `name`.
 UniqueFd CreateTempFile(int folder_fd, std::string& name) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = ".korvel-" + std::to_string(::getpid()) + "-" +
                std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
+        PublishTempFile(folder_fd, name);
         UniqueFd fd(
             Calls().openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (fd.valid() || errno != EEXIST) {
+        if (fd.valid()) {
+            return fd;
+        }
+        if (errno != EEXIST) {
+            ForgetTempFile();
             return fd;
         }
     }
+    ForgetTempFile();
     errno = EEXIST;
     return UniqueFd();
 }
@@ -110,14 +140,24 @@ UniqueFd CreateTempFile(int folder_fd, std::string& name) {
 // What stands at the place a page is saved to.
 struct Target {
     enum class Kind { kNothing, kFile, kFolder, kLink, kSpecial };
+    // kLink: a link to a file, or a link to nothing yet (the file it names
+    // is made, as the shell's ">" makes it).
     Kind kind = Kind::kNothing;
     mode_t permissions = 0;  // of a file, or of the file a link leads to
 };
 
-Target LookAtTarget(int folder_fd, const std::string& name) {
+// Throws FileError naming `reported` when links lead round in a loop.
+Target LookAtTarget(int folder_fd, const std::string& name, const NativeString& reported) {
     struct stat info;
     if (Calls().fstatat(folder_fd, name.c_str(), &info, 0) != 0) {
-        return {};  // nothing, or a broken link: the page is written anew
+        if (errno == ELOOP) {
+            ThrowWriteError(ELOOP, reported);
+        }
+        struct stat link;
+        const bool dangling =
+            Calls().fstatat(folder_fd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(link.st_mode);
+        return {dangling ? Target::Kind::kLink : Target::Kind::kNothing, 0};
     }
     Target target;
     target.permissions = info.st_mode & 07777;
@@ -172,6 +212,7 @@ void ReplaceThroughTemporaryFile(int folder_fd, const std::string& name, TextVie
     const auto fail = [&](int error) {
         temp.Reset();
         Calls().unlinkat(folder_fd, temp_name.c_str(), 0);
+        ForgetTempFile();
         ThrowWriteError(error, reported);
     };
     if (target.kind == Target::Kind::kFile) {
@@ -187,6 +228,7 @@ void ReplaceThroughTemporaryFile(int folder_fd, const std::string& name, TextVie
     if (Calls().renameat(folder_fd, temp_name.c_str(), folder_fd, name.c_str()) != 0) {
         fail(errno);
     }
+    ForgetTempFile();
 }
 
 // Writes `data` over `path`; failures name `reported`, the path the caller
@@ -201,7 +243,7 @@ void WriteAtomically(const NativeString& path, TextView data, int links_left,
     if (!folder_fd.valid()) {
         ThrowWriteError(errno, reported);
     }
-    const Target target = LookAtTarget(folder_fd.get(), name);
+    const Target target = LookAtTarget(folder_fd.get(), name, reported);
     switch (target.kind) {
         case Target::Kind::kFolder:
             ThrowWriteError(EISDIR, reported);
@@ -209,7 +251,7 @@ void WriteAtomically(const NativeString& path, TextView data, int links_left,
             WriteInPlace(folder_fd.get(), name, data, reported);
             return;
         case Target::Kind::kLink:
-            // Replace the file the link leads to, and keep the link.
+            // Replace (or make) the file the link leads to, and keep the link.
             if (links_left == 0) {
                 ThrowWriteError(ELOOP, reported);
             }
@@ -224,6 +266,14 @@ void WriteAtomically(const NativeString& path, TextView data, int links_left,
 }
 
 }  // namespace
+
+void RemoveTemporaryFileOfSave() noexcept {
+    const int folder = g_temp_folder.exchange(-1);
+    if (folder >= 0) {
+        // unlinkat itself: the table may hold a test's function.
+        ::unlinkat(folder, g_temp_name, 0);
+    }
+}
 
 void WriteFileAtomically(const NativeString& path, TextView data) {
     constexpr int kMostLinks = 40;  // as the kernel allows before ELOOP

@@ -1,10 +1,15 @@
 // The Linux side of FolderTrail: a descriptor per folder on the trail, at
-// most kMostOpen of them open at once.
+// most kMostOpen of them open at once (fewer once the system ran short), and
+// the identity of every folder entered.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -128,6 +133,58 @@ OpenFolder OpenListed(int folder_fd, const char* name, FolderId& id) {
     return folder;
 }
 
+// The same for native path `path`, of any length.
+OpenFolder OpenListedByPath(const NativeString& path, FolderId& id) {
+    UniqueFd fd(posix::OpenNative(path, kListFlags));
+    OpenFolder folder;
+    if (fd.valid() && IdentityOf(fd.get(), id)) {
+        folder.Adopt(std::move(fd));
+    }
+    return folder;
+}
+
+// The file systems that show the system itself rather than files: a walk
+// into them never ends (proc holds every process's view of "/") or holds no
+// charts. Their types as statfs gives them.
+bool IsVirtualType(std::int64_t type) {
+    switch (static_cast<std::uint32_t>(type)) {
+        case 0x9fa0:      // proc
+        case 0x62656572:  // sysfs
+        case 0x27e0eb:    // cgroup
+        case 0x63677270:  // cgroup2
+        case 0x64626720:  // debugfs
+        case 0x74726163:  // tracefs
+        case 0x73636673:  // securityfs
+        case 0x6165676c:  // pstore
+        case 0xcafe4a11:  // bpf
+        case 0x1cd1:      // devpts
+        case 0x62656570:  // configfs
+        case 0xf97cff8c:  // selinuxfs
+        case 0xde5e81e4:  // efivarfs
+        case 0x42494e4d:  // binfmt_misc
+        case 0x6e736673:  // nsfs
+        case 0x65735543:  // fusectl
+        case 0x19800202:  // mqueue
+        case 0x67596969:  // rpc_pipefs
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The device of the system's device folder, "/dev", when it is a file
+// system of its own (devtmpfs, or the tmpfs a container mounts there, whose
+// type tells nothing); 0 otherwise.
+std::uint64_t DeviceFolderDevice() {
+    struct stat dev;
+    struct stat root;
+    if (Calls().fstatat(AT_FDCWD, "/dev", &dev, 0) != 0 ||
+        Calls().fstatat(AT_FDCWD, "/", &root, 0) != 0 || dev.st_dev == root.st_dev) {
+        return 0;
+    }
+    return static_cast<std::uint64_t>(dev.st_dev);
+}
+
 }  // namespace
 
 struct FolderTrail::State {
@@ -139,6 +196,12 @@ struct FolderTrail::State {
     };
     std::vector<Level> levels;
     std::size_t open = 0;
+    // How many folders may stay open: lowered when the system runs short.
+    std::size_t most_open = kMostOpen;
+    // Every folder entered, on the trail or left.
+    std::unordered_set<FolderId, FolderIdHash> entered;
+    bool first_is_virtual = false;  // the first folder's file system, see IsVirtual
+    std::uint64_t device_folder = 0;
 
     bool Holds(const FolderId& id) const {
         for (const Level& level : levels) {
@@ -149,9 +212,28 @@ struct FolderTrail::State {
         return false;
     }
 
+    // True when open folder `fd`, identity `id`, entered from the innermost
+    // folder, belongs to a virtual file system. Only a change of device can
+    // change the file system, so statfs is asked only then.
+    bool IsVirtual(int fd, const FolderId& id) const {
+        if (id.device == levels.back().id.device) {
+            return levels.size() == 1 && first_is_virtual;
+        }
+        return IsVirtualAt(fd, id);
+    }
+
+    bool IsVirtualAt(int fd, const FolderId& id) const {
+        if (device_folder != 0 && id.device == device_folder) {
+            return true;
+        }
+        struct statfs info;
+        return Calls().fstatfs(fd, &info) == 0 && IsVirtualType(info.f_type);
+    }
+
     void Push(std::size_t name_begin, std::size_t path_end, FolderId id, OpenFolder folder) {
         levels.push_back(Level{name_begin, path_end, id, std::move(folder)});
         ++open;
+        entered.insert(id);
         KeepBound();
     }
 
@@ -162,39 +244,67 @@ struct FolderTrail::State {
         }
     }
 
-    // Closes the shallowest open folders below the first until at most
-    // kMostOpen are open. The innermost two are the ones the walk works in;
-    // the first is where every reopening starts.
+    // Closes the shallowest open folders until at most most_open are open.
+    // The innermost two are the ones the walk works in, and the first is
+    // where reopening starts; once the system ran short, only the innermost
+    // is sure to stay.
     void KeepBound() {
-        for (std::size_t i = 1; open > kMostOpen && i + 2 < levels.size(); ++i) {
+        const bool short_of_room = most_open < kMostOpen;
+        const std::size_t first = short_of_room ? 0 : 1;
+        const std::size_t kept_inside = short_of_room && most_open < 2 ? 1 : 2;
+        for (std::size_t i = first; open > most_open && i + kept_inside < levels.size(); ++i) {
             Close(levels[i]);
         }
     }
 
+    // Before the innermost folder is left, once the system ran short: when
+    // the folder above it was closed, it is reopened as the innermost one's
+    // "..", so that so few descriptors do not mean a walk from the root for
+    // every level on the way back. A folder entered through a link has
+    // another "..", which the identity tells; it is reopened by its path
+    // when needed.
+    void OpenParentFromInnermost() {
+        const std::size_t count = levels.size();
+        if (most_open >= kMostOpen || count < 2 || levels[count - 2].folder.valid() ||
+            !levels[count - 1].folder.valid()) {
+            return;
+        }
+        FolderId id;
+        OpenFolder parent = OpenListed(levels[count - 1].folder.fd(), "..", id);
+        if (parent.valid() && id == levels[count - 2].id) {
+            levels[count - 2].folder = std::move(parent);
+            ++open;
+        }
+    }
+
+    // After an open failed for want of descriptors or memory: closes every
+    // folder the trail keeps, and keeps fewer from now on. True when the
+    // failure (errno) was such a shortage, so that a retry by path may work.
+    bool MakeRoom() {
+        const int error = errno;
+        if (!IsResourceShortage(error)) {
+            return false;
+        }
+        most_open = std::max<std::size_t>(1, open / 2);
+        for (Level& level : levels) {
+            Close(level);
+        }
+        errno = error;
+        return true;
+    }
+
     // Makes sure level `index` is open, reopening it name by name from the
-    // nearest open folder above it; it must still be the folder it was.
-    // False with errno set on failure.
+    // nearest open folder above it, or by its path when none is; it must
+    // still be the folder it was. False with errno set on failure.
     bool Reopen(std::size_t index, const NativeString& path) {
         if (levels[index].folder.valid()) {
             return true;
         }
-        std::size_t from = index;
-        while (!levels[from].folder.valid()) {
-            --from;  // the first level is never closed
-        }
-        // Through the folders in between without reading them.
-        UniqueFd passed;
-        int folder = levels[from].folder.fd();
-        for (std::size_t i = from + 1; i < index; ++i) {
-            const std::string name = NameOf(levels[i], path);
-            passed = UniqueFd(Calls().openat(folder, name.c_str(), kPassThroughFlags, 0));
-            if (!passed.valid()) {
-                return false;
-            }
-            folder = passed.get();
-        }
         FolderId id;
-        OpenFolder reopened = OpenListed(folder, NameOf(levels[index], path).c_str(), id);
+        OpenFolder reopened = ReopenFromAbove(index, path, id);
+        if (!reopened.valid() && MakeRoom()) {
+            reopened = OpenListedByPath(path.substr(0, levels[index].path_end), id);
+        }
         if (!reopened.valid()) {
             return false;
         }
@@ -206,6 +316,28 @@ struct FolderTrail::State {
         ++open;
         KeepBound();
         return true;
+    }
+
+    OpenFolder ReopenFromAbove(std::size_t index, const NativeString& path, FolderId& id) const {
+        std::size_t from = index;
+        while (from > 0 && !levels[from].folder.valid()) {
+            --from;
+        }
+        if (!levels[from].folder.valid()) {
+            return OpenListedByPath(path.substr(0, levels[index].path_end), id);
+        }
+        // Through the folders in between without reading them.
+        UniqueFd passed;
+        int folder = levels[from].folder.fd();
+        for (std::size_t i = from + 1; i < index; ++i) {
+            const std::string name = NameOf(levels[i], path);
+            passed = UniqueFd(Calls().openat(folder, name.c_str(), kPassThroughFlags, 0));
+            if (!passed.valid()) {
+                return OpenFolder();
+            }
+            folder = passed.get();
+        }
+        return OpenListed(folder, NameOf(levels[index], path).c_str(), id);
     }
 
     static std::string NameOf(const Level& level, const NativeString& path) {
@@ -222,20 +354,22 @@ std::size_t FolderTrail::Depth() const {
 }
 
 FolderTrail::Entered FolderTrail::EnterFirst(const NativeString& path) {
-    UniqueFd fd(posix::OpenNative(path, kListFlags));
     FolderId id;
-    OpenFolder folder;
-    if (!fd.valid() || !IdentityOf(fd.get(), id) || !folder.Adopt(std::move(fd))) {
+    OpenFolder folder = OpenListedByPath(path, id);
+    if (!folder.valid()) {
         const int error = errno;
         if (error == ENOENT) {
             return {Step::kMissing, error};
         }
         return {error == ENOTDIR ? Step::kNotAFolder : Step::kFailed, error};
     }
+    State& state = *m_state;
+    state.device_folder = DeviceFolderDevice();
+    state.first_is_virtual = state.IsVirtualAt(folder.fd(), id);
     m_path = path;
     const std::size_t slash = path.rfind(kNativeSeparator);
     const std::size_t name_begin = slash == NativeString::npos ? 0 : slash + 1;
-    m_state->Push(name_begin, m_path.size(), id, std::move(folder));
+    state.Push(name_begin, m_path.size(), id, std::move(folder));
     return {};
 }
 
@@ -246,11 +380,25 @@ FolderTrail::Entered FolderTrail::Enter(const NativeString& name) {
     }
     FolderId id;
     OpenFolder folder = OpenListed(state.levels.back().folder.fd(), name.c_str(), id);
+    if (!folder.valid() && state.MakeRoom()) {
+        NativeString sub = m_path;
+        if (sub.empty() || sub.back() != kNativeSeparator) {
+            sub += kNativeSeparator;
+        }
+        sub += name;
+        folder = OpenListedByPath(sub, id);
+    }
     if (!folder.valid()) {
         return {Step::kFailed, errno};
     }
     if (state.Holds(id)) {
         return {Step::kAlreadyOnTrail, 0};
+    }
+    if (state.entered.count(id) != 0) {
+        return {Step::kAlreadyEntered, 0};
+    }
+    if (state.IsVirtual(folder.fd(), id)) {
+        return {Step::kVirtualFileSystem, 0};
     }
     // The root's path already ends in its separator.
     if (m_path.empty() || m_path.back() != kNativeSeparator) {
@@ -264,6 +412,7 @@ FolderTrail::Entered FolderTrail::Enter(const NativeString& name) {
 
 void FolderTrail::Leave() {
     State& state = *m_state;
+    state.OpenParentFromInnermost();
     state.Close(state.levels.back());
     state.levels.pop_back();
     m_path.resize(state.levels.empty() ? 0 : state.levels.back().path_end);

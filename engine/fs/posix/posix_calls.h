@@ -6,8 +6,10 @@
 #pragma once
 
 #include <dirent.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/vfs.h>
 
 namespace korvel::fs::posix {
 
@@ -27,6 +29,9 @@ struct SystemCalls {
     DIR* (*fdopendir)(int fd);
     struct dirent* (*readdir)(DIR* dir);
     int (*closedir)(DIR* dir);
+    int (*fstatfs)(int fd, struct statfs* info);
+    int (*pthread_create)(pthread_t* thread, const pthread_attr_t* attributes,
+                          void* (*start)(void*), void* argument);
 };
 
 // The table in use. Tests may change its entries; the real calls are

@@ -86,6 +86,18 @@ std::string SystemMessage(DWORD error, DWORD language) {
 
 }  // namespace
 
+bool IsResourceShortage(int error) {
+    switch (static_cast<DWORD>(error)) {
+        case ERROR_TOO_MANY_OPEN_FILES:
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+        case ERROR_NO_SYSTEM_RESOURCES:
+            return true;
+        default:
+            return false;
+    }
+}
+
 std::string OsErrorText(int error) {
     const auto code = static_cast<DWORD>(error);
     std::string text = SystemMessage(code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US));

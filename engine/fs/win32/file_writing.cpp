@@ -165,6 +165,11 @@ void ReplaceThroughTemporaryFile(const NativeString& folder, const NativeString&
 
 }  // namespace
 
+void RemoveTemporaryFileOfSave() noexcept {
+    // Windows ends a console program without signal handlers of ours, and
+    // an open file cannot be removed: nothing to do here.
+}
+
 void WriteFileAtomically(const NativeString& path, TextView data) {
     const auto [folder, name] = SplitFolderAndName(path);
     if (name.empty()) {

@@ -9,7 +9,11 @@
 #include <unistd.h>
 
 #include <climits>
+#include <random>
+#include <set>
 
+#include "child_process.h"
+#include "deep_chain.h"
 #include "resource_limit.h"
 #endif
 
@@ -455,13 +459,13 @@ TEST(ChartFinder, AMissingSearchFolderIsAnErrorAnEmptyOneFindsNothing) {
     }
 }
 
-TEST(ChartFinder, LinkLoopsEndAndAreReportedOtherLinkedFoldersAreScanned) {
+TEST(ChartFinder, LinkLoopsEndAndEachFolderIsEnteredOnce) {
     TempTree tree;
     tree.File("S/a/x.bms");
     tree.Link("S/a/up", "..");
     tree.Link("S/a/self", ".");
     tree.Link("S/a/root", tree.Path("S"));
-    tree.Link("S/b/side", "../a");  // not on the scan path: scanned again
+    tree.Link("S/b/side", "../a");  // entered already, as S/a
     const std::string s = tree.Path("S");
 
     std::vector<SkippedFolder> skipped;
@@ -469,16 +473,76 @@ TEST(ChartFinder, LinkLoopsEndAndAreReportedOtherLinkedFoldersAreScanned) {
     observer.skipped = [&](const SkippedFolder& folder) { skipped.push_back(folder); };
     CChartFinder finder;
     finder.Scan(SearchFolder(s), CChartFinder::kAllSubfolders, observer);
-    EXPECT_EQ(EntriesOf(finder), (Entries{JoinPath(s, "a/x.bms"), JoinPath(s, "b/side/x.bms")}));
-    std::vector<std::string> loops;
+    EXPECT_EQ(EntriesOf(finder), (Entries{JoinPath(s, "a/x.bms")}));
+    std::vector<std::pair<SkippedFolder::Reason, std::string>> reported;
     for (const SkippedFolder& folder : skipped) {
-        EXPECT_EQ(folder.reason, SkippedFolder::Reason::kLinkLoop);
-        loops.push_back(folder.path);
+        reported.emplace_back(folder.reason, folder.path);
     }
-    EXPECT_EQ(loops, (Entries{JoinPath(s, "a/root"), JoinPath(s, "a/self"), JoinPath(s, "a/up"),
-                              JoinPath(s, "b/side/root"), JoinPath(s, "b/side/self"),
-                              JoinPath(s, "b/side/up")}));
+    using Reason = SkippedFolder::Reason;
+    EXPECT_EQ(reported, (std::vector<std::pair<Reason, std::string>>{
+                            {Reason::kLinkLoop, JoinPath(s, "a/root")},
+                            {Reason::kLinkLoop, JoinPath(s, "a/self")},
+                            {Reason::kLinkLoop, JoinPath(s, "a/up")},
+                            {Reason::kAlreadyScanned, JoinPath(s, "b/side")},
+                        }));
 }
+
+// Folders that all link to one another multiplied the walk (8 of them gave
+// 109,600 entries for 8 charts); a pack linked into two jukes is listed once,
+// under the first in name order, whichever of the two is the link.
+TEST(ChartFinder, LinksBetweenFoldersCannotMultiplyTheWalk) {
+    TempTree tree;
+    constexpr int kFolders = 8;
+    for (int i = 0; i < kFolders; ++i) {
+        const std::string folder = "G/f" + std::to_string(i);
+        tree.File(folder + "/c" + std::to_string(i) + ".bms");
+        for (int j = 0; j < kFolders; ++j) {
+            if (j != i) {
+                tree.Link(folder + "/l" + std::to_string(j), tree.Path("G/f" + std::to_string(j)));
+            }
+        }
+    }
+    const Entries graph = Found(tree.Path("G"), CChartFinder::kAllSubfolders);
+    ASSERT_EQ(graph.size(), static_cast<std::size_t>(kFolders));
+    // Depth first in name order: f0's links reach every other folder first.
+    EXPECT_EQ(graph[0], tree.Path("G/f0/c0.bms"));
+    EXPECT_EQ(graph[1], tree.Path("G/f0/l1/c1.bms"));
+
+    tree.File("J/B/Pack/p.bms");
+    tree.Link("J/A/Pack", "../B/Pack");
+    tree.File("K/A/Pack/p.bms");
+    tree.Link("K/B/Pack", "../A/Pack");
+    for (const char* top : {"J", "K"}) {
+        SCOPED_TRACE(top);
+        const std::string folder = tree.Path(top);
+        EXPECT_EQ(Found(folder, CChartFinder::kJukeSearchFolder),
+                  (Entries{"A|" + JoinPath(folder, "A/Pack/p.bms")}));
+    }
+}
+
+#ifndef _WIN32
+// Linux only: the system's file systems are Linux's. A link to "/" in a
+// collection walked /proc and /sys without end.
+TEST(ChartFinder, VirtualFileSystemsAreNeverEntered) {
+    TempTree tree;
+    tree.File("S/a.bms");
+    tree.Link("S/proc", "/proc");
+    tree.Link("S/sys", "/sys");
+    tree.Link("S/dev", "/dev");
+    tree.Link("S/self", "/proc/self");
+    std::vector<std::string> virtual_folders;
+    ScanObserver observer;
+    observer.skipped = [&](const SkippedFolder& folder) {
+        EXPECT_EQ(folder.reason, SkippedFolder::Reason::kVirtualFileSystem) << folder.path;
+        virtual_folders.push_back(folder.path);
+    };
+    CChartFinder finder;
+    EXPECT_TRUE(finder.Scan(SearchFolder(tree.Path("S")), CChartFinder::kAllSubfolders, observer));
+    EXPECT_EQ(EntriesOf(finder), (Entries{tree.Path("S/a.bms")}));
+    EXPECT_EQ(virtual_folders, (Entries{tree.Path("S/dev"), tree.Path("S/proc"),
+                                        tree.Path("S/self"), tree.Path("S/sys")}));
+}
+#endif
 
 TEST(ChartFinder, ProgressAfterEachFolderCanStopTheScan) {
     TempTree tree;
@@ -498,74 +562,7 @@ TEST(ChartFinder, ProgressAfterEachFolderCanStopTheScan) {
 }
 
 #ifndef _WIN32  // a long path on Windows is a case of file_system_win32_test.cpp
-// A chain of folders of one name, as deep as a test needs: beyond PATH_MAX,
-// so it is made and removed relative to each folder as the kernel refuses
-// the whole path.
-class DeepChain {
-public:
-    DeepChain(const std::string& base, std::size_t depth, const std::string& name)
-        : m_base(base), m_name(name), m_depth(depth) {
-        int folder = ::open(base.c_str(), O_RDONLY | O_DIRECTORY);
-        for (std::size_t i = 0; i < depth; ++i) {
-            ::mkdirat(folder, name.c_str(), 0755);
-            const int next = ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY);
-            ::close(folder);
-            folder = next;
-        }
-        ::close(folder);
-    }
-    // Takes the chain apart from the top: each folder's subfolder is first
-    // moved up beside the chain, so no path ever grows long.
-    ~DeepChain() {
-        const int base = ::open(m_base.c_str(), O_RDONLY | O_DIRECTORY);
-        std::string top = m_name;
-        for (std::size_t level = 1; level <= m_depth; ++level) {
-            const int folder = ::openat(base, top.c_str(), O_RDONLY | O_DIRECTORY);
-            const std::string lifted = "lifted-" + std::to_string(level);
-            ::renameat(folder, m_name.c_str(), base, lifted.c_str());
-            std::filesystem::remove_all(m_base + "/" + top);
-            ::close(folder);
-            top = lifted;
-        }
-        std::filesystem::remove_all(m_base + "/" + top);
-        ::close(base);
-    }
-    DeepChain(const DeepChain&) = delete;
-    DeepChain& operator=(const DeepChain&) = delete;
-
-    // Writes `content` to file `name` in the folder `level` folders down.
-    void FileAt(std::size_t level, const std::string& name, const std::string& content) {
-        int folder = ::open(m_base.c_str(), O_RDONLY | O_DIRECTORY);
-        for (std::size_t i = 0; i < level; ++i) {
-            const int next = ::openat(folder, m_name.c_str(), O_RDONLY | O_DIRECTORY);
-            ::close(folder);
-            folder = next;
-        }
-        const int fd = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        EXPECT_EQ(::write(fd, content.data(), content.size()),
-                  static_cast<ssize_t>(content.size()));
-        ::close(fd);
-        ::close(folder);
-    }
-    // The same in the deepest folder.
-    void File(const std::string& name, const std::string& content) {
-        FileAt(m_depth, name, content);
-    }
-    // The full path of `level` folders below the base.
-    std::string Path(std::size_t level) const {
-        std::string path = m_base;
-        for (std::size_t i = 0; i < level; ++i) {
-            path += "/" + m_name;
-        }
-        return path;
-    }
-    std::size_t depth() const { return m_depth; }
-
-private:
-    std::string m_base;
-    std::string m_name;
-    std::size_t m_depth;
-};
+using testing::DeepChain;
 
 TEST(ChartFinder, PathsLongerThanPathMaxAreScannedAndOpened) {
     TempTree tree;
@@ -585,6 +582,9 @@ TEST(ChartFinder, PathsLongerThanPathMaxAreScannedAndOpened) {
               (Entries{kTop + path}));
 }
 
+// However few descriptors are left, the scan finds every chart, or fails;
+// it never loses some without a word (a 3,000-level tree under about 37
+// descriptors gave none of its charts).
 TEST(ChartFinder, ADeepTreeIsScannedWholeWithFewDescriptors) {
     TempTree tree;
     const std::string s = tree.Folder("S");
@@ -593,15 +593,180 @@ TEST(ChartFinder, ADeepTreeIsScannedWholeWithFewDescriptors) {
     for (const std::size_t level : {1u, 10u, 100u, 1000u, 2999u}) {
         chain.FileAt(level, "c.bms", "level");
     }
-    CChartFinder finder;
-    {
-        const testing::ResourceLimit few_descriptors(RLIMIT_NOFILE, 64);
-        finder.Scan(SearchFolder(s), CChartFinder::kAllSubfolders);
+    const int in_use = ::open("/dev/null", O_RDONLY);  // the lowest free descriptor
+    ::close(in_use);
+    for (const rlim_t spare : {2u, 3u, 8u, 37u, 64u}) {
+        SCOPED_TRACE(spare);
+        CChartFinder finder;
+        {
+            const testing::ResourceLimit few_descriptors(RLIMIT_NOFILE,
+                                                         static_cast<rlim_t>(in_use) + spare);
+            finder.Scan(SearchFolder(s), CChartFinder::kAllSubfolders);
+        }
+        ASSERT_EQ(finder.GetSize(), 6);
+        EXPECT_EQ(finder.GetAt(5).path, chain.Path(chain.depth()) + "/bottom.bms");
+        EXPECT_EQ(ReadChart(NativeOf(finder, 5)), "bottom");
+        EXPECT_EQ(finder.GetAt(0).path, chain.Path(1) + "/c.bms");
     }
-    ASSERT_EQ(finder.GetSize(), 6);
-    EXPECT_EQ(finder.GetAt(5).path, chain.Path(chain.depth()) + "/bottom.bms");
-    EXPECT_EQ(ReadChart(NativeOf(finder, 5)), "bottom");
-    EXPECT_EQ(finder.GetAt(0).path, chain.Path(1) + "/c.bms");
+    // Beyond PATH_MAX a folder is reached by walking to it, one descriptor
+    // holding the way: with a single one the scan cannot go on, and says so.
+    CChartFinder finder;
+    try {
+        const testing::ResourceLimit one_descriptor(RLIMIT_NOFILE, static_cast<rlim_t>(in_use) + 1);
+        finder.Scan(SearchFolder(s), CChartFinder::kAllSubfolders);
+        ADD_FAILURE() << "scanned with " << finder.GetSize() << " charts";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.cause(), FileError::Cause::kTooManyOpenFiles);
+    }
+}
+
+// 20,000 levels overflowed the stack of one call per level, and memory grew
+// with the square of the depth (30,000 levels: 910 MB). In a child, under
+// an address-space limit, so that neither can pass unseen.
+TEST(ChartFinder, ThirtyThousandLevelsGiveTheirChartsInLittleMemory) {
+    TempTree tree;
+    const std::string s = tree.Folder("S");
+    DeepChain chain(s, 30000, "d");
+    chain.File("bottom.bms", "bottom");
+    chain.FileAt(15000, "middle.bms", "middle");
+    const int status = testing::RunInChild([&] {
+#if !defined(__SANITIZE_ADDRESS__)
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = rlim_t{256} << 20;
+        ::setrlimit(RLIMIT_AS, &limit);
+#endif
+        CChartFinder finder;
+        finder.Scan(SearchFolder(s), CChartFinder::kAllSubfolders);
+        // "d" comes before "middle.bms": the bottom is found first.
+        return finder.GetSize() == 2 && ReadChart(NativeOf(finder, 0)) == "bottom" &&
+                       finder.GetAt(1).path == chain.Path(15000) + "/middle.bms"
+                   ? 0
+                   : 1;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// A search folder that exists but cannot be searched is an error with its
+// cause, never "0 charts" (which replaced a good page with an empty one).
+// Only folders below it are passed over.
+TEST(ChartFinder, TheSearchFolderItselfMustBeReadable) {
+    TempTree tree;
+    tree.Link("loop", "loop");
+    const std::string too_long = tree.Path(std::string(256, 'n'));
+    const std::string locked = tree.File("locked/J/Song/a.bms");
+    ::chmod(tree.root().c_str(), 0755);
+    ::chmod(tree.Path("locked").c_str(), 0700);
+    tree.File("open/J/Song/a.bms");
+    tree.Folder("open/K");
+    ::chmod(tree.Path("open").c_str(), 0755);
+    ::chmod(tree.Path("open/J").c_str(), 0755);
+    ::chmod(tree.Path("open/K").c_str(), 0700);
+    const struct Case {
+        std::string folder;
+        bool as_nobody;          // permission bits do not stop root
+        FileError::Cause cause;  // kNone: searched
+        int charts;
+    } cases[] = {
+        {tree.Path("loop"), false, FileError::Cause::kBadPath, 0},
+        {too_long, false, FileError::Cause::kBadPath, 0},
+        {tree.Path("locked"), true, FileError::Cause::kAccessDenied, 0},
+        // K below it refuses: passed over, the rest found.
+        {tree.Path("open"), true, FileError::Cause::kNone, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder.substr(0, 80));
+        const int status = testing::RunInChild([&] {
+            if (c.as_nobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+                return 100;
+            }
+            CChartFinder finder;
+            try {
+                finder.Scan(SearchFolder(c.folder), CChartFinder::kJukeSearchFolder);
+            } catch (const FileError& error) {
+                return error.path() == c.folder ? static_cast<int>(error.cause()) : 101;
+            }
+            return finder.GetSize() == c.charts ? 0 : 102;
+        });
+        EXPECT_EQ(status, static_cast<int>(c.cause));
+    }
+}
+
+// The property of the walk, on random trees with random links between
+// folders (loops, links to ancestors, to siblings, to a folder outside the
+// tree): every chart file that can be reached is listed exactly once, told
+// by its device and inode, and the scan ends.
+TEST(ChartFinder, RandomTreesWithFolderLinksListEveryReachableChartOnce) {
+    std::mt19937 random(20240611);
+    const auto below = [&](std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(random);
+    };
+    using Identity = std::pair<dev_t, ino_t>;
+    const auto identity = [](const std::string& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return Identity{info.st_dev, info.st_ino};
+    };
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        TempTree tree;
+        // Folders: S, each new one below a random earlier one; "O" outside.
+        std::vector<std::string> folders = {"S"};
+        for (std::size_t n = 1 + below(10); folders.size() < n;) {
+            folders.push_back(folders[below(folders.size())] + "/f" +
+                              std::to_string(folders.size()));
+        }
+        folders.push_back("O");
+        folders.push_back("O/o");
+        for (const std::string& folder : folders) {
+            tree.Folder(folder);
+            for (std::size_t chart = below(3); chart > 0; --chart) {
+                tree.File(folder + "/c" + std::to_string(chart) + ".bms");
+            }
+        }
+        // Links anywhere, to any folder; relative or absolute.
+        for (std::size_t links = below(8); links > 0; --links) {
+            const std::string& from = folders[below(folders.size())];
+            const std::string& to = folders[below(folders.size())];
+            const std::string link = from + "/l" + std::to_string(links);
+            if (below(2) == 0) {
+                tree.Link(link, tree.Path(to));
+            } else {
+                std::string up;
+                for (const char c : from) {
+                    up += c == '/' ? "../" : "";
+                }
+                tree.Link(link, "../" + up + to);
+            }
+        }
+        // What can be reached, found independently: every folder a breadth-
+        // first walk can get to, links followed, each identity once.
+        std::set<Identity> seen_folders;
+        std::set<Identity> reachable;
+        std::vector<std::string> queue = {tree.Path("S")};
+        while (!queue.empty()) {
+            const std::string folder = queue.back();
+            queue.pop_back();
+            if (!seen_folders.insert(identity(folder)).second) {
+                continue;
+            }
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                if (entry.is_directory()) {
+                    queue.push_back(entry.path().string());
+                } else if (entry.path().extension() == ".bms") {
+                    reachable.insert(identity(entry.path().string()));
+                }
+            }
+        }
+        CChartFinder finder;
+        ASSERT_TRUE(finder.Scan(SearchFolder(tree.Path("S")), CChartFinder::kAllSubfolders));
+        std::set<Identity> listed;
+        for (std::int32_t i = 0; i < finder.GetSize(); ++i) {
+            EXPECT_TRUE(listed.insert(identity(NativeOf(finder, i))).second)
+                << "listed twice: " << finder.GetAt(i).path;
+        }
+        EXPECT_EQ(listed, reachable);
+    }
 }
 #endif
 

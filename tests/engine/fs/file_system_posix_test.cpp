@@ -76,6 +76,28 @@ TEST(AbsoluteFolder, NormalizesAgainstTheWorkingFolder) {
     }
 }
 
+// A shell can stay in a folder that was deleted under it: a relative folder
+// is then no folder at all, never one taken against "/".
+TEST(ResolveFolder, ARelativeFolderFromADeletedWorkingFolderIsABadPath) {
+    TempTree tree;
+    const std::string gone = tree.Folder("gone");
+    const WorkingFolder in_gone(gone);
+    ASSERT_TRUE(std::filesystem::remove(gone));
+    for (const char* typed : {"charts", ".", "../gone/charts", "a/.."}) {
+        SCOPED_TRACE(typed);
+        try {
+            ResolveFolder(typed, std::string("typed ") + typed);
+            ADD_FAILURE() << "resolved";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.cause(), Cause::kBadPath);
+            EXPECT_EQ(error.path(), std::string("typed ") + typed);
+        }
+    }
+    // An absolute folder needs no working folder.
+    EXPECT_EQ(ResolveFolder(tree.root(), "typed").native, tree.root());
+    EXPECT_TRUE(ResolveFolder("", "").native.empty());
+}
+
 TEST(AbsoluteFolder, TakesANonUtf8WorkingFolderAsItsBytes) {
     TempTree tree;
     const std::string cwd = tree.Folder("w/" + kSoftSjis);
@@ -181,6 +203,37 @@ TEST(FolderTrail, EntersFoldersOnlyAndNoneAlreadyOnTheTrail) {
     }
 }
 
+// Links between folders cannot make a walk enter a folder twice, nor lead it
+// into the system's own file systems.
+TEST(FolderTrail, EntersEachFolderOnceAndNoVirtualFileSystem) {
+    TempTree tree;
+    tree.Folder("f/a/in");
+    tree.Link("f/b/to-a", "../a");
+    tree.Link("f/b/to-in", "../a/in");
+    tree.Link("f/proc", "/proc");
+    tree.Link("f/sys", "/sys");
+    tree.Link("f/dev", "/dev");
+    FolderTrail trail;
+    ASSERT_EQ(trail.EnterFirst(tree.Path("f")).step, Step::kEntered);
+    ASSERT_EQ(trail.Enter("a").step, Step::kEntered);
+    ASSERT_EQ(trail.Enter("in").step, Step::kEntered);
+    trail.Leave();
+    trail.Leave();
+    ASSERT_EQ(trail.Enter("b").step, Step::kEntered);
+    EXPECT_EQ(trail.Enter("to-a").step, Step::kAlreadyEntered);
+    EXPECT_EQ(trail.Enter("to-in").step, Step::kAlreadyEntered);
+    trail.Leave();
+    for (const char* name : {"proc", "sys", "dev"}) {
+        EXPECT_EQ(trail.Enter(name).step, Step::kVirtualFileSystem) << name;
+        EXPECT_EQ(trail.Depth(), 1u);
+    }
+    // Asked for by name, such a folder is listed, but nothing below it entered.
+    FolderTrail in_proc;
+    ASSERT_EQ(in_proc.EnterFirst("/proc").step, Step::kEntered);
+    EXPECT_EQ(in_proc.Enter("self").step, Step::kVirtualFileSystem);
+    EXPECT_EQ(in_proc.Enter("1").step, Step::kVirtualFileSystem);
+}
+
 TEST(FolderTrail, FirstFolderMissingOrNoFolder) {
     TempTree tree;
     tree.File("file.bms");
@@ -238,6 +291,46 @@ TEST(FolderTrail, HoldsABoundedNumberOfFoldersOpenAndReopensThemOnTheWayBack) {
         ASSERT_LE(OpenDescriptors() - before, FolderTrail::kMostOpen + 1) << i;
     }
     EXPECT_EQ(trail.Depth(), 1u);
+}
+
+// With only a few descriptors left, the trail gives up what it keeps and
+// reaches each folder again by its path: every folder is still entered,
+// down and back up, and nothing more is held than the system gives.
+TEST(FolderTrail, ShortOfDescriptorsItClosesWhatItKeepsAndGoesOn) {
+    TempTree tree;
+    const std::size_t depth = 3 * FolderTrail::kMostOpen;
+    std::string relative = "top";
+    tree.Folder("top/side");
+    for (std::size_t i = 0; i < depth; ++i) {
+        relative += "/d";
+        tree.Folder(relative + "/side");
+    }
+    const int lowest_free = ::open("/dev/null", O_RDONLY);
+    ::close(lowest_free);
+    const auto open = static_cast<rlim_t>(lowest_free);
+    for (const rlim_t spare : {2u, 3u, 5u, 17u}) {
+        SCOPED_TRACE(spare);
+        FolderTrail trail;
+        const ResourceLimit few(RLIMIT_NOFILE, open + spare);
+        ASSERT_EQ(trail.EnterFirst(tree.Path("top")).step, Step::kEntered);
+        for (std::size_t i = 0; i < depth; ++i) {
+            ASSERT_EQ(trail.Enter("d").step, Step::kEntered) << i;
+        }
+        for (std::size_t i = depth; i-- > 0;) {
+            trail.Leave();
+            ASSERT_EQ(trail.Enter("side").step, Step::kEntered) << i;
+            EXPECT_TRUE(ListAll(trail).empty());
+            trail.Leave();
+        }
+        EXPECT_EQ(trail.Depth(), 1u);
+    }
+    // With none left at all, the shortage is the caller's to report.
+    FolderTrail trail;
+    const ResourceLimit none(RLIMIT_NOFILE, open);
+    const FolderTrail::Entered entered = trail.EnterFirst(tree.Path("top"));
+    EXPECT_EQ(entered.step, Step::kFailed);
+    EXPECT_EQ(entered.error, EMFILE);
+    EXPECT_TRUE(IsResourceShortage(entered.error));
 }
 
 TEST(FolderTrail, AClosedFolderThatWasReplacedIsNotTakenForTheOldOne) {
@@ -366,6 +459,19 @@ TEST(WriteFileAtomically, KeepsLinksAndWritesIntoPipes) {
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadWholeFile(tree.Path("pages/page.html")), "new");
     ExpectOnly(tree.Path("pages"), {"page.html"});
+
+    // A link to nothing yet: the file it names is made, as "> link" makes
+    // it, and the link stays a link.
+    const std::string dangling = tree.Link("out/dangling.html", "../pages/new.html");
+    WriteFileAtomically(dangling, "made");
+    EXPECT_TRUE(std::filesystem::is_symlink(dangling));
+    EXPECT_EQ(ReadWholeFile(tree.Path("pages/new.html")), "made");
+    ExpectOnly(tree.Path("pages"), {"new.html", "page.html"});
+    // Links in a loop lead nowhere: a bad path, and nothing written.
+    tree.Link("out/loop-a", "loop-b");
+    const std::string loop = tree.Link("out/loop-b", "loop-a");
+    EXPECT_EQ(CauseOf([&] { WriteFileAtomically(loop, "lost"); }), Cause::kBadPath);
+    EXPECT_TRUE(std::filesystem::is_symlink(loop));
 
     // A FIFO (as /dev/stdout may be) is written in place, never replaced.
     const std::string fifo = tree.Fifo("out/fifo");

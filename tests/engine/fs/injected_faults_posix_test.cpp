@@ -1,7 +1,8 @@
 // The error branches of the Linux file-system layer, run by putting faults
 // into its system calls: interrupted calls are retried, a failing disk is
 // reported with its cause, a failed save leaves the old page and no
-// temporary file, and a scan out of descriptors reports what it skipped.
+// temporary file, a scan out of descriptors retries once and then fails, and
+// a list run goes on with the threads the system gives.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -11,10 +12,14 @@
 #include <vector>
 
 #include "charts/chart_finder.h"
+#include "charts/chart_read_ahead.h"
 #include "file_bytes.h"
+#include "file_operations.h"
 #include "fs/file_error.h"
 #include "fs/file_system.h"
 #include "list/chart_record.h"
+#include "list/list_run.h"
+#include "list/search_run.h"
 #include "search_folder.h"
 #include "system_call_faults.h"
 #include "temp_tree.h"
@@ -23,6 +28,7 @@ namespace korvel {
 namespace {
 
 using fs::posix::RealSystemCalls;
+using testing::CauseOf;
 using testing::EntryAt;
 using testing::ReadWholeFile;
 using testing::SearchFolder;
@@ -75,6 +81,16 @@ int FaultyOpenAt(int folder, const char* path, int flags, mode_t mode) {
         return -1;
     }
     return RealSystemCalls().openat(folder, path, flags, mode);
+}
+// open by a whole path fails for the same name, the path's last.
+int FaultyOpen(const char* path, int flags, mode_t mode) {
+    const std::string whole = path;
+    if (whole.size() > g_name.size() &&
+        whole.compare(whole.size() - g_name.size() - 1, std::string::npos, "/" + g_name) == 0 &&
+        Fails()) {
+        return -1;
+    }
+    return RealSystemCalls().open(path, flags, mode);
 }
 
 const Text kChart = "#GENRE g\r\n#TITLE a title longer than a read\r\n#ARTIST x\r\n";
@@ -169,29 +185,130 @@ TEST(InjectedFaults, AFailedSaveLeavesTheOldPageAndNoTemporaryFile) {
     }
 }
 
-TEST(InjectedFaults, AScanOutOfDescriptorsReportsTheFolderAndGoesOn) {
-    TempTree tree;
-    tree.File("S/a/Song/a.bms");
-    tree.File("S/b/Song/b.bms");
-    tree.File("S/c/Song/c.bms");
-    SystemCallFaults faults;
-    faults.calls().openat = FaultyOpenAt;
-    g_name = "b";
-    Arm(0, 1, EMFILE);
+// Out of descriptors (or memory) for a folder, the scan gives up what it
+// keeps and takes the folder by its path once more; when that fails too, the
+// search fails with the folder's FileError. Only a folder that refuses access
+// or is gone is passed over (it lost every chart below it without a word).
+TEST(InjectedFaults, AScanShortOfDescriptorsRetriesOnceThenFails) {
+    const struct Case {
+        const char* what;
+        int fail_calls;  // of openat, and of open by path, for folder "b"
+        int error;
+        Cause cause;  // kNone: the search went on
+        int charts;
+        bool skipped;
+    } cases[] = {
+        {"one EMFILE", 1, EMFILE, Cause::kNone, 3, false},
+        {"one ENFILE", 1, ENFILE, Cause::kNone, 3, false},
+        {"one ENOMEM", 1, ENOMEM, Cause::kNone, 3, false},
+        {"EMFILE again", 2, EMFILE, Cause::kTooManyOpenFiles, 0, false},
+        {"ENFILE again", 2, ENFILE, Cause::kTooManyOpenFiles, 0, false},
+        {"ENOMEM again", 2, ENOMEM, Cause::kGeneric, 0, false},
+        {"access refused", 1, EACCES, Cause::kNone, 2, true},
+        {"gone", 1, ENOENT, Cause::kNone, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempTree tree;
+        tree.File("S/a/Song/a.bms");
+        tree.File("S/b/Song/b.bms");
+        tree.File("S/c/Song/c.bms");
+        SystemCallFaults faults;
+        faults.calls().openat = FaultyOpenAt;
+        faults.calls().open = FaultyOpen;
+        g_name = "b";
+        Arm(0, c.fail_calls, c.error);
 
+        std::vector<SkippedFolder> skipped;
+        ScanObserver observer;
+        observer.skipped = [&](const SkippedFolder& folder) { skipped.push_back(folder); };
+        CChartFinder finder;
+        try {
+            EXPECT_TRUE(finder.Scan(SearchFolder(tree.Path("S")), CChartFinder::kJukeSearchFolder,
+                                    observer));
+            EXPECT_EQ(c.cause, Cause::kNone) << "no FileError";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.cause(), c.cause);
+            EXPECT_EQ(error.path(), tree.Path("S/b"));
+            EXPECT_EQ(error.os_error(), c.error);
+            continue;
+        }
+        EXPECT_EQ(finder.GetSize(), c.charts);
+        ASSERT_EQ(skipped.size(), c.skipped ? 1u : 0u);
+        if (c.skipped) {
+            EXPECT_EQ(skipped[0].reason, SkippedFolder::Reason::kUnreadable);
+            EXPECT_EQ(skipped[0].path, tree.Path("S/b"));
+            EXPECT_EQ(skipped[0].os_error, c.error);
+        }
+    }
+}
+
+struct dirent* FaultyReaddir(DIR* dir) {
+    return Fails() ? nullptr : RealSystemCalls().readdir(dir);
+}
+
+// A search folder whose listing breaks off is no search: a FileError, not
+// the charts listed before the break. A folder below it keeps what it listed.
+TEST(InjectedFaults, AListingThatBreaksOffFailsOnlyForTheSearchFolder) {
+    TempTree tree;
+    tree.File("S/a.bms");
+    tree.File("S/b.bms");
+    SystemCallFaults faults;
+    faults.calls().readdir = FaultyReaddir;
+    Arm(1, 1, EIO);
+    CChartFinder finder;
+    EXPECT_EQ(
+        CauseOf([&] { finder.Scan(SearchFolder(tree.Path("S")), CChartFinder::kAllSubfolders); }),
+        Cause::kHardIO);
+
+    tree.File("T/J/a.bms");
     std::vector<SkippedFolder> skipped;
     ScanObserver observer;
     observer.skipped = [&](const SkippedFolder& folder) { skipped.push_back(folder); };
-    CChartFinder finder;
-    EXPECT_TRUE(
-        finder.Scan(SearchFolder(tree.Path("S")), CChartFinder::kJukeSearchFolder, observer));
-    ASSERT_EQ(finder.GetSize(), 2);
-    EXPECT_EQ(finder.GetAt(0).path, tree.Path("S/a/Song/a.bms"));
-    EXPECT_EQ(finder.GetAt(1).juke, "c");
+    // Four readdir calls list T (".", "..", "J" and its end); J's first breaks.
+    Arm(4, 1, EIO);
+    CChartFinder below;
+    EXPECT_TRUE(below.Scan(SearchFolder(tree.Path("T")), CChartFinder::kAllSubfolders, observer));
+    EXPECT_EQ(below.GetSize(), 0);
     ASSERT_EQ(skipped.size(), 1u);
-    EXPECT_EQ(skipped[0].reason, SkippedFolder::Reason::kUnreadable);
-    EXPECT_EQ(skipped[0].path, tree.Path("S/b"));
-    EXPECT_EQ(skipped[0].os_error, EMFILE);
+    EXPECT_EQ(skipped[0].path, tree.Path("T/J"));
+    EXPECT_EQ(skipped[0].os_error, EIO);
+}
+
+int FaultyThreadStart(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                      void* argument) {
+    return Fails() ? EAGAIN : RealSystemCalls().pthread_create(thread, attributes, start, argument);
+}
+
+// When the system refuses threads (ulimit -u, or no address space for their
+// stacks), the list run goes on with those it got, down to none: the rows
+// are the same.
+TEST(InjectedFaults, AListRunGoesOnWithTheReadersTheSystemGives) {
+    TempTree tree;
+    for (int i = 0; i < 40; ++i) {
+        tree.File("S/J/Song/" + std::to_string(i) + ".bms", "#TITLE " + std::to_string(i) + "\r\n");
+    }
+    SearchOptions options;
+    const SearchResult search = RunSearch(SearchFolder(tree.Path("S")), options);
+    const ListResult alone = RunList(search, {}, {}, 0);
+    ASSERT_EQ(alone.rows.size(), 40u);
+    for (const int given : {0, 1, 3}) {
+        SCOPED_TRACE(given);
+        SystemCallFaults faults;
+        faults.calls().pthread_create = FaultyThreadStart;
+        Arm(given, 100, 0);
+        {
+            ChartReadAhead read_ahead(search.finder, 16);
+            EXPECT_EQ(read_ahead.Readers(), static_cast<std::size_t>(given));
+            for (std::int32_t i = 0; i < search.finder.GetSize(); ++i) {
+                EXPECT_EQ(
+                    read_ahead.Take(i).values[ChartHeader::kTitle],
+                    alone.rows[static_cast<std::size_t>(i)].header.values[ChartHeader::kTitle]);
+            }
+        }
+        Arm(given, 100, 0);
+        EXPECT_EQ(WritePage(RunList(search, {}, {}, 16)), WritePage(alone));
+    }
 }
 
 }  // namespace
