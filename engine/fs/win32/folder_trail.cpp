@@ -1,10 +1,13 @@
 // The Windows side of FolderTrail. No handle stays open between calls: a
 // folder is listed by its path and its identity (volume serial number and
 // file index) checked each time it is used, so a folder replaced meanwhile is
-// never taken for the one the walk entered.
+// never taken for the one the walk entered; the identities of the folders
+// entered keep a link from leading the walk into one twice. Holding no
+// handles, the trail needs no rule for running out of them.
 #include <windows.h>
 
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -104,6 +107,8 @@ struct FolderTrail::State {
         FolderId id;
     };
     std::vector<Level> levels;
+    // Every folder entered, on the trail or left.
+    std::unordered_set<FolderId, FolderIdHash> entered;
 
     bool Holds(const FolderId& id) const {
         for (const Level& level : levels) {
@@ -155,6 +160,7 @@ FolderTrail::Entered FolderTrail::EnterFirst(const NativeString& path) {
     }
     m_path = path;
     m_state->levels.push_back(State::Level{m_path.size(), looked.id});
+    m_state->entered.insert(looked.id);
     return {};
 }
 
@@ -174,8 +180,12 @@ FolderTrail::Entered FolderTrail::Enter(const NativeString& name) {
     if (state.Holds(looked.id)) {
         return {Step::kAlreadyOnTrail, 0};
     }
+    if (state.entered.count(looked.id) != 0) {
+        return {Step::kAlreadyEntered, 0};
+    }
     m_path = std::move(sub);
     state.levels.push_back(State::Level{m_path.size(), looked.id});
+    state.entered.insert(looked.id);
     return {};
 }
 

@@ -475,6 +475,7 @@ TEST(ChartFinder, LinkLoopsEndAndEachFolderIsEnteredOnce) {
     finder.Scan(SearchFolder(s), CChartFinder::kAllSubfolders, observer);
     EXPECT_EQ(EntriesOf(finder), (Entries{JoinPath(s, "a/x.bms")}));
     std::vector<std::pair<SkippedFolder::Reason, std::string>> reported;
+    reported.reserve(skipped.size());
     for (const SkippedFolder& folder : skipped) {
         reported.emplace_back(folder.reason, folder.path);
     }
@@ -716,8 +717,8 @@ TEST(ChartFinder, RandomTreesWithFolderLinksListEveryReachableChartOnce) {
             folders.push_back(folders[below(folders.size())] + "/f" +
                               std::to_string(folders.size()));
         }
-        folders.push_back("O");
-        folders.push_back("O/o");
+        folders.emplace_back("O");
+        folders.emplace_back("O/o");
         for (const std::string& folder : folders) {
             tree.Folder(folder);
             for (std::size_t chart = below(3); chart > 0; --chart) {
@@ -736,7 +737,8 @@ TEST(ChartFinder, RandomTreesWithFolderLinksListEveryReachableChartOnce) {
                 for (const char c : from) {
                     up += c == '/' ? "../" : "";
                 }
-                tree.Link(link, "../" + up + to);
+                up += to;
+                tree.Link(link, "../" + up);
             }
         }
         // What can be reached, found independently: every folder a breadth-
