@@ -497,10 +497,14 @@ TEST_F(KorvelListTest, LimitsOnDescriptorsAndAddressSpaceChangeNothing) {
         rlim_t value;
     };
     std::vector<Limit> limits;
+    // Not under the sanitizers: the address sanitizer needs terabytes of
+    // address space, and the undefined-behaviour one checks types through a
+    // pipe of its own, which it cannot make while the readers hold every
+    // descriptor there is (it then takes a sound object for a broken one).
+#if !defined(__SANITIZE_ADDRESS__)
     for (const rlim_t descriptors : {5u, 6u, 7u, 8u, 12u}) {
         limits.push_back({RLIMIT_NOFILE, descriptors});
     }
-#if !defined(__SANITIZE_ADDRESS__)  // it needs terabytes of address space
     limits.push_back({RLIMIT_AS, rlim_t{100} << 20});
 #endif
     for (const Limit& limit : limits) {

@@ -611,6 +611,9 @@ TEST(ChartFinder, ADeepTreeIsScannedWholeWithFewDescriptors) {
     }
     // Beyond PATH_MAX a folder is reached by walking to it, one descriptor
     // holding the way: with a single one the scan cannot go on, and says so.
+    // (The undefined-behaviour sanitizer checks a type through a pipe of its
+    // own, and takes the object for a broken one when it cannot make it.)
+#if !defined(__SANITIZE_ADDRESS__)
     CChartFinder finder;
     try {
         const testing::ResourceLimit one_descriptor(RLIMIT_NOFILE, static_cast<rlim_t>(in_use) + 1);
@@ -619,6 +622,7 @@ TEST(ChartFinder, ADeepTreeIsScannedWholeWithFewDescriptors) {
     } catch (const FileError& error) {
         EXPECT_EQ(error.cause(), FileError::Cause::kTooManyOpenFiles);
     }
+#endif
 }
 
 // 20,000 levels overflowed the stack of one call per level, and memory grew

@@ -206,9 +206,9 @@ TEST(FolderTrailWin32, KindsAfterLinksAndALoopThroughALink) {
     EXPECT_EQ(trail.Enter(L"up").step, Step::kAlreadyOnTrail);
     EXPECT_EQ(trail.Enter(L"root").step, Step::kAlreadyOnTrail);
     trail.Leave();
-    ASSERT_EQ(trail.Enter(L"sub").step, Step::kEntered);
-    EXPECT_EQ(trail.Depth(), 2u);
-    trail.Leave();
+    // Entered already, through to-sub: once is all.
+    EXPECT_EQ(trail.Enter(L"sub").step, Step::kAlreadyEntered);
+    EXPECT_EQ(trail.Depth(), 1u);
     EXPECT_EQ(trail.Enter(L"file.bms").step, Step::kFailed);
     EXPECT_EQ(trail.Enter(L"broken").step, Step::kFailed);
     EXPECT_EQ(trail.Path(), ToNative(tree.Path("f")));
