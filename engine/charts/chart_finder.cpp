@@ -223,8 +223,13 @@ struct CChartFinder::Walk {
     // Enters subfolder `sub` of the innermost folder and pushes its frame;
     // a folder not entered is reported.
     void Enter(const Candidate& sub, ScanMode mode) {
+        // In place: a copy of the whole path per level would cost the
+        // square of the depth.
         const std::size_t parent_length = path.size();
-        path = JoinPath(path, sub.name);
+        if (path.empty() || path.back() != fs::kSeparator) {
+            path += fs::kSeparator;
+        }
+        path += sub.name;
         const fs::FolderTrail::Entered entered = trail.Enter(sub.native);
         switch (entered.step) {
             case fs::FolderTrail::Step::kEntered:
