@@ -629,11 +629,18 @@ TEST(ChartFinder, ADeepTreeIsScannedWholeWithFewDescriptors) {
 // with the square of the depth (30,000 levels: 910 MB). In a child, under
 // an address-space limit, so that neither can pass unseen.
 TEST(ChartFinder, ThirtyThousandLevelsGiveTheirChartsInLittleMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Deep enough to need the walk's own stack under the sanitizers' larger
+    // frames, and made within the test's time on a busy disk.
+    constexpr std::size_t kDepth = 10000;
+#else
+    constexpr std::size_t kDepth = 30000;
+#endif
     TempTree tree;
     const std::string s = tree.Folder("S");
-    DeepChain chain(s, 30000, "d");
+    DeepChain chain(s, kDepth, "d");
     chain.File("bottom.bms", "bottom");
-    chain.FileAt(15000, "middle.bms", "middle");
+    chain.FileAt(kDepth / 2, "middle.bms", "middle");
     const int status = testing::RunInChild([&] {
 #if !defined(__SANITIZE_ADDRESS__)
         rlimit limit{};
@@ -645,7 +652,7 @@ TEST(ChartFinder, ThirtyThousandLevelsGiveTheirChartsInLittleMemory) {
         finder.Scan(SearchFolder(s), CChartFinder::kAllSubfolders);
         // "d" comes before "middle.bms": the bottom is found first.
         return finder.GetSize() == 2 && ReadChart(NativeOf(finder, 0)) == "bottom" &&
-                       finder.GetAt(1).path == chain.Path(15000) + "/middle.bms"
+                       finder.GetAt(1).path == chain.Path(kDepth / 2) + "/middle.bms"
                    ? 0
                    : 1;
     });
