@@ -243,9 +243,13 @@ TEST(ChartFinder, ChartsAreTheFilesWhoseTextEndsInAChartExtension) {
         {"x.bm", false, false},
         {"x.", false, false},
         {"x.\xEF\xBD\x82\xEF\xBD\x8D\xEF\xBD\x93", false, false},  // x.ｂｍｓ
-        // A raw Shift_JIS lead byte takes the "." as its second byte: the name
-        // has no "." at all.
-        {"\x83.bms", false, false},
+        // A lone Shift_JIS lead byte forms no character with the "." after
+        // it: it is a stray byte ("&#65533;.bms"), and the chart is found.
+        {"\x83.bms", true, true},
+        // 사랑.bms in CP949: its last byte (FB) would take the "." as
+        // Shift_JIS; read as Korean, it is "&#49324;&#46993;.bms".
+        {"\xBB\xE7\xB6\xFB.bms", true, true},
+        {"\xBB\xE7\xB6\xFB.pms", false, true},
         {"\x83\x83.bms", true, true},
     };
     TempTree tree;
