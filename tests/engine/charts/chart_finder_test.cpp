@@ -183,6 +183,18 @@ TEST(ChartFinder, NamesAreOrderedByTheirTextsWithAsciiLettersAsUpperCase) {
     EXPECT_FALSE(CChartFinder::NameOrder("a", "a"));
 }
 
+// ソ (83 5C) ends in the byte of "\\": a folder so named still gets its
+// separator before the names inside it.
+TEST(ChartFinder, AFolderWhoseTextEndsInA5CSecondByteIsSeparatedFromItsNames) {
+    TempTree tree;
+    tree.File("S/J/\xE3\x82\xBD/a.bms");  // S/J/ソ/a.bms
+    const std::string s = tree.Path("S");
+    const std::string separator(1, fs::kSeparator);
+    const std::string expected = tree.Path("S/J") + separator + "\x83\x5C" + separator + "a.bms";
+    EXPECT_EQ(Found(s, CChartFinder::kAllSubfolders), (Entries{expected}));
+    EXPECT_EQ(Found(s, CChartFinder::kJukeSearchFolder), (Entries{"J|" + expected}));
+}
+
 TEST(ChartFinder, RecycleBinAndSoundFoldersAreNeverEntered) {
     TempTree tree;
     for (const char* name :
