@@ -183,11 +183,11 @@ void KoreanCheck::FeedShiftJis(unsigned char byte) {
 
 void KoreanCheck::FeedKana(unsigned char byte) {
     if (m_afterStop && IsKanaLetter(byte)) {
-        ++m_misspelt;  // a full stop or comma inside a word
+        ++m_misspelt;  // a word right after a full stop or comma
     }
     m_afterStop = false;
     if (!IsKanaLetter(byte)) {
-        m_afterStop = (byte == kStop || byte == kComma) && m_kana != 0;
+        m_afterStop = byte == kStop || byte == kComma;
         m_kana = 0;
         m_kanaBefore = 0;
         return;

@@ -15,9 +15,9 @@
 //   - else the Shift_JIS reading is half-width katakana only: Korean only
 //     when the CP949 reading is Hangul and symbols only and the katakana break
 //     the rules of Japanese spelling (a sound mark after a letter that takes
-//     none, a small letter or a long-vowel mark starting a word, and the
-//     like). Two half-width katakana that form one Hangul syllable say too
-//     little: they stay Shift_JIS.
+//     none, a small letter or a long-vowel mark starting a word, a letter
+//     right after a full stop, and the like). Two half-width katakana that form one Hangul syllable
+//     say too little: they stay Shift_JIS.
 // When in doubt, Shift_JIS.
 #pragma once
 
@@ -53,8 +53,8 @@ private:
     std::size_t m_ordinary = 0;  // kana, common kanji, full-width symbols
     std::size_t m_rare = 0;      // every other two-byte character
     // Half-width katakana: the two letters before the next one in the same
-    // word (0 at a word start), whether a full stop or comma has just followed
-    // a letter, and the breaches of Japanese spelling.
+    // word (0 at a word start), whether the last one was a full stop or
+    // comma, and the breaches of Japanese spelling.
     unsigned char m_kana = 0;
     unsigned char m_kanaBefore = 0;
     bool m_afterStop = false;

@@ -71,7 +71,7 @@ TEST(LabelledCharts, EncodingsAreToldAsWellAsAimedAt) {
         if (kind == "cp949") {
             // A Korean title of a few syllables whose bytes also read as
             // well-spelt half-width katakana stays Shift_JIS when in doubt:
-            // about 4 charts in 100 of the full set, 7 in this sample. No more.
+            // about 3 charts in 100 of the full set, 7 in this sample. No more.
             EXPECT_LE(wrong * 100, total * 7) << kind;
         } else {
             // At most one chart in a thousand.

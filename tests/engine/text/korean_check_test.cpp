@@ -42,6 +42,10 @@ TEST(KoreanCheck, DecidesByTheEvidenceOfBothReadings) {
         // 건립되다 reads as ｰﾇｸｳｵﾇｴﾙ: no word begins with a long-vowel mark.
         {"Hangul that read as misspelt katakana", "#TITLE \xB0\xC7\xB8\xB3\xB5\xC7\xB4\xD9\r\n",
          true},
+        // ★굳 (A1 DA B1 BB) reads as ｡ﾚｱｻ: no word follows a full stop
+        // directly.
+        {"a symbol and Hangul that read as a full stop before katakana",
+         "#TITLE \xA1\xDA\xB1\xBB\r\n", true},
         // ｶﾞｰﾙ (B6 DE B0 D9) reads as 뜅겟.
         {"well spelt katakana that read as Hangul", "#TITLE \xB6\xDE\xB0\xD9\r\n", false},
         // ﾏﾞ (CF DE), a sound mark after ﾏ, reads as a Hanja.
