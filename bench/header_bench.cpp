@@ -6,13 +6,16 @@
 //                 copying).
 //   LinesOnly     the line reader and the key test alone, Shift_JIS only: the
 //                 header reading as it was before UTF-8 charts were read.
-//   Header        ReadChartHeader: the same, plus the UTF-8 check of every
-//                 byte and the second reading of key lines with high bytes.
+//   Header        ReadChartHeader: the same, plus telling the encoding (the
+//                 UTF-8 and Korean checks) and the other readings of key
+//                 lines with high bytes while their encodings are open.
 //
-// Each runs over the same Shift_JIS charts and, with the /utf8 argument,
-// their UTF-8 twins; bytes per second are reported.
+// Each runs over the same charts in Shift_JIS (charts:0), their UTF-8 twins
+// (charts:1) and Korean twins in CP949 (charts:2); bytes per second are
+// reported.
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 #include <string>
@@ -31,14 +34,26 @@ using korvel::TextView;
 
 constexpr int kCharts = 500;
 
+enum Kind { kShiftJis, kUtf8, kKorean, kKinds };
+
 // A chart of about 70 KB, as chart editors write them: a header with a
-// Japanese title, then note lines.
-std::string MakeChart(std::mt19937& rng, bool utf8) {
+// Japanese (or Korean) title, then note lines.
+std::string MakeChart(std::mt19937& rng, Kind kind) {
     std::string chart = "\r\n*---------------------- HEADER FIELD\r\n\r\n#PLAYER 1\r\n";
-    chart += utf8 ? "#GENRE \xE3\x83\x86\xE3\x82\xAF\xE3\x83\x8E\r\n"  // テクノ
-                  : "#GENRE \x83\x65\x83\x4E\x83\x6D\r\n";
-    chart += utf8 ? "#TITLE \xE6\xA1\x9C\xE3\x81\xAE\xE5\xA4\x9C\r\n"  // 桜の夜
-                  : "#TITLE \x8D\xF7\x82\xCC\x96\xE9\r\n";
+    switch (kind) {
+        case kShiftJis:
+            chart += "#GENRE \x83\x65\x83\x4E\x83\x6D\r\n";  // テクノ
+            chart += "#TITLE \x8D\xF7\x82\xCC\x96\xE9\r\n";  // 桜の夜
+            break;
+        case kUtf8:
+            chart += "#GENRE \xE3\x83\x86\xE3\x82\xAF\xE3\x83\x8E\r\n";
+            chart += "#TITLE \xE6\xA1\x9C\xE3\x81\xAE\xE5\xA4\x9C\r\n";
+            break;
+        default:
+            chart += "#GENRE \xC5\xD7\xC5\xA9\xB3\xEB\r\n";           // 테크노
+            chart += "#TITLE \xBA\xA2\xB2\xC9\xC0\xC7 \xB9\xE3\r\n";  // 벚꽃의 밤
+            break;
+    }
     chart += "#ARTIST Tin Orchard\r\n#BPM 150\r\n#PLAYLEVEL 7\r\n#RANK 2\r\n";
     for (int i = 1; i < 200; ++i) {
         chart += "#WAV" + std::to_string(i) + " sound" + std::to_string(i) + ".wav\r\n";
@@ -55,19 +70,19 @@ std::string MakeChart(std::mt19937& rng, bool utf8) {
     return chart;
 }
 
-const std::vector<std::string>& Charts(bool utf8) {
-    static const auto make = [](bool as_utf8) {
+const std::vector<std::string>& Charts(std::int64_t kind) {
+    static const auto make = [](Kind of) {
         std::mt19937 rng(1);
         std::vector<std::string> charts;
         charts.reserve(kCharts);
         for (int i = 0; i < kCharts; ++i) {
-            charts.push_back(MakeChart(rng, as_utf8));
+            charts.push_back(MakeChart(rng, of));
         }
         return charts;
     };
-    static const std::vector<std::string> sjis = make(false);
-    static const std::vector<std::string> utf8_charts = make(true);
-    return utf8 ? utf8_charts : sjis;
+    static const std::array<std::vector<std::string>, kKinds> charts = {make(kShiftJis),
+                                                                        make(kUtf8), make(kKorean)};
+    return charts.at(static_cast<std::size_t>(kind));
 }
 
 std::int64_t TotalBytes(const std::vector<std::string>& charts) {
@@ -79,7 +94,7 @@ std::int64_t TotalBytes(const std::vector<std::string>& charts) {
 }
 
 void LineFeeds(benchmark::State& state) {
-    const auto& charts = Charts(state.range(0) != 0);
+    const auto& charts = Charts(state.range(0));
     for (auto _ : state) {
         std::size_t lines = 0;
         for (const std::string& chart : charts) {
@@ -99,7 +114,7 @@ void LineFeeds(benchmark::State& state) {
 // The header reading of Shift_JIS charts only: lines, and the key test on
 // the few that can hold a key.
 void LinesOnly(benchmark::State& state) {
-    const auto& charts = Charts(state.range(0) != 0);
+    const auto& charts = Charts(state.range(0));
     for (auto _ : state) {
         std::size_t keys = 0;
         for (const std::string& chart : charts) {
@@ -121,7 +136,7 @@ void LinesOnly(benchmark::State& state) {
 }
 
 void Header(benchmark::State& state) {
-    const auto& charts = Charts(state.range(0) != 0);
+    const auto& charts = Charts(state.range(0));
     for (auto _ : state) {
         std::size_t found = 0;
         for (const std::string& chart : charts) {
@@ -134,9 +149,9 @@ void Header(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * TotalBytes(charts));
 }
 
-BENCHMARK(LineFeeds)->ArgName("utf8")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(LinesOnly)->ArgName("utf8")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Header)->ArgName("utf8")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LineFeeds)->ArgName("charts")->DenseRange(0, kKinds - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(LinesOnly)->ArgName("charts")->DenseRange(0, kKinds - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Header)->ArgName("charts")->DenseRange(0, kKinds - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

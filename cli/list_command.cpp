@@ -51,6 +51,21 @@ std::string SkippedLine(const SkippedFolder& skipped) {
     return "korvel-list: cannot read folder " + path + ": " + fs::OsErrorText(skipped.os_error);
 }
 
+// A chart read in an encoding other than Shift_JIS: worth knowing when its
+// values look wrong on the page.
+std::string EncodingLine(const Text& path, ChartHeader::Encoding encoding) {
+    const TextView name = EncodingName(encoding);
+    std::string line = "korvel-list: " + ForTerminal(path) + ": read as ";
+    if (encoding == ChartHeader::Encoding::kCp949) {
+        line += "Korean (";
+        line.append(name.data(), name.size());
+        line += ")";
+    } else {
+        line.append(name.data(), name.size());
+    }
+    return line;
+}
+
 std::string MissingLine(const Text& path, const std::vector<TextView>& keys) {
     std::string line = "korvel-list: " + ForTerminal(path) + ": missing";
     for (const TextView key : keys) {
@@ -96,6 +111,9 @@ int Run(const CommandLine& line, const Streams& streams) {
     progress.Clear();
     if (line.verbose) {
         for (const ChartRow& row : list.rows) {
+            if (row.header.encoding != ChartHeader::Encoding::kShiftJis) {
+                PrintLine(streams, EncodingLine(row.entry.path, row.header.encoding));
+            }
             const std::vector<TextView> keys = MissingKeys(row.header);
             if (!keys.empty()) {
                 PrintLine(streams, MissingLine(row.entry.path, keys));

@@ -18,8 +18,11 @@
 
 #include "charts/chart_header.h"
 #include "fuzz_support.h"
+#include "text/code_page.h"
 #include "text/cp932_codec.h"
+#include "text/korean_check.h"
 #include "text/line_reader.h"
+#include "text/utf8_check.h"
 
 namespace {
 
@@ -83,7 +86,9 @@ int PlainKey(TextView line) {
 
 // The header rules applied to the whole chart at once: the content ends at
 // the first 0x1A; it is UTF-8 when it begins with the byte-order mark, or is
-// valid UTF-8 holding a byte above 0x7F, and each line is then converted;
+// valid UTF-8 holding a byte above 0x7F that is not only what half-width
+// katakana look like, else Korean when the Korean check of the whole content
+// says so, and each line is then converted;
 // lines split at LF, a CR before the LF dropped; after leading whitespace a
 // key; trimmed on the right, the value follows the first blank (0x20) at a
 // character start, trimmed on the left, as it stands; the last such line of a
@@ -91,8 +96,14 @@ int PlainKey(TextView line) {
 ChartHeader ReadPlainly(TextView chart) {
     TextView content = chart.substr(0, chart.find('\x1A'));
     const bool bom = content.substr(0, 3) == "\xEF\xBB\xBF";
+    korvel::Utf8Check utf8_check;
+    utf8_check.Feed(content.data(), content.size());
     const bool utf8 =
-        bom || (korvel::fuzz::IsValidUtf8(content) && korvel::fuzz::HasHighByte(content));
+        bom || (korvel::fuzz::IsValidUtf8(content) && korvel::fuzz::HasHighByte(content) &&
+                !utf8_check.KanaLookalikesOnly());
+    korvel::KoreanCheck korean_check;
+    korean_check.Feed(content.data(), content.size());
+    const bool korean = !utf8 && korean_check.IsKorean();
     if (bom) {
         content.remove_prefix(3);
     }
@@ -112,6 +123,8 @@ ChartHeader ReadPlainly(TextView chart) {
         Text text(korvel::fuzz::RefTrimLeft(line));
         if (utf8 && korvel::fuzz::HasHighByte(text)) {
             text = korvel::cp932::FromNativeName(text);
+        } else if (korean && korvel::fuzz::HasHighByte(text)) {
+            text = korvel::cp932::FromCodePage(korvel::cp932::CodePage::kCp949, text).text;
         }
         const int field = PlainKey(text);
         if (field == ChartHeader::kFieldCount) {
@@ -127,7 +140,9 @@ ChartHeader ReadPlainly(TextView chart) {
             Text(korvel::fuzz::RefTrimLeft(trimmed.substr(static_cast<std::size_t>(blank) + 1)));
         header.found[index] = true;
     }
-    header.encoding = utf8 ? ChartHeader::Encoding::kUtf8 : ChartHeader::Encoding::kShiftJis;
+    header.encoding = utf8     ? ChartHeader::Encoding::kUtf8
+                      : korean ? ChartHeader::Encoding::kCp949
+                               : ChartHeader::Encoding::kShiftJis;
     return header;
 }
 

@@ -1,6 +1,7 @@
 // Name conversion between UTF-8 and CP932 texts: valid UTF-8 converts to a text
 // and back to itself, invalid UTF-8 converts to nothing, a native name always
-// becomes a text, and the display form is always valid UTF-8.
+// becomes a valid Shift_JIS text (its own bytes where they are valid Shift_JIS),
+// and the display form is always valid UTF-8.
 //
 // Input: the bytes of one name, converted both as UTF-8 and as a text.
 #include <cstddef>
@@ -70,9 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(text.has_value() == valid,
           valid ? "valid UTF-8 does not convert" : "invalid UTF-8 converts", {Shown{"name", name}});
     const Text native = korvel::cp932::FromNativeName(name);
-    Check(native == (text ? *text : Text(name)),
-          "a native name is neither its conversion nor its bytes",
+    Check(native == (text ? *text : korvel::cp932::FromLegacyBytes(name)),
+          "a native name is neither its UTF-8 conversion nor its legacy reading",
           {Shown{"name", name}, Shown{"text", native}});
+    Check(korvel::cp932::IsShiftJis(native), "a native name's text is not valid Shift_JIS",
+          {Shown{"name", name}, Shown{"text", native}});
+    if (!text && korvel::cp932::IsShiftJis(name)) {
+        Check(native == name, "a valid Shift_JIS name is not kept as it is",
+              {Shown{"name", name}, Shown{"text", native}});
+    }
     if (text) {
         const std::optional<std::string> back = korvel::cp932::ToUtf8Exact(*text);
         Check(back && (*back == name || HoldsReferenceText(name)),

@@ -72,7 +72,10 @@ Text JoinPath(TextView folder, TextView name) {
     Text path;
     path.reserve(folder.size() + 1 + name.size());
     path.append(folder);
-    if (folder.empty() || folder.back() != fs::kSeparator) {
+    // Character-aware: on Windows the separator "\\" is 0x5C, the second byte
+    // of characters such as ソ (83 5C), and a folder so named ends in one.
+    if (folder.empty() ||
+        FindLastChar(folder, fs::kSeparator) != static_cast<Pos>(folder.size()) - 1) {
         path += fs::kSeparator;
     }
     path.append(name);

@@ -1,5 +1,6 @@
 #include "charts/chart_header.h"
 
+#include "text/code_page.h"
 #include "text/cp932_codec.h"
 #include "text/line_reader.h"
 
@@ -79,13 +80,16 @@ ChartHeader ReadChartHeader(ByteSource& source) {
     TextLineReader::Options options;
     options.may_want = MaySetAField;
     options.detect_utf8 = true;
+    options.detect_korean = true;
     TextLineReader reader(source, options);
 
-    // Whether the chart is UTF-8 is known only at its end, so it is read both
-    // ways while that is still open. Lines without a high byte read the same
-    // either way and are not converted.
+    // The chart's encoding is known only at its end, so a key line is read
+    // in each encoding still open. Lines without a high byte read the same
+    // every way and are not converted; a Shift_JIS chart is ruled out as
+    // UTF-8 and Korean at its first Japanese words.
     ChartHeader as_sjis;
     ChartHeader as_utf8;
+    ChartHeader as_korean;
     TextView raw;
     while (reader.Next(raw)) {
         const TextView line = TrimLeft(raw);
@@ -94,14 +98,25 @@ ChartHeader ReadChartHeader(ByteSource& source) {
             continue;
         }
         SetFromLine(as_sjis, field, line);
-        if (!reader.MayBeUtf8()) {
-            continue;
+        const bool high = HasHighByte(line);
+        if (reader.MayBeUtf8()) {
+            SetFromLine(as_utf8, field, high ? cp932::FromNativeName(line) : Text(line));
         }
-        SetFromLine(as_utf8, field, HasHighByte(line) ? cp932::FromNativeName(line) : Text(line));
+        if (reader.MayBeKorean()) {
+            // A blank or line end is never the second byte of a CP949
+            // character, so the line is cut where its text is.
+            SetFromLine(
+                as_korean, field,
+                high ? cp932::FromCodePage(cp932::CodePage::kCp949, line).text : Text(line));
+        }
     }
     if (reader.IsUtf8()) {
         as_utf8.encoding = ChartHeader::Encoding::kUtf8;
         return as_utf8;
+    }
+    if (reader.IsKorean()) {
+        as_korean.encoding = ChartHeader::Encoding::kCp949;
+        return as_korean;
     }
     return as_sjis;
 }
@@ -110,6 +125,8 @@ TextView EncodingName(ChartHeader::Encoding encoding) {
     switch (encoding) {
         case ChartHeader::Encoding::kUtf8:
             return "UTF-8";
+        case ChartHeader::Encoding::kCp949:
+            return "CP949";
         case ChartHeader::Encoding::kShiftJis:
             break;
     }

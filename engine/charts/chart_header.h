@@ -7,9 +7,12 @@
 // it). The last such line of a key wins.
 //
 // A chart that begins with the UTF-8 byte-order mark, or is valid UTF-8 as a
-// whole and holds a multi-byte sequence, is read as UTF-8: each line becomes
-// CP932 text (cp932::FromUtf8) before the rules above see it. Every other
-// chart is Shift_JIS and read as its bytes.
+// whole and holds a multi-byte sequence (not only what half-width katakana
+// look like: TextLineReader::IsUtf8), is read as UTF-8: each line becomes
+// CP932 text (cp932::FromUtf8) before the rules above see it. A chart whose
+// bytes are Korean (text/korean_check.h) is read as CP949, each line becoming
+// CP932 text the same way (Hangul as "&#N;"). Every other chart is Shift_JIS
+// and read as its bytes.
 #pragma once
 
 #include <array>
@@ -27,7 +30,7 @@ struct ChartHeader {
                                                                 "#ARTIST"};
 
     // What the chart is written in.
-    enum class Encoding { kShiftJis, kUtf8 };
+    enum class Encoding { kShiftJis, kUtf8, kCp949 };
 
     std::array<Text, kFieldCount> values;  // empty where not found
     std::array<bool, kFieldCount> found{};
@@ -38,7 +41,8 @@ struct ChartHeader {
 // cannot set a field longer than a chunk. Throws FileError when `source` does.
 ChartHeader ReadChartHeader(ByteSource& source);
 
-// The name of `encoding` as the outputs write it: "Shift_JIS", "UTF-8".
+// The name of `encoding` as the outputs write it: "Shift_JIS", "UTF-8",
+// "CP949".
 TextView EncodingName(ChartHeader::Encoding encoding);
 
 // The keys `header` lacks, in field order (views of ChartHeader::kKeys).

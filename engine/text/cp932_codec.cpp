@@ -1,5 +1,8 @@
 #include "text/cp932_codec.h"
 
+#include <utility>
+
+#include "text/code_page.h"
 #include "text/cp932_tables.h"
 
 namespace korvel::cp932 {
@@ -122,6 +125,41 @@ bool Decode(TextView text, std::string& out, Other other) {
     return true;
 }
 
+// How many bytes of `bytes` form no CP932 character; with `text`, also the
+// text that keeps the characters as they are and writes each such byte as
+// "&#65533;".
+std::size_t ShiftJisStrayBytes(std::string_view bytes, Text* text) {
+    const auto& tables = GetTables();
+    std::size_t stray = 0;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[pos]);
+        std::size_t length = 1;
+        bool valid = byte < 0x80;
+        if (!valid && IsLeadByte(byte)) {
+            if (pos + 1 < bytes.size()) {
+                const auto code =
+                    static_cast<Code>(byte << 8 | static_cast<unsigned char>(bytes[pos + 1]));
+                valid = tables.to_unicode[code] != kNoChar;
+                length = valid ? 2 : 1;
+            }
+        } else if (!valid) {
+            valid = tables.to_unicode[byte] != kNoChar;
+        }
+        if (valid) {
+            if (text != nullptr) {
+                text->append(bytes.substr(pos, length));
+            }
+        } else {
+            ++stray;
+            if (text != nullptr) {
+                *text += "&#65533;";
+            }
+        }
+        pos += length;
+    }
+    return stray;
+}
+
 }  // namespace
 
 void AppendUtf8(std::string& out, char32_t ch) {
@@ -174,7 +212,36 @@ Text FromUtf8Literal(std::string_view utf8) {
 }
 
 Text FromNativeName(std::string_view name) {
-    return FromUtf8(name).value_or(Text(name));
+    if (std::optional<Text> text = FromUtf8(name)) {
+        return std::move(*text);
+    }
+    return FromLegacyBytes(name);
+}
+
+bool IsShiftJis(std::string_view bytes) {
+    return ShiftJisStrayBytes(bytes, nullptr) == 0;
+}
+
+Text FromLegacyBytes(std::string_view bytes) {
+    const std::size_t sjis_stray = ShiftJisStrayBytes(bytes, nullptr);
+    if (sjis_stray == 0) {
+        return Text(bytes);
+    }
+    CodePageText korean = FromCodePage(CodePage::kCp949, bytes);
+    if (korean.stray_bytes == 0) {
+        return std::move(korean.text);
+    }
+    CodePageText chinese = FromCodePage(CodePage::kGbk, bytes);
+    if (chinese.stray_bytes == 0) {
+        return std::move(chinese.text);
+    }
+    if (sjis_stray <= korean.stray_bytes && sjis_stray <= chinese.stray_bytes) {
+        Text text;
+        ShiftJisStrayBytes(bytes, &text);
+        return text;
+    }
+    return korean.stray_bytes <= chinese.stray_bytes ? std::move(korean.text)
+                                                     : std::move(chinese.text);
 }
 
 std::optional<std::string> ToUtf8Exact(TextView text) {

@@ -25,8 +25,22 @@ std::optional<Text> FromUtf8(std::string_view utf8);
 Text FromUtf8Literal(std::string_view utf8);
 
 // The text of one name read from the file system: FromUtf8 where the name is
-// valid UTF-8, else its raw bytes (old archives unpack Shift_JIS names).
+// valid UTF-8, else FromLegacyBytes.
 Text FromNativeName(std::string_view name);
+
+// Whether every character of `bytes` is one that CP932 has (a lead byte at
+// the end is none).
+bool IsShiftJis(std::string_view bytes);
+
+// The text of bytes that are not UTF-8, as old archives unpack names: the
+// bytes themselves where they are valid Shift_JIS (every character one that
+// CP932 has); else, read as CP949 (Korean archives) where valid there, else as
+// GBK where valid there, each converted by the rule of FromUtf8 (Hangul as
+// "&#N;"). Bytes valid in none of them are read in whichever of the three
+// leaves the fewest bytes that form no character (Shift_JIS first, then
+// CP949), and each such byte becomes "&#65533;". The text is always valid
+// Shift_JIS.
+Text FromLegacyBytes(std::string_view bytes);
 
 // The UTF-8 form that FromUtf8 would turn into exactly `text`; nullopt when
 // there is none (a byte sequence that is not a round-trip CP932 character).

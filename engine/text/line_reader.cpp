@@ -110,6 +110,9 @@ bool TextLineReader::Fill() {
     if (m_options.detect_utf8) {
         m_utf8.Feed(m_buffer.get() + fresh, m_end - fresh);
     }
+    if (m_options.detect_korean) {
+        m_korean.Feed(m_buffer.get() + fresh, m_end - fresh);
+    }
     if (m_atStart) {
         DropBom();
     }

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "text/byte_source.h"
+#include "text/korean_check.h"
 #include "text/sjis_text.h"
 #include "text/utf8_check.h"
 
@@ -39,6 +40,8 @@ public:
         // Tell the content's encoding (IsUtf8): a UTF-8 byte-order mark at
         // the start is then dropped, not part of the first line.
         bool detect_utf8 = false;
+        // With detect_utf8, also tell Korean from Shift_JIS (IsKorean).
+        bool detect_korean = false;
     };
 
     // Reads from `source`, which must outlive the reader.
@@ -51,10 +54,18 @@ public:
 
     // With detect_utf8, once Next has returned false: the content began with
     // a byte-order mark, or it is valid UTF-8 as a whole and holds at least
-    // one multi-byte sequence.
-    bool IsUtf8() const { return m_bom || (m_utf8.Valid() && m_utf8.HasMultiByte()); }
+    // one multi-byte sequence, unless all of them are what half-width
+    // katakana in Shift_JIS look like (Utf8Check::KanaLookalikesOnly).
+    bool IsUtf8() const {
+        return m_bom || (m_utf8.Valid() && m_utf8.HasMultiByte() && !m_utf8.KanaLookalikesOnly());
+    }
     // With detect_utf8: the content may still turn out to be UTF-8.
     bool MayBeUtf8() const { return m_bom || m_utf8.StillPossible(); }
+    // With detect_korean, once Next has returned false: the content is not
+    // UTF-8 and it is Korean (text/korean_check.h).
+    bool IsKorean() const { return !IsUtf8() && m_korean.IsKorean(); }
+    // With detect_korean: the content may still turn out to be Korean.
+    bool MayBeKorean() const { return !m_bom && m_korean.StillPossible(); }
 
 private:
     bool Fill();
@@ -79,6 +90,7 @@ private:
     std::size_t m_scanned = 0;
     bool m_bom = false;
     Utf8Check m_utf8;
+    KoreanCheck m_korean;
 };
 
 }  // namespace korvel

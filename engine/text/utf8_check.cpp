@@ -1,44 +1,31 @@
 #include "text/utf8_check.h"
 
-#include <cstdint>
-#include <cstring>
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define KORVEL_UTF8_CHECK_SSE2 1
-#endif
+#include "text/ascii_run.h"
 
 namespace korvel {
 
 namespace {
 
-constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+bool IsAsciiLetter(unsigned char byte) {
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+}
 
-// The number of bytes from `bytes` on, at most `size`, that are ASCII: charts
-// are mostly note lines, passed over a block at a time.
-std::size_t AsciiRun(const char* bytes, std::size_t size) {
-    std::size_t pos = 0;
-#ifdef KORVEL_UTF8_CHECK_SSE2
-    for (; size - pos >= 16; pos += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + pos));
-        if (_mm_movemask_epi8(block) != 0) {
-            return pos;
-        }
-    }
-#endif
-    for (; size - pos >= sizeof(std::uint64_t); pos += sizeof(std::uint64_t)) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + pos, sizeof word);
-        if ((word & kHighBits) != 0) {
-            return pos;
-        }
-    }
-    return pos;
+bool IsHalfWidthKanaByte(unsigned char byte) {
+    return byte >= 0xA1 && byte <= 0xDF;
 }
 
 }  // namespace
 
 void Utf8Check::Feed(const char* bytes, std::size_t size) {
+    if (size == 0) {
+        return;
+    }
+    if (m_letterMayFollow) {
+        m_letterMayFollow = false;
+        if (IsAsciiLetter(static_cast<unsigned char>(bytes[0]))) {
+            m_kanaLookalikes = false;
+        }
+    }
     std::size_t pos = 0;
     while (m_valid && pos < size) {
         if (m_pending == 0) {
@@ -46,9 +33,25 @@ void Utf8Check::Feed(const char* bytes, std::size_t size) {
             if (pos == size) {
                 break;
             }
+            if (m_kanaLookalikes) {
+                const auto before =
+                    pos > 0 ? static_cast<unsigned char>(bytes[pos - 1]) : m_lastByte;
+                if (IsAsciiLetter(before)) {
+                    m_kanaLookalikes = false;
+                }
+            }
         }
         FeedByte(static_cast<unsigned char>(bytes[pos++]));
+        if (m_pending == 0 && m_kanaLookalikes) {
+            // A sequence has just ended.
+            if (pos < size) {
+                m_kanaLookalikes = !IsAsciiLetter(static_cast<unsigned char>(bytes[pos]));
+            } else {
+                m_letterMayFollow = true;
+            }
+        }
     }
+    m_lastByte = static_cast<unsigned char>(bytes[size - 1]);
 }
 
 void Utf8Check::FeedByte(unsigned char byte) {
@@ -57,18 +60,21 @@ void Utf8Check::FeedByte(unsigned char byte) {
             m_valid = false;
             return;
         }
+        if (!IsHalfWidthKanaByte(byte)) {
+            m_kanaLookalikes = false;
+        }
         --m_pending;
         m_low = 0x80;
         m_high = 0xBF;
         return;
     }
-    if (byte < 0x80) {
-        return;
-    }
     m_multiByte = true;
     if (byte >= 0xC2 && byte <= 0xDF) {
         m_pending = 1;
-    } else if (byte >= 0xE0 && byte <= 0xEF) {
+        return;
+    }
+    m_kanaLookalikes = false;
+    if (byte >= 0xE0 && byte <= 0xEF) {
         m_pending = 2;
         if (byte == 0xE0) {
             m_low = 0xA0;  // no overlong three-byte forms

@@ -366,8 +366,13 @@ TEST_F(KorvelListTest, VerboseNamesWhatWasSkippedAndWhatIsMissing) {
     m_tree.Link("charts/JukeA/Song1/loop", "..");
     m_tree.Link("charts/JukeA/Song2/again", "../Song1");
     m_tree.Link("charts/proc", "/proc");
+    // 사랑 in CP949, 桜 in UTF-8.
+    m_tree.File("charts/JukeA/Song2/korean.bms",
+                "#GENRE K\r\n#TITLE \xBB\xE7\xB6\xFB\r\n#PLAYLEVEL 1\r\n#ARTIST A\r\n");
+    m_tree.File("charts/JukeA/Song2/utf8.bms",
+                "#GENRE U\r\n#TITLE \xE6\xA1\x9C\r\n#PLAYLEVEL 1\r\n#ARTIST A\r\n");
     const ChildResult quiet = Run({"--subfolders", Collection()});
-    EXPECT_EQ(quiet.err, "検索ファイル　：　3\n解析エラー　　：　2\n");
+    EXPECT_EQ(quiet.err, "検索ファイル　：　5\n解析エラー　　：　2\n");
 
     const ChildResult verbose = Run({"--subfolders", "--verbose", Collection()});
     EXPECT_EQ(verbose.exit_status, 0);
@@ -380,11 +385,18 @@ TEST_F(KorvelListTest, VerboseNamesWhatWasSkippedAndWhatIsMissing) {
                   "korvel-list: not entering " +
                   Collection() +
                   "/proc: a virtual file system\n"
-                  "検索ファイル　：　3\n"
+                  "検索ファイル　：　5\n"
                   "korvel-list: " +
                   Collection() +
                   "/JukeA/Song1/normal.bms: missing #GENRE #ARTIST\n"
+                  "korvel-list: " +
+                  Collection() +
+                  "/JukeA/Song2/korean.bms: read as Korean (CP949)\n"
+                  "korvel-list: " +
+                  Collection() +
+                  "/JukeA/Song2/utf8.bms: read as UTF-8\n"
                   "解析エラー　　：　2\n");
+    EXPECT_NE(verbose.out.find("&#49324;&#46993;"), std::string::npos) << "사랑 on the page";
     EXPECT_EQ(verbose.out, quiet.out);
 }
 

@@ -187,6 +187,18 @@ TEST(ChartFinder, NamesAreOrderedByTheirTextsWithAsciiLettersAsUpperCase) {
     EXPECT_FALSE(CChartFinder::NameOrder("a", "a"));
 }
 
+// ソ (83 5C) ends in the byte of "\\": a folder so named still gets its
+// separator before the names inside it.
+TEST(ChartFinder, AFolderWhoseTextEndsInA5CSecondByteIsSeparatedFromItsNames) {
+    TempTree tree;
+    tree.File("S/J/\xE3\x82\xBD/a.bms");  // S/J/ソ/a.bms
+    const std::string s = tree.Path("S");
+    const std::string separator(1, fs::kSeparator);
+    const std::string expected = tree.Path("S/J") + separator + "\x83\x5C" + separator + "a.bms";
+    EXPECT_EQ(Found(s, CChartFinder::kAllSubfolders), (Entries{expected}));
+    EXPECT_EQ(Found(s, CChartFinder::kJukeSearchFolder), (Entries{"J|" + expected}));
+}
+
 TEST(ChartFinder, RecycleBinAndSoundFoldersAreNeverEntered) {
     TempTree tree;
     for (const char* name :
@@ -247,9 +259,13 @@ TEST(ChartFinder, ChartsAreTheFilesWhoseTextEndsInAChartExtension) {
         {"x.bm", false, false},
         {"x.", false, false},
         {"x.\xEF\xBD\x82\xEF\xBD\x8D\xEF\xBD\x93", false, false},  // x.ｂｍｓ
-        // A raw Shift_JIS lead byte takes the "." as its second byte: the name
-        // has no "." at all.
-        {"\x83.bms", false, false},
+        // A lone Shift_JIS lead byte forms no character with the "." after
+        // it: it is a stray byte ("&#65533;.bms"), and the chart is found.
+        {"\x83.bms", true, true},
+        // 사랑.bms in CP949: its last byte (FB) would take the "." as
+        // Shift_JIS; read as Korean, it is "&#49324;&#46993;.bms".
+        {"\xBB\xE7\xB6\xFB.bms", true, true},
+        {"\xBB\xE7\xB6\xFB.pms", false, true},
         {"\x83\x83.bms", true, true},
     };
     TempTree tree;

@@ -140,6 +140,29 @@ TEST(ChartHeaderTest, ReadsUtf8ChartsAsTheirShiftJisText) {
          "\xEF\xBB\xBF#TITLE \x83\x5C\r\n", "\x83\x5C", Encoding::kUtf8},
         {"blanks after a UTF-8 character whose last byte is a lead byte",
          "#TITLE \xE3\x81\x82 \r\n", "\x82\xA0", Encoding::kUtf8},  // あ: ends in 0x82
+        // ﾐｸ (D0 B8) is valid UTF-8 ("и"), but nothing else is: Shift_JIS.
+        {"half-width katakana that look like UTF-8", "#TITLE \xD0\xB8\r\n", "\xD0\xB8",
+         Encoding::kShiftJis},
+        {"an accented letter inside a word", "#TITLE Pok\xC3\xA9mon\r\n", "Pok&#233;mon",
+         Encoding::kUtf8},
+        // 사랑 (BB E7 B6 FB) in CP949.
+        {"Korean", "#TITLE \xBB\xE7\xB6\xFB\r\n", "&#49324;&#46993;", Encoding::kCp949},
+        // As Shift_JIS, FB would take the blank after it and the value would
+        // run together.
+        {"a blank after a Korean word", "#TITLE \xBB\xE7\xB6\xFB A \r\n", "&#49324;&#46993; A",
+         Encoding::kCp949},
+        // 凋花 (F0 BD FC A3): Hanja that CP932 has become its bytes.
+        {"Korean Hanja", "#TITLE \xF0\xBD\xFC\xA3 [7key]\r\n", "\x92\x9C\x89\xD4 [7key]",
+         Encoding::kCp949},
+        // 사 and A2 E8, which CP949 leaves empty.
+        {"a character CP949 lacks in a Korean chart", "#TITLE \xBB\xE7\xA2\xE8\r\n",
+         "&#49324;&#65533;&#65533;", Encoding::kCp949},
+        // ｱｻ (B1 BB) reads as 굳 too: two letters say too little.
+        {"half-width katakana that read as one Hangul syllable", "#TITLE \xB1\xBB\r\n", "\xB1\xBB",
+         Encoding::kShiftJis},
+        {"Japanese before Korean-looking bytes",
+         "#GENRE \x83\x65\x83\x4E\x83\x6D\r\n#TITLE \xB0\xA1\xB0\xA1\r\n", "\xB0\xA1\xB0\xA1",
+         Encoding::kShiftJis},  // テクノ, ｰ｡ｰ｡
     };
     for (const EncodingCase& c : cases) {
         SCOPED_TRACE(c.name);

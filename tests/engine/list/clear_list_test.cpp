@@ -84,6 +84,21 @@ TEST(ClearListTest, MarksChartsByTheirRelativePath) {
         {"folder text with . and .. and doubled separators", "Jk/Song/a.bms", "Jk/Song/a.bms\r\n",
          FolderForm::kUnnormalized, true},
         {"empty clear.dat", "Jk/Song/a.bms", "", FolderForm::kAbsolute, false},
+        {"clear.dat in UTF-8", "\xE3\x82\xBD/s/a.bms",  // ソ/s/a.bms
+         "\xE3\x82\xBD/s/a.bms\r\n", FolderForm::kAbsolute, true},
+        {"the byte-order mark is no part of the first line", "Jk/Song/a.bms",
+         "\xEF\xBB\xBFJk/Song/a.bms\r\n", FolderForm::kAbsolute, true},
+        {"UTF-8 naming what CP932 lacks", "Jk/\xEA\xB0\x80.bms",  // Jk/가.bms
+         "\xEF\xBB\xBFx\r\nJk/\xEA\xB0\x80.bms\r\n", FolderForm::kAbsolute, true},
+        {"a UTF-8 line in a Shift_JIS list is read as Shift_JIS", "\xE3\x82\xBD/s/a.bms",
+         "\x83\x5C\r\n\xE3\x82\xBD/s/a.bms\r\n", FolderForm::kAbsolute, false},
+#ifndef _WIN32  // raw names that are no UTF-8
+        // 사랑.bms as a Korean archive unpacks it, and as the list names it.
+        {"a CP949 name in a CP949 list", "Jk/\xBB\xE7\xB6\xFB.bms", "Jk/\xBB\xE7\xB6\xFB.bms\r\n",
+         FolderForm::kAbsolute, true},
+        {"a raw Shift_JIS name in a Shift_JIS list", "\x83\x5C/a.bms", "\x83\x5C/A.BMS\r\n",
+         FolderForm::kAbsolute, true},
+#endif
     };
     for (const ClearCase& c : cases) {
         SCOPED_TRACE(c.name);

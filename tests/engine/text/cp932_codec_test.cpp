@@ -39,7 +39,45 @@ TEST(Cp932FromUtf8, RejectsMalformedUtf8) {
     };
     for (const auto name : bad) {
         EXPECT_EQ(cp932::FromUtf8(name), std::nullopt);
-        EXPECT_EQ(cp932::FromNativeName(name), Text(name)) << "raw bytes are kept";
+    }
+}
+
+// A name that is not UTF-8: its own bytes where they are valid Shift_JIS,
+// else Korean, else Chinese, else the reading with the fewest stray bytes.
+TEST(Cp932FromNativeName, ReadsLegacyNamesInTheirEncoding) {
+    struct Case {
+        const char* name;
+        std::string_view bytes;
+        TextView text;
+    };
+    const Case cases[] = {
+        {"UTF-8", "\xE3\x82\xBD.bms", "\x83\x5C.bms"},                    // ソ.bms
+        {"Shift_JIS kept as it is", "\x83\x5C.bms", "\x83\x5C.bms"},      // ソ.bms
+        {"Shift_JIS that is also UTF-8 is UTF-8", "\xC3\xBD", "&#253;"},  // ﾃｽ, ý
+        {"half-width katakana that are also CP949 stay Shift_JIS", "\xB0\xA1.bms",
+         "\xB0\xA1.bms"},  // ｰ｡, 가 in CP949
+        {"NEC-selected IBM kanji is Shift_JIS", "\xED\x40", "\xED\x40"},
+        // 사랑 (BB E7 B6 FB): E7 B6 is a kanji, FB and "." no character.
+        {"CP949", "\xBB\xE7\xB6\xFB.bms", "&#49324;&#46993;.bms"},
+        {"CP949 Hanja that CP932 has", "\xF0\xBD\xFC\xA3", "\x92\x9C\x89\xD4"},  // 凋花
+        // 這個 in GBK (DF 40 82 80): 82 80 is no Shift_JIS character, 40 no
+        // second byte in CP949.
+        {"GBK", "\xDF\x40\x82\x80", "\x94\x87\x8C\xC2"},
+        {"GBK that CP932 lacks", "\xD5\x66\xD4\x92", "&#35498;\x98\x62"},  // 說話
+        {"a lone lead byte", "\x83.bms", "&#65533;.bms"},
+        {"a byte no encoding has",
+         "a\xFF"
+         "b",
+         "a&#65533;b"},
+        // ソ FF ソ: one stray byte as Shift_JIS or GBK, three as CP949.
+        {"stray bytes in the reading that has fewest, Shift_JIS first", "\x83\x5C\xFF\x83\x5C",
+         "\x83\x5C&#65533;\x83\x5C"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Text text = cp932::FromNativeName(c.bytes);
+        EXPECT_EQ(text, c.text);
+        EXPECT_TRUE(cp932::IsShiftJis(text));
     }
 }
 

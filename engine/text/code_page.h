@@ -1,0 +1,29 @@
+// Reading bytes of the other legacy code pages that charts and names come in:
+// Korean (CP949, which Korean editors save as "EUC-KR") and Chinese (GBK).
+//
+// Conversion goes through the platform's own converter (glibc iconv on
+// Linux, code pages 949 and 936 on Windows), one character at a time, so a
+// byte that forms no character costs only itself.
+#pragma once
+
+#include <string_view>
+
+#include "text/sjis_text.h"
+
+namespace korvel::cp932 {
+
+enum class CodePage { kCp949, kGbk };
+
+// How a byte string reads in a code page.
+struct CodePageText {
+    // The CP932 text by the rule of FromUtf8 (Hangul and whatever else CP932
+    // lacks as "&#N;"); a byte that forms no character is "&#65533;".
+    Text text;
+    // How many bytes formed no character.
+    std::size_t stray_bytes = 0;
+};
+
+// `bytes` read in `page`.
+CodePageText FromCodePage(CodePage page, std::string_view bytes);
+
+}  // namespace korvel::cp932
