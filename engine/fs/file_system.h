@@ -170,4 +170,17 @@ private:
 // converted by PathToText).
 void WriteFileAtomically(const NativeString& path, TextView data);
 
+// One file of WriteFilesAtomically.
+struct FileToWrite {
+    NativeString path;
+    TextView data;
+};
+
+// Writes several files as one: each as WriteFileAtomically writes it, but
+// every temporary file is written whole before any is renamed over its
+// target, in the order given. So a failure while writing (a full disk, a
+// folder that takes no new file) leaves every target as it was and no
+// temporary file behind. Throws FileError.
+void WriteFilesAtomically(const std::vector<FileToWrite>& files);
+
 }  // namespace korvel::fs

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fs/file_error.h"
 #include "fs/file_system.h"
@@ -159,11 +160,42 @@ NativeString LinkTarget(int folder_fd, const NativeString& folder, const std::st
     return target;
 }
 
-// Writes `data` to a new temporary file in `folder_fd` and renames it over
-// `name`. On any failure the temporary file is removed and `name` is left as
-// it was.
-void ReplaceThroughTemporaryFile(int folder_fd, const std::string& name, TextView data,
-                                 const Target& target, const NativeString& reported) {
+// A file written whole to a temporary file beside its target, waiting to be
+// renamed over it; a target written in place has no temporary file.
+struct StagedFile {
+    UniqueFd folder;
+    std::string temp_name;  // empty when written in place
+    std::string name;
+    NativeString reported;
+};
+
+// Removes the temporary file of `staged`, leaving its target as it was.
+void Discard(StagedFile& staged) {
+    if (!staged.temp_name.empty()) {
+        Calls().unlinkat(staged.folder.get(), staged.temp_name.c_str(), 0);
+        staged.temp_name.clear();
+    }
+}
+
+// Renames the temporary file of `staged` over its target; on failure the
+// temporary file is removed and the target left as it was.
+void Commit(StagedFile& staged) {
+    if (staged.temp_name.empty()) {
+        return;
+    }
+    if (Calls().renameat(staged.folder.get(), staged.temp_name.c_str(), staged.folder.get(),
+                         staged.name.c_str()) != 0) {
+        const int error = errno;
+        Discard(staged);
+        ThrowWriteError(error, staged.reported);
+    }
+    staged.temp_name.clear();
+}
+
+// Writes `data` to a new temporary file in `folder_fd`, to be renamed over
+// `name`. On any failure the temporary file is removed.
+std::string WriteTemporaryFile(int folder_fd, TextView data, const Target& target,
+                               const NativeString& reported) {
     std::string temp_name;
     UniqueFd temp = CreateTempFile(folder_fd, temp_name);
     if (!temp.valid()) {
@@ -184,50 +216,74 @@ void ReplaceThroughTemporaryFile(int folder_fd, const std::string& name, TextVie
     if (Calls().close(temp.Release()) != 0) {
         fail(errno);
     }
-    if (Calls().renameat(folder_fd, temp_name.c_str(), folder_fd, name.c_str()) != 0) {
-        fail(errno);
-    }
+    return temp_name;
 }
 
-// Writes `data` over `path`; failures name `reported`, the path the caller
-// gave, when a link led on to `path`.
-void WriteAtomically(const NativeString& path, TextView data, int links_left,
-                     const NativeString& reported) {
+// Writes `data` for `path`, to a temporary file to be renamed over it or, for
+// a device, FIFO or socket, in place; failures name `reported`, the path the
+// caller gave, when a link led on to `path`.
+StagedFile Stage(const NativeString& path, TextView data, int links_left,
+                 const NativeString& reported) {
     const auto [folder, name] = SplitFolderAndName(path);
     if (name.empty()) {
         ThrowWriteError(path.empty() ? ENOENT : EISDIR, reported);
     }
-    const UniqueFd folder_fd(OpenNative(folder, kPassThroughFlags));
+    UniqueFd folder_fd(OpenNative(folder, kPassThroughFlags));
     if (!folder_fd.valid()) {
         ThrowWriteError(errno, reported);
     }
     const Target target = LookAtTarget(folder_fd.get(), name);
+    StagedFile staged;
     switch (target.kind) {
         case Target::Kind::kFolder:
             ThrowWriteError(EISDIR, reported);
         case Target::Kind::kSpecial:
             WriteInPlace(folder_fd.get(), name, data, reported);
-            return;
+            return staged;
         case Target::Kind::kLink:
             // Replace the file the link leads to, and keep the link.
             if (links_left == 0) {
                 ThrowWriteError(ELOOP, reported);
             }
-            WriteAtomically(LinkTarget(folder_fd.get(), folder, name, reported), data,
-                            links_left - 1, reported);
-            return;
+            return Stage(LinkTarget(folder_fd.get(), folder, name, reported), data, links_left - 1,
+                         reported);
         case Target::Kind::kNothing:
         case Target::Kind::kFile:
-            ReplaceThroughTemporaryFile(folder_fd.get(), name, data, target, reported);
-            return;
+            staged.temp_name = WriteTemporaryFile(folder_fd.get(), data, target, reported);
+            staged.folder = std::move(folder_fd);
+            staged.name = name;
+            staged.reported = reported;
+            return staged;
     }
+    return staged;
 }
+
+constexpr int kMostLinks = 40;  // as the kernel allows before ELOOP
 
 }  // namespace
 
 void WriteFileAtomically(const NativeString& path, TextView data) {
-    constexpr int kMostLinks = 40;  // as the kernel allows before ELOOP
-    WriteAtomically(path, data, kMostLinks, path);
+    StagedFile staged = Stage(path, data, kMostLinks, path);
+    Commit(staged);
+}
+
+void WriteFilesAtomically(const std::vector<FileToWrite>& files) {
+    std::vector<StagedFile> staged;
+    staged.reserve(files.size());
+    std::size_t committed = 0;
+    try {
+        for (const FileToWrite& file : files) {
+            staged.push_back(Stage(file.path, file.data, kMostLinks, file.path));
+        }
+        for (; committed < staged.size(); ++committed) {
+            Commit(staged[committed]);
+        }
+    } catch (...) {
+        for (std::size_t i = committed; i < staged.size(); ++i) {
+            Discard(staged[i]);
+        }
+        throw;
+    }
 }
 
 }  // namespace korvel::fs
