@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "chart_rows.h"
+#include "fs/file_system.h"
 #include "list/page_writer.h"
 
 namespace korvel {
@@ -72,7 +73,13 @@ TableAsRead ReadAsThePlayersDo(const TableFiles& files) {
     return table;
 }
 
-ListResult ListOf(std::vector<ChartRow> rows, Text folder = "/home/p/\x83\x57\x83\x85") {
+// `path` ("/" between names) with the system's separator.
+Text Native(Text path) {
+    std::replace(path.begin(), path.end(), '/', fs::kSeparator);
+    return path;
+}
+
+ListResult ListOf(std::vector<ChartRow> rows, Text folder = Native("/home/p/\x83\x57\x83\x85")) {
     ListResult list;
     list.rows = std::move(rows);
     list.folder.text = std::move(folder);  // /home/p/ジュ
@@ -122,7 +129,7 @@ TEST(TableWriterTest, OneEntryPerChartBytesAndStandInsForMissingValues) {
     const TableFiles files =
         WriteTable(ListOf({WithHashes(MakeRow("J", "/c/J/S/first.bms"), 1),
                            WithHashes(MakeRow("J", "/c/J/S/copy.bms", other_title), 1),
-                           WithHashes(MakeRow("J", "/c/J/S/x&#9829;.bms", bare), 2)}),
+                           WithHashes(MakeRow("J", Native("/c/J/S/x&#9829;.bms"), bare), 2)}),
                    TableOptions{});
     const TableAsRead table = ReadAsThePlayersDo(files);
     ASSERT_EQ(table.entries.size(), 2u);
@@ -142,7 +149,8 @@ TEST(TableWriterTest, NameAndSymbol) {
     EXPECT_EQ(header["name"], "My \"table\"");
     EXPECT_EQ(header["symbol"], "sl");
     // A root has no name of its own: the table is named by the whole path.
-    EXPECT_EQ(ReadAsThePlayersDo(WriteTable(ListOf(rows, "/"), {})).header["name"], "/");
+    EXPECT_EQ(ReadAsThePlayersDo(WriteTable(ListOf(rows, Native("/")), {})).header["name"],
+              Native("/"));
 }
 
 TEST(TableWriterTest, LevelOrder) {
