@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """korvel-list's CSV, JSON and difficulty table, read by real parsers.
 
-    korvel_list_outputs_test.py KORVEL_LIST
+    korvel_list_outputs_test.py KORVEL_LIST [SAMPLES]
 
 Lays out a collection of hostile charts (quotes, commas, CR and NUL in
 values, "&#...;", formulas, markup, bytes that are no Shift_JIS character, a
 file name with a line feed), runs korvel-list on it and reads what it wrote
 with Python's csv and json modules: every value must come back as the chart
 holds it, no cell may start a formula, the digests must be those of the
-files, and the table must pass the checks the players' readers make.
+files, and the table must pass the checks the players' readers make. With
+SAMPLES (the samples folder), also checks that samples/table is the table
+korvel-list makes of samples/collection.
 Prints "N passed, N failed" and exits 1 on any failure.
 """
 
@@ -190,8 +192,22 @@ def check_table(program, folder, table):
     check(sorted(os.listdir(table)) == sorted(before), "no temporary file left")
 
 
+def check_sample_table(program, samples):
+    """samples/table is what korvel-list makes of samples/collection now."""
+    with tempfile.TemporaryDirectory() as table:
+        result = run(program, "--table", table, "--table-name", "KORVEL samples", "--show-clear",
+                     "--by-juke", "--all-formats", str(samples / "collection"))
+        check(result.returncode == 0, f"sample table run: {result.stderr!r}")
+        for name in ("index.html", "header.json", "data.json"):
+            made = (pathlib.Path(table) / name).read_bytes()
+            check(made == (samples / "table" / name).read_bytes(),
+                  f"samples/table/{name} is what korvel-list makes (scripts/run makes it anew)")
+
+
 def main():
     program = sys.argv[1]
+    if len(sys.argv) > 2:
+        check_sample_table(program, pathlib.Path(sys.argv[2]))
     with tempfile.TemporaryDirectory() as root:
         folder = os.path.join(root, "hostile")
         for relative, (raw, *_rest) in CHARTS.items():
