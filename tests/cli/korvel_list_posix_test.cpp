@@ -463,8 +463,9 @@ TEST_F(KorvelListTest, TableFilesAllOrNone) {
     EXPECT_EQ(made.out, "");
     const std::string names[] = {"index.html", "header.json", "data.json"};
     std::vector<std::string> before;
+    const auto in_table = [&](const std::string& name) { return table + "/" += name; };
     for (const std::string& name : names) {
-        before.push_back(ReadWholeFile(table + "/" + name));
+        before.push_back(ReadWholeFile(in_table(name)));
     }
     EXPECT_EQ(before[0].find("<meta name=\"bmstable\" content=\"header.json\">\r\n"),
               before[0].find("\r\n") + 2);
@@ -487,7 +488,7 @@ TEST_F(KorvelListTest, TableFilesAllOrNone) {
     std::filesystem::rename(m_io.Path("data.json"), table + "/data.json");
 
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(ReadWholeFile(table + "/" + names[i]), before[i]) << names[i];
+        EXPECT_EQ(ReadWholeFile(in_table(names[i])), before[i]) << names[i];
     }
     std::size_t files = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(table)) {

@@ -28,14 +28,10 @@ using Json = nlohmann::json;
 // each '"' and its fourth piece is the header's address. The header must
 // have a name and a symbol. An entry counts with a level and an md5 or
 // sha256 longer than 24 characters; the players drop one with an empty title.
-struct TableAsRead {
-    std::string header_address;
-    Json header;
-    std::vector<Json> entries;
-};
-
-TableAsRead ReadAsThePlayersDo(const TableFiles& files) {
-    TableAsRead table;
+// Gives {"address": the header's address, "header": the header, "entries":
+// the entries}.
+Json ReadAsThePlayersDo(const TableFiles& files) {
+    Json table = Json::object();
     std::string lower = files.page;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -54,13 +50,15 @@ TableAsRead ReadAsThePlayersDo(const TableFiles& files) {
                 }
             }
             EXPECT_GT(pieces.size(), 3u);
-            table.header_address = pieces.size() > 3 ? pieces[3] : "";
+            table["address"] = pieces.size() > 3 ? pieces[3] : std::string();
         }
         line_start = line_end == std::string::npos ? lower.size() : line_end + 1;
     }
-    table.header = Json::parse(files.header_json);
-    EXPECT_TRUE(table.header.contains("name") && table.header["name"].is_string());
-    EXPECT_TRUE(table.header.contains("symbol") && table.header["symbol"].is_string());
+    const Json header = Json::parse(files.header_json);
+    EXPECT_TRUE(header.contains("name") && header["name"].is_string());
+    EXPECT_TRUE(header.contains("symbol") && header["symbol"].is_string());
+    table["header"] = header;
+    table["entries"] = Json::array();
     for (const Json& entry : Json::parse(files.data_json)) {
         const auto long_hash = [&](const char* key) {
             return entry.contains(key) && entry[key].get<std::string>().size() > 24;
@@ -68,7 +66,7 @@ TableAsRead ReadAsThePlayersDo(const TableFiles& files) {
         EXPECT_TRUE(entry.contains("level") && entry["level"].is_string()) << entry;
         EXPECT_TRUE(long_hash("md5") || long_hash("sha256")) << entry;
         EXPECT_FALSE(entry["title"].get<std::string>().empty()) << entry;
-        table.entries.push_back(entry);
+        table["entries"].push_back(entry);
     }
     return table;
 }
@@ -97,17 +95,17 @@ TEST(TableWriterTest, ThreeFilesAsThePlayersReadThem) {
     list.page.show_clear = true;
     const TableFiles files = WriteTable(list, TableOptions{});
 
-    const TableAsRead table = ReadAsThePlayersDo(files);
-    EXPECT_EQ(table.header_address, kTableHeaderName);
-    EXPECT_EQ(table.header, Json::parse(R"({"name": "ジュ", "symbol": "☆",
+    const Json table = ReadAsThePlayersDo(files);
+    EXPECT_EQ(table.value("address", std::string()), kTableHeaderName);
+    EXPECT_EQ(table["header"], Json::parse(R"({"name": "ジュ", "symbol": "☆",
         "data_url": "data.json", "level_order": ["1", "12"]})"));
-    ASSERT_EQ(table.entries.size(), 2u);
-    EXPECT_EQ(table.entries[0], Json::parse(R"({"md5": ")" + list.rows[0].hashes->md5 +
-                                            R"(", "sha256": ")" + list.rows[0].hashes->sha256 +
-                                            R"(", "level": "1", "title": "T", "artist": "A"})"));
-    EXPECT_EQ(table.entries[1]["title"],
+    ASSERT_EQ(table["entries"].size(), 2u);
+    EXPECT_EQ(table["entries"][0], Json::parse(R"({"md5": ")" + list.rows[0].hashes->md5 +
+                                               R"(", "sha256": ")" + list.rows[0].hashes->sha256 +
+                                               R"(", "level": "1", "title": "T", "artist": "A"})"));
+    EXPECT_EQ(table["entries"][1]["title"],
               "</script>\"<meta name=\"bmstable\" content=\"evil.json\">");
-    EXPECT_EQ(table.entries[1]["artist"], "\xEF\xBF\xBD");
+    EXPECT_EQ(table["entries"][1]["artist"], "\xEF\xBF\xBD");
 
     // The page is the list page of the same rows with the bmstable line
     // after the first: nothing else of it changes.
@@ -131,13 +129,13 @@ TEST(TableWriterTest, OneEntryPerChartBytesAndStandInsForMissingValues) {
                            WithHashes(MakeRow("J", "/c/J/S/copy.bms", other_title), 1),
                            WithHashes(MakeRow("J", Native("/c/J/S/x&#9829;.bms"), bare), 2)}),
                    TableOptions{});
-    const TableAsRead table = ReadAsThePlayersDo(files);
-    ASSERT_EQ(table.entries.size(), 2u);
-    EXPECT_EQ(table.entries[0]["title"], "T");
-    EXPECT_EQ(table.entries[1]["title"], "x♥.bms");
-    EXPECT_EQ(table.entries[1]["level"], "?");
-    EXPECT_EQ(table.entries[1]["artist"], "");
-    EXPECT_EQ(table.header["level_order"], Json::parse(R"(["1", "?"])"));
+    const Json table = ReadAsThePlayersDo(files);
+    ASSERT_EQ(table["entries"].size(), 2u);
+    EXPECT_EQ(table["entries"][0]["title"], "T");
+    EXPECT_EQ(table["entries"][1]["title"], "x♥.bms");
+    EXPECT_EQ(table["entries"][1]["level"], "?");
+    EXPECT_EQ(table["entries"][1]["artist"], "");
+    EXPECT_EQ(table["header"]["level_order"], Json::parse(R"(["1", "?"])"));
 }
 
 TEST(TableWriterTest, NameAndSymbol) {
@@ -145,11 +143,11 @@ TEST(TableWriterTest, NameAndSymbol) {
     TableOptions given;
     given.name = "My \"table\"";
     given.symbol = "sl";
-    const Json header = ReadAsThePlayersDo(WriteTable(ListOf(rows), given)).header;
+    const Json header = ReadAsThePlayersDo(WriteTable(ListOf(rows), given))["header"];
     EXPECT_EQ(header["name"], "My \"table\"");
     EXPECT_EQ(header["symbol"], "sl");
     // A root has no name of its own: the table is named by the whole path.
-    EXPECT_EQ(ReadAsThePlayersDo(WriteTable(ListOf(rows, Native("/")), {})).header["name"],
+    EXPECT_EQ(ReadAsThePlayersDo(WriteTable(ListOf(rows, Native("/")), {}))["header"]["name"],
               Native("/"));
 }
 
