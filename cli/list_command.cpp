@@ -7,8 +7,10 @@
 #include "fs/failure_message.h"
 #include "fs/file_error.h"
 #include "fs/file_system.h"
+#include "list/list_output.h"
 #include "list/list_run.h"
 #include "list/search_run.h"
+#include "list/table_writer.h"
 #include "page_folder.h"
 #include "save_signals.h"
 #include "terminal_progress.h"
@@ -23,8 +25,8 @@ void PrintLine(const Streams& streams, const std::string& utf8) {
     WriteErrorText(streams.err, utf8 + "\n");
 }
 
-// The page bytes exactly as they are: no conversion of any kind.
-void WriteToStandardOutput(const Streams& streams, const Text& page) {
+// The bytes exactly as they are: no conversion of any kind.
+void WriteToStandardOutput(const Streams& streams, const std::string& page) {
     UseBinaryMode(streams.out);
     errno = 0;
     std::fwrite(page.data(), 1, page.size(), streams.out);
@@ -75,6 +77,34 @@ std::string MissingLine(const Text& path, const std::vector<TextView>& keys) {
     return line;
 }
 
+// `name` in folder `folder`.
+fs::NativeString InFolder(fs::NativeString folder, const char* name) {
+    const bool ends_in_separator =
+        !folder.empty() && (folder.back() == fs::kNativeSeparator ||
+                            folder.back() == static_cast<fs::NativeChar>('/'));
+    if (!ends_in_separator) {
+        folder += fs::kNativeSeparator;
+    }
+    for (const char* c = name; *c != '\0'; ++c) {
+        folder += static_cast<fs::NativeChar>(*c);
+    }
+    return folder;
+}
+
+// The three files of the difficulty table of `list` in `folder`, written as
+// one: all of them, or none.
+void WriteTableFiles(const fs::NativeString& folder, const ListResult& list,
+                     const CommandLine& line) {
+    TableOptions options;
+    options.name = line.table_name;
+    options.symbol = line.table_symbol;
+    const TableFiles files = WriteTable(list, options);
+    const SaveSignals interrupted_save;
+    fs::WriteFilesAtomically({{InFolder(folder, kTablePageName), files.page},
+                              {InFolder(folder, kTableHeaderName), files.header_json},
+                              {InFolder(folder, kTableDataName), files.data_json}});
+}
+
 int Run(const CommandLine& line, const Streams& streams) {
     // The folder is opened by the bytes it was given; the page path is the
     // user's own and stays native.
@@ -107,6 +137,7 @@ int Run(const CommandLine& line, const Streams& streams) {
     ListOptions list_options;
     list_options.show_clear = line.show_clear;
     list_options.by_juke = line.by_juke;
+    list_options.hashes = line.hashes || line.table.has_value();
     const ListResult list = RunList(search, list_options, observer);
     progress.Clear();
     if (line.verbose) {
@@ -122,12 +153,16 @@ int Run(const CommandLine& line, const Streams& streams) {
     }
     PrintLine(streams, ForTerminal(ListStatusText(list.missing_fields)));
 
-    const Text page = WritePage(list);
+    if (line.table) {
+        WriteTableFiles(*line.table, list, line);
+        return kExitDone;
+    }
+    const std::string output = WriteList(list, line.format, line.hashes);
     if (line.page) {
         const SaveSignals interrupted_save;
-        fs::WriteFileAtomically(*line.page, page);
+        fs::WriteFileAtomically(*line.page, output);
     } else {
-        WriteToStandardOutput(streams, page);
+        WriteToStandardOutput(streams, output);
     }
     return kExitDone;
 }
@@ -142,8 +177,12 @@ int ReportUsageError(const Streams& streams, const std::string& reason) {
 
 int RunListCommand(const CommandLine& line, const Streams& streams) {
     try {
+        // Before the search, which may take long.
         if (line.page) {
-            CheckPageFolder(*line.page);  // before the search, which may take long
+            CheckPageFolder(*line.page);
+        }
+        if (line.table) {
+            CheckTableFolder(*line.table);
         }
         return Run(line, streams);
     } catch (const std::exception& failure) {
@@ -167,8 +206,9 @@ int Main(const std::vector<fs::NativeString>& args, const Streams& streams) {
             break;
     }
     // Shift_JIS bytes only garble a UTF-8 terminal; "-o -" still sends them
-    // there.
-    if (!parsed.line.page && !parsed.line.page_to_standard_output && IsTerminal(streams.out)) {
+    // there. CSV and JSON are UTF-8, and a table never goes there.
+    if (parsed.line.format == ListFormat::kPage && !parsed.line.table && !parsed.line.page &&
+        !parsed.line.page_to_standard_output && IsTerminal(streams.out)) {
         return ReportUsageError(streams,
                                 "the page is Shift_JIS HTML; give -o PAGE or send it to a pipe");
     }

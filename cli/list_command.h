@@ -1,5 +1,6 @@
-// The run of korvel-list: the search, the list run and the page written out,
-// as the window's search, list and save commands do them.
+// The run of korvel-list: the search, the list run and the page (or another
+// output) written out, as the window's search, list and save commands do
+// them.
 #pragma once
 
 #include <cstdio>
@@ -21,16 +22,17 @@ struct Streams {
     std::FILE* err = stderr;  // status lines, progress and messages (UTF-8)
 };
 
-// Runs `line`: the status lines and any message go to `streams.err`, the page
-// to the file `line.page` (atomically) or to `streams.out`. Returns kExitDone,
-// or kExitFailed when a FileError (or anything else) ended the run; nothing of
-// the page is written then.
+// Runs `line`: the status lines and any message go to `streams.err`, the
+// output in `line.format` to the file `line.page` (atomically) or to
+// `streams.out`, or the three files of a difficulty table into `line.table`
+// (all or none). Returns kExitDone, or kExitFailed when a FileError (or
+// anything else) ended the run; nothing of any output is written then.
 int RunListCommand(const CommandLine& line, const Streams& streams);
 
 // Handles a whole command line (`args` without the program name): usage
-// errors, help and version included. Without "-o" the page goes to
-// `streams.out`, unless that is a terminal: then nothing runs and the answer
-// is kExitUsage.
+// errors, help and version included. Without "-o" the output goes to
+// `streams.out`; the page does not go to a terminal: then nothing runs and
+// the answer is kExitUsage.
 int Main(const std::vector<fs::NativeString>& args, const Streams& streams);
 
 }  // namespace korvel::cli

@@ -1,10 +1,16 @@
 // The command line of korvel-list:
 //   korvel-list [--subfolders] [--show-clear] [--by-juke] [--all-formats]
-//               [-v | --verbose] [-o PAGE] FOLDER
+//               [-v | --verbose] [--format html|csv|json] [--hash] [-o FILE]
+//               FOLDER
+//   korvel-list [--subfolders] [--show-clear] [--by-juke] [--all-formats]
+//               [-v | --verbose] --table DIR [--table-name NAME]
+//               [--table-symbol SYMBOL] FOLDER
 //   korvel-list --help | -h | --version
 // Options may stand before or after FOLDER; "--" ends them, so a folder whose
 // name begins with "-" can be given after it. Short options combine as in GNU
-// tools: "-vo PAGE" and "-voPAGE" are "-v -o PAGE".
+// tools: "-vo PAGE" and "-voPAGE" are "-v -o PAGE". A long option's value
+// follows it as the next argument or after "=": "--format csv",
+// "--format=csv".
 #pragma once
 
 #include <optional>
@@ -12,6 +18,7 @@
 #include <vector>
 
 #include "fs/file_system.h"
+#include "list/list_output.h"
 
 namespace korvel::cli {
 
@@ -23,8 +30,14 @@ struct CommandLine {
     bool by_juke = false;
     bool all_formats = false;
     bool verbose = false;
-    std::optional<fs::NativeString> page;  // -o PAGE; standard output when absent or "-"
-    bool page_to_standard_output = false;  // "-o -": standard output even on a terminal
+    std::optional<fs::NativeString> page;   // -o PAGE; standard output when absent or "-"
+    bool page_to_standard_output = false;   // "-o -": standard output even on a terminal
+    ListFormat format = ListFormat::kPage;  // --format
+    bool hashes = false;                    // --hash: the md5 and sha256 fields
+    // --table DIR: the difficulty table's folder, instead of one output.
+    std::optional<fs::NativeString> table;
+    std::optional<std::string> table_name;    // --table-name, in UTF-8
+    std::optional<std::string> table_symbol;  // --table-symbol, in UTF-8
     fs::NativeString folder;
 };
 
@@ -39,7 +52,7 @@ struct ParsedCommandLine {
 // usage error, "--help" or "--version" met decides the result.
 ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args);
 
-// "usage: korvel-list ..." (two lines) without a final line break.
+// "usage: korvel-list ..." (seven lines) without a final line break.
 const char* UsageText();
 
 // The usage followed by a short description of each option.

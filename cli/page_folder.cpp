@@ -28,20 +28,30 @@ fs::NativeString FolderOf(const fs::NativeString& page) {
 #endif
 }
 
-}  // namespace
-
-void CheckPageFolder(const fs::NativeString& page) {
+// Throws a FileError naming `named` when `folder` does not exist or is not
+// a folder.
+void CheckFolder(const fs::NativeString& folder, const fs::NativeString& named) {
     fs::FolderTrail trail;
-    const fs::FolderTrail::Entered entered = trail.EnterFirst(FolderOf(page));
+    const fs::FolderTrail::Entered entered = trail.EnterFirst(folder);
     switch (entered.step) {
         case fs::FolderTrail::Step::kMissing:
-            throw FileError(FileError::Cause::kFileNotFound, fs::PathToText(page), entered.error);
+            throw FileError(FileError::Cause::kFileNotFound, fs::PathToText(named), entered.error);
         case fs::FolderTrail::Step::kNotAFolder:
-            throw FileError(FileError::Cause::kBadPath, fs::PathToText(page), entered.error);
+            throw FileError(FileError::Cause::kBadPath, fs::PathToText(named), entered.error);
         default:
             // A folder that cannot be listed may still take a new file.
             return;
     }
+}
+
+}  // namespace
+
+void CheckPageFolder(const fs::NativeString& page) {
+    CheckFolder(FolderOf(page), page);
+}
+
+void CheckTableFolder(const fs::NativeString& folder) {
+    CheckFolder(folder, folder);
 }
 
 }  // namespace korvel::cli

@@ -1,4 +1,5 @@
-// The folder a page is to be written to, looked at before the long search.
+// The folder a page or a table is to be written to, looked at before the long
+// search.
 #pragma once
 
 #include "fs/file_system.h"
@@ -9,5 +10,9 @@ namespace korvel::cli {
 // into does not exist (file not found, as for a missing chart folder) or is
 // not a folder (bad path). Any other trouble is left for the save to meet.
 void CheckPageFolder(const fs::NativeString& page);
+
+// The same for `folder` itself, the folder a difficulty table is to go into:
+// the FileError names `folder`.
+void CheckTableFolder(const fs::NativeString& folder);
 
 }  // namespace korvel::cli

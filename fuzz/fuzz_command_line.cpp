@@ -1,6 +1,7 @@
 // The command line of korvel-list on any argument list: it never crashes; a
 // run has a folder, never the juke-layout options with --subfolders, and a
-// page name only where one was given; a usage error says what was wrong
+// page name only where one was given, a table with no other output and a
+// table's name and symbol in UTF-8; a usage error says what was wrong
 // without a control character that could drive the terminal.
 //
 // Input: the arguments, separated by NUL bytes.
@@ -50,6 +51,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   {Shown{"arguments", joined}});
             Check(!parsed.line.page || (!parsed.line.page->empty() && *parsed.line.page != "-"),
                   "an empty page name, or \"-\" kept as one", {Shown{"arguments", joined}});
+            Check(
+                !parsed.line.table || (!parsed.line.page && !parsed.line.page_to_standard_output &&
+                                       parsed.line.format == korvel::ListFormat::kPage),
+                "a table with another output", {Shown{"arguments", joined}});
+            Check(parsed.line.table || (!parsed.line.table_name && !parsed.line.table_symbol),
+                  "a table's name or symbol without a table", {Shown{"arguments", joined}});
+            Check(!parsed.line.hashes || parsed.line.table ||
+                      parsed.line.format != korvel::ListFormat::kPage,
+                  "digests for the page", {Shown{"arguments", joined}});
+            for (const auto* text : {&parsed.line.table_name, &parsed.line.table_symbol}) {
+                Check(!*text || korvel::fuzz::IsValidUtf8(**text),
+                      "a table's name or symbol that is not UTF-8", {Shown{"arguments", joined}});
+            }
             break;
         case ParsedCommandLine::Kind::kUsageError:
             Check(!parsed.error.empty(), "a usage error that says nothing",

@@ -8,6 +8,7 @@
 
 #include "about_dlg.h"
 #include "fs/failure_message.h"
+#include "list/list_output.h"
 #include "list/list_run.h"
 #include "list/run_outcome.h"
 #include "list/search_run.h"
@@ -23,6 +24,7 @@ struct CListerDlg::RunResult {
     std::exception_ptr failure;
     SearchResult search;  // of a search
     Text page;            // of a list run
+    ListResult list;      // of a list run
     Text status;          // of a list run
 };
 
@@ -176,13 +178,14 @@ void CListerDlg::OnMakeList() {
                 return ReportProgress(res::IDC_MAKELIST, done,
                                       label + FormatInt(done) + " / " + FormatInt(total));
             };
-            const ListResult list = RunList(m_search, options, observer);
-            result.stopped = list.outcome == RunOutcome::kStopped;
-            result.page = WritePage(list);
-            result.status = ListStatusText(list.missing_fields);
+            result.list = RunList(m_search, options, observer);
+            result.stopped = result.list.outcome == RunOutcome::kStopped;
+            result.page = WritePage(result.list);
+            result.status = ListStatusText(result.list.missing_fields);
         },
         [this](RunResult& result) {
             m_strPage = std::move(result.page);
+            m_list = std::move(result.list);
             ShowStatus(res::IDC_ANALYSIS, result.status);
             layer().EnableControl(res::IDC_SAVE, true);
         });
@@ -193,17 +196,32 @@ void CListerDlg::OnSave() {
     settings.default_suffix = "html";
     settings.default_name = "test";
     settings.overwrite_prompt = true;
+    // The page's three choices, then the formats other programs read.
+    constexpr std::size_t kCsvFilter = 3;
+    constexpr std::size_t kJsonFilter = 4;
     settings.filters = {
         {cp932::FromUtf8Literal("htmlﾌｧｲﾙ(*.html,*.htm)"), {"*.html", "*.htm"}},
         {cp932::FromUtf8Literal("txtﾌｧｲﾙ(*.txt)"), {"*.txt"}},
         {cp932::FromUtf8Literal("全てのﾌｧｲﾙ(*.*)"), {"*.*"}},
+        {cp932::FromUtf8Literal("CSVﾌｧｲﾙ(*.csv)"), {"*.csv"}},
+        {cp932::FromUtf8Literal("JSONﾌｧｲﾙ(*.json)"), {"*.json"}},
     };
-    const auto path = layer().ChooseSavePath(settings);
-    if (!path) {
+    const auto choice = layer().ChooseSavePath(settings);
+    if (!choice) {
         return;
     }
-    fs::WriteFileAtomically(*path, m_strPage);
-    m_strOutPath = *path;
+    switch (choice->filter) {
+        case kCsvFilter:
+            fs::WriteFileAtomically(choice->path, WriteList(m_list, ListFormat::kCsv));
+            break;
+        case kJsonFilter:
+            fs::WriteFileAtomically(choice->path, WriteList(m_list, ListFormat::kJson));
+            break;
+        default:
+            fs::WriteFileAtomically(choice->path, m_strPage);
+            break;
+    }
+    m_strOutPath = choice->path;
     m_editOutFile.SetWindowPath(m_strOutPath);
 }
 

@@ -19,6 +19,7 @@
 #include "controls.h"
 #include "dialog.h"
 #include "fs/file_system.h"
+#include "list/list_run.h"
 #include "list/search_run.h"
 #include "text/sjis_text.h"
 
@@ -40,6 +41,9 @@ public:
     Icon m_hIcon;                   // icon 128
     fs::NativeString m_strOutPath;  // the last saved file, as the chooser gave it
     Text m_strPage;                 // the page of the last complete list run
+    // The rows of that run, kept with the page: the save writes them as CSV
+    // or JSON when one of those is chosen.
+    ListResult m_list;
     // The last complete search: the folder it searched, its layout and
     // formats, and the finder with the charts it found. The list run takes
     // the folder from here, never from the folder box again.
@@ -59,7 +63,7 @@ public:
     void OnSearch();      // search the folder box's folder, count into 1005; or stop it
     void OnSubfolders();  // the clear column and juke tables need the juke layout
     void OnMakeList();    // list run of m_search -> m_strPage, status into 1007; or stop it
-    void OnSave();        // m_strPage -> a chosen file, its path into 1003
+    void OnSave();        // m_strPage (or m_list as CSV, JSON) -> a chosen file, its path into 1003
 
     // True while a search or list run works.
     bool IsRunning() const { return m_running != 0; }

@@ -7,6 +7,7 @@
 // the folder box, the chosen folder, the chosen save path.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -41,10 +42,18 @@ struct FileFilter {
 
 // Settings of the save chooser.
 struct SaveChooserSettings {
-    Text default_suffix;  // added to a name typed without one, e.g. "html"
-    Text default_name;    // the name offered at first, e.g. "test"
+    // Added to a name typed without one, e.g. "html", where the file type
+    // chosen does not name one of its own: "*.csv" adds "csv", "*.*" this.
+    Text default_suffix;
+    Text default_name;  // the name offered at first, e.g. "test"
     bool overwrite_prompt = true;
     std::vector<FileFilter> filters;  // the first is chosen at first
+};
+
+// What the user chose in the save chooser.
+struct SaveChoice {
+    fs::NativeString path;
+    std::size_t filter = 0;  // the index in `filters` of the file type chosen
 };
 
 // The messages a dialog handles. The layer calls them on the UI thread, one at
@@ -112,9 +121,10 @@ public:
     // The folder chooser (file-system folders only); the chosen folder, or
     // nothing when the user cancelled.
     virtual std::optional<fs::NativeString> ChooseFolder(const Text& title) = 0;
-    // The save chooser; the chosen native path, or nothing when the user
-    // cancelled. It does not change the process's working folder.
-    virtual std::optional<fs::NativeString> ChooseSavePath(const SaveChooserSettings& settings) = 0;
+    // The save chooser; the chosen native path and file type, or nothing
+    // when the user cancelled. It does not change the process's working
+    // folder.
+    virtual std::optional<SaveChoice> ChooseSavePath(const SaveChooserSettings& settings) = 0;
     // A message box with the stop icon and an OK button; returns when closed.
     virtual void ShowStopMessage(const Text& text) = 0;
 

@@ -15,8 +15,11 @@ std::size_t SlotOf(std::int32_t index) {
 
 }  // namespace
 
-ChartReadAhead::ChartReadAhead(const CChartFinder& finder, unsigned readers)
-    : m_finder(finder), m_total(finder.GetSize()), m_slots(static_cast<std::size_t>(kWindow)) {
+ChartReadAhead::ChartReadAhead(const CChartFinder& finder, unsigned readers, bool with_hashes)
+    : m_finder(finder),
+      m_total(finder.GetSize()),
+      m_withHashes(with_hashes),
+      m_slots(static_cast<std::size_t>(kWindow)) {
     // No more readers than there are batches, nor than the window holds.
     const std::int64_t batches = (std::int64_t{m_total} + kBatch - 1) / kBatch;
     const auto count = static_cast<unsigned>(std::min<std::int64_t>(
@@ -63,7 +66,7 @@ ChartReadAhead::Slot ChartReadAhead::Read(std::int32_t index) {
         try {
             const ChartEntry& entry = m_finder.GetAt(index);
             fs::InputFile file(entry.native, entry.path);
-            result.header = ReadChartHeader(file);
+            result.reading = ReadChartFile(file, m_withHashes);
         } catch (const FileError& error) {
             short_of_descriptors = error.cause() == FileError::Cause::kTooManyOpenFiles;
             result.error = std::current_exception();
@@ -133,13 +136,13 @@ void ChartReadAhead::ReadEntries() {
     }
 }
 
-ChartHeader ChartReadAhead::Take(std::int32_t index) {
+ChartReading ChartReadAhead::Take(std::int32_t index) {
     if (m_readers.empty()) {
         Slot read = Read(index);
         if (read.error) {
             std::rethrow_exception(read.error);
         }
-        return std::move(read.header);
+        return std::move(read.reading);
     }
     Slot taken;
     bool batch_done = false;
@@ -162,7 +165,7 @@ ChartHeader ChartReadAhead::Take(std::int32_t index) {
     if (taken.error) {
         std::rethrow_exception(taken.error);
     }
-    return std::move(taken.header);
+    return std::move(taken.reading);
 }
 
 }  // namespace korvel

@@ -4,8 +4,8 @@
 // after another leaves the disk idle between requests and the second core
 // idle throughout. Here `readers` threads each claim the next batch of
 // kBatch entries not yet claimed, open each chart, read its header
-// (chart_header.h) and leave the results in slots of a ring of kWindow; the
-// run takes the results in entry order, waiting where one is not ready. A
+// (chart_header.h; with its digests where asked, chart_reading.h) and leave the results in slots of
+// a ring of kWindow; the run takes the results in entry order, waiting where one is not ready. A
 // batch is handed over whole: the run, faster than the readers when the
 // charts are in the cache, then sleeps and wakes once a batch, not once a
 // chart. A reader claims a batch only while it lies within kWindow of the
@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "charts/chart_finder.h"
-#include "charts/chart_header.h"
+#include "charts/chart_reading.h"
 #include "fs/small_stack_thread.h"
 
 namespace korvel {
@@ -43,17 +43,18 @@ public:
 
     // Starts up to `readers` threads on the entries of `finder`, which must
     // neither change nor go away while this object lives: as many as the
-    // system gives, none when it gives none.
-    ChartReadAhead(const CChartFinder& finder, unsigned readers);
+    // system gives, none when it gives none. Each chart is read with its
+    // digests when `with_hashes`.
+    ChartReadAhead(const CChartFinder& finder, unsigned readers, bool with_hashes = false);
     // Stops the readers and waits for them: a read under way is finished.
     ~ChartReadAhead();
     ChartReadAhead(const ChartReadAhead&) = delete;
     ChartReadAhead& operator=(const ChartReadAhead&) = delete;
 
-    // The header of entry `index`, waiting until it is read. Entries are
+    // What was read of entry `index`, waiting until it is read. Entries are
     // taken once each, in order from 0. Throws the FileError its reading
     // raised. Without readers, the entry is read here.
-    ChartHeader Take(std::int32_t index);
+    ChartReading Take(std::int32_t index);
 
     // How many reader threads the system gave.
     std::size_t Readers() const { return m_readers.size(); }
@@ -61,7 +62,7 @@ public:
 private:
     struct Slot {
         bool ready = false;
-        ChartHeader header;
+        ChartReading reading;
         std::exception_ptr error;
     };
 
@@ -72,6 +73,7 @@ private:
 
     const CChartFinder& m_finder;
     const std::int32_t m_total;
+    const bool m_withHashes;
     std::mutex m_mutex;
     std::condition_variable m_slotReady;    // a batch the run waits for is in
     std::condition_variable m_windowMoved;  // the run took a slot, or m_stop

@@ -196,9 +196,23 @@ private:
 // Throws FileError (path converted by PathToText).
 void WriteFileAtomically(const NativeString& path, TextView data);
 
-// Removes the temporary file of a WriteFileAtomically under way, if there is
-// one. Safe in a signal handler on Linux: a program that a signal ends calls
-// it there, so that no half-made page is left beside the target.
+// Removes the temporary files of a WriteFileAtomically or WriteFilesAtomically
+// under way, if there are any. Safe in a signal handler on Linux: a program
+// that a signal ends calls it there, so that no half-made page is left beside
+// its target.
 void RemoveTemporaryFileOfSave() noexcept;
+
+// One file of WriteFilesAtomically.
+struct FileToWrite {
+    NativeString path;
+    TextView data;
+};
+
+// Writes several files as one: each as WriteFileAtomically writes it, but
+// every temporary file is written whole before any is renamed over its
+// target, in the order given. So a failure while writing (a full disk, a
+// folder that takes no new file) leaves every target as it was and no
+// temporary file behind. Throws FileError.
+void WriteFilesAtomically(const std::vector<FileToWrite>& files);
 
 }  // namespace korvel::fs

@@ -6,14 +6,21 @@
 
 namespace korvel {
 
-Text CChartRecord::ReadChart(const ChartEntry& entry) {
+Text CChartRecord::ReadChart(const ChartEntry& entry, bool with_hashes) {
     fs::InputFile file(entry.native, entry.path);
-    return ApplyChart(entry, ReadChartHeader(file));
+    return ApplyChart(entry, ReadChartFile(file, with_hashes));
 }
 
 Text CChartRecord::ApplyChart(const ChartEntry& entry, ChartHeader header) {
+    ChartReading reading;
+    reading.header = std::move(header);
+    return ApplyChart(entry, std::move(reading));
+}
+
+Text CChartRecord::ApplyChart(const ChartEntry& entry, ChartReading reading) {
     m_row.entry = entry;
-    m_row.header = std::move(header);
+    m_row.header = std::move(reading.header);
+    m_row.hashes = std::move(reading.hashes);
     m_row.clear = ClearMark::kNone;
     for (const bool found : m_row.header.found) {
         m_nErrors += found ? 0 : 1;

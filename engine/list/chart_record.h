@@ -8,6 +8,7 @@
 
 #include "charts/chart_entry.h"
 #include "charts/chart_header.h"
+#include "charts/chart_reading.h"
 #include "fs/file_system.h"
 #include "list/chart_row.h"
 #include "list/clear_list.h"
@@ -17,13 +18,16 @@ namespace korvel {
 
 class CChartRecord {
 public:
-    // Reads the chart of `entry` once (charts/chart_header.h), opened at its
-    // native path, into the current row. Returns the entry's juke name.
-    // Throws FileError naming the entry's path when the chart cannot be
-    // opened or read; the row then keeps what it held.
-    Text ReadChart(const ChartEntry& entry);
+    // Reads the chart of `entry` once (charts/chart_reading.h), opened at its
+    // native path, into the current row, with the digests of its bytes when
+    // `with_hashes`. Returns the entry's juke name. Throws FileError naming
+    // the entry's path when the chart cannot be opened or read; the row then
+    // keeps what it held.
+    Text ReadChart(const ChartEntry& entry, bool with_hashes = false);
     // ReadChart for a chart whose header was read already.
     Text ApplyChart(const ChartEntry& entry, ChartHeader header);
+    // ReadChart for a chart read already, with its digests where it has them.
+    Text ApplyChart(const ChartEntry& entry, ChartReading reading);
 
     // The row of the chart read last.
     const ChartRow& GetRow() const { return m_row; }

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
+#include "charts/chart_digest.h"
 #include "charts/chart_entry.h"
 #include "charts/chart_header.h"
 
@@ -14,12 +14,6 @@ enum class ClearMark {
     kNone,        // the run did not look at the clear list
     kCleared,     // "○": a line of the clear list names the chart
     kNotCleared,  // "×"
-};
-
-// The digests of all the bytes of a chart file, in lower-case hex.
-struct ChartHashes {
-    std::string md5;
-    std::string sha256;
 };
 
 struct ChartRow {

@@ -14,6 +14,7 @@ ListResult RunList(const SearchResult& search, const ListOptions& options,
     result.page.subfolders = search.options.subfolders;
     result.page.show_clear = options.show_clear;
     result.page.by_juke = options.by_juke;
+    result.folder = search.folder;
 
     CChartRecord record;
     if (options.show_clear) {
@@ -23,7 +24,7 @@ ListResult RunList(const SearchResult& search, const ListOptions& options,
     const std::int32_t total = finder.GetSize();
     std::optional<ChartReadAhead> read_ahead;
     if (readers > 0 && total > 0) {
-        read_ahead.emplace(finder, readers);
+        read_ahead.emplace(finder, readers, options.hashes);
     }
     result.rows.reserve(static_cast<std::size_t>(total));
     for (std::int32_t i = 0; i < total; ++i) {
@@ -35,7 +36,7 @@ ListResult RunList(const SearchResult& search, const ListOptions& options,
         if (read_ahead) {
             record.ApplyChart(entry, read_ahead->Take(i));
         } else {
-            record.ReadChart(entry);
+            record.ReadChart(entry, options.hashes);
         }
         if (options.show_clear) {
             record.MarkClear(search.folder.text);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "fs/file_system.h"
 #include "list/chart_row.h"
 #include "list/page_writer.h"
 #include "list/run_outcome.h"
@@ -16,6 +17,7 @@ namespace korvel {
 struct ListOptions {
     bool show_clear = false;  // clear marks from the search folder's clear.dat
     bool by_juke = false;     // one table per juke, under a heading
+    bool hashes = false;      // the MD5 and SHA-256 of every chart's bytes
 };
 
 // What the caller of a list run sees of it while it works; called on the
@@ -30,7 +32,8 @@ struct ListResult {
     RunOutcome outcome = RunOutcome::kDone;
     std::vector<ChartRow> rows;  // one per chart of the search, in its order
     std::int32_t missing_fields = 0;
-    PageOptions page;  // how the page of these rows is laid out
+    PageOptions page;       // how the page of these rows is laid out
+    fs::FolderPath folder;  // the search folder the rows come from
 };
 
 // Threads that read charts ahead of a list run (charts/chart_read_ahead.h):
@@ -38,7 +41,8 @@ struct ListResult {
 inline constexpr unsigned kDefaultReaders = 16;
 
 // Reads every chart `search` found into a row, with its clear mark from the
-// search folder's clear.dat when `options.show_clear`. The search is left as
+// search folder's clear.dat when `options.show_clear` and the digests of its
+// bytes when `options.hashes`. The search is left as
 // it is, so a second run lists the same charts again. Charts are read by
 // `readers` threads ahead of the rows; 0 reads each one on the calling thread
 // when its row is due. The rows are the same either way.

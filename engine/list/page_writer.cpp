@@ -60,6 +60,14 @@ Text WritePage(const std::vector<ChartRow>& rows, const PageOptions& options) {
     return page;
 }
 
+Text WriteTablePage(const std::vector<ChartRow>& rows, const PageOptions& options) {
+    Text page = WritePage(rows, options);
+    Text line(kTableMetaLine);
+    line.append(kCrLf);
+    page.insert(kPageFirstLine.size() + kCrLf.size(), line);
+    return page;
+}
+
 Text TableHead(bool first, TextView juke, bool show_clear) {
     Text head;
     if (!first) {

@@ -16,6 +16,11 @@ inline constexpr TextView kPageFirstLine =
     "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
     "<title>KORVEL</title></head>";
 
+// The line that makes a page a difficulty table's: the players that import
+// one look for it, case-insensitively, on a line of its own, split that line
+// at each '"' and take the fourth piece as the header's address.
+inline constexpr TextView kTableMetaLine = "<meta name=\"bmstable\" content=\"header.json\">";
+
 // The juke name of a table that gets no heading (TableHead).
 inline constexpr TextView kNoJuke = "NO_JUKE";
 
@@ -30,6 +35,11 @@ struct PageOptions {
 // all-subfolders search, or no juke tables) has one table, opened before any
 // row; a split one opens a table with a heading wherever the juke changes.
 Text WritePage(const std::vector<ChartRow>& rows, const PageOptions& options);
+
+// The page of a difficulty table: WritePage with kTableMetaLine right after
+// the first line, which it must not share (the readers would take the
+// charset for the header's address).
+Text WriteTablePage(const std::vector<ChartRow>& rows, const PageOptions& options);
 
 // Closes the previous table (unless `first`), adds the heading of `juke`
 // (unless it is "NO_JUKE") and opens a table with its header row.

@@ -88,15 +88,28 @@ char32_t ReadReference(TextView text, std::size_t pos, std::size_t& length) {
     return ch;
 }
 
+// True for the bytes that can end a two-byte character: 0x40-0x7E, 0x80-0xFC.
+bool IsTrailByte(unsigned char byte) {
+    return (byte >= 0x40 && byte <= 0x7E) || (byte >= 0x80 && byte <= 0xFC);
+}
+
+// How Decode reads a text.
+enum class Reading {
+    kText,   // a text of the program: references expanded, characters as CharLength
+    kBytes,  // bytes as written: references kept, and a lead byte followed by a
+             // byte that cannot end a character stands alone, as every
+             // Shift_JIS decoder (a browser, iconv) reads it
+};
+
 // Decodes CP932 `text`; a character that is not a round-trip one is passed to
 // `other`, which returns false to stop.
 template <typename Other>
-bool Decode(TextView text, std::string& out, Other other) {
+bool Decode(TextView text, std::string& out, Other other, Reading reading = Reading::kText) {
     const auto& tables = GetTables();
     out.reserve(text.size() * 3 / 2);
     for (std::size_t pos = 0; pos < text.size();) {
         const auto byte = static_cast<unsigned char>(text[pos]);
-        if (byte == '&') {
+        if (byte == '&' && reading == Reading::kText) {
             std::size_t length = 0;
             const char32_t ch = ReadReference(text, pos, length);
             if (ch != kNoChar) {
@@ -110,7 +123,11 @@ bool Decode(TextView text, std::string& out, Other other) {
             ++pos;
             continue;
         }
-        const std::size_t length = CharLength(text, pos);
+        std::size_t length = CharLength(text, pos);
+        if (length == 2 && reading == Reading::kBytes &&
+            !IsTrailByte(static_cast<unsigned char>(text[pos + 1]))) {
+            length = 1;
+        }
         const Code code =
             length == 2 ? static_cast<Code>(byte << 8 | static_cast<unsigned char>(text[pos + 1]))
                         : static_cast<Code>(IsLeadByte(byte) ? kNoCode : byte);
@@ -258,6 +275,18 @@ std::string ToUtf8ForDisplay(TextView text) {
         AppendUtf8(to, ch == kNoChar ? kReplacement : ch);
         return true;
     });
+    return out;
+}
+
+std::string ToUtf8Literally(TextView text) {
+    std::string out;
+    Decode(
+        text, out,
+        [](std::string& to, char32_t ch) {
+            AppendUtf8(to, ch == kNoChar ? kReplacement : ch);
+            return true;
+        },
+        Reading::kBytes);
     return out;
 }
 

@@ -53,4 +53,12 @@ void AppendUtf8(std::string& out, char32_t ch);
 // references expanded as above, a byte that is no character shown as U+FFFD.
 std::string ToUtf8ForDisplay(TextView text);
 
+// Bytes `text` as they were written, for texts the program read as bytes (a
+// Shift_JIS chart's values), where no reference stands for a character: every
+// "&#N;" stays the characters it is made of, and a lead byte followed by a
+// byte that cannot end a character is U+FFFD on its own, the byte after it
+// read as itself (as browsers and iconv read it: "\x81\"" is U+FFFD and '"').
+// Otherwise as ToUtf8ForDisplay.
+std::string ToUtf8Literally(TextView text);
+
 }  // namespace korvel::cp932

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -219,11 +220,26 @@ TEST_F(KorvelListTest, ATerminalGetsThePageOnlyWhenAskedWithDashODash) {
     }
     const ChildResult refused = RunOnTerminal(KORVEL_LIST_PATH, {Collection()},
                                               OnTerminal::kStandardOutput, m_io.Path("stderr"));
-    EXPECT_EQ(refused.err, refusal + kUsageLine +
-                               "                   [-v | --verbose] [-o PAGE] FOLDER\n"
-                               "       korvel-list --help | -h | --version\n"
-                               "Try 'korvel-list --help' for more information.\n");
+    EXPECT_EQ(
+        refused.err,
+        refusal + kUsageLine +
+            "                   [-v | --verbose] [--format html|csv|json] [--hash] [-o FILE]\n"
+            "                   FOLDER\n"
+            "       korvel-list [--subfolders] [--show-clear] [--by-juke] [--all-formats]\n"
+            "                   [-v | --verbose] --table DIR [--table-name NAME]\n"
+            "                   [--table-symbol SYMBOL] FOLDER\n"
+            "       korvel-list --help | -h | --version\n"
+            "Try 'korvel-list --help' for more information.\n");
     EXPECT_EQ(refused.out, "");
+
+    // CSV and JSON are UTF-8 text: a terminal shows them.
+    for (const char* format : {"csv", "json"}) {
+        SCOPED_TRACE(format);
+        const ChildResult text = RunOnTerminal(KORVEL_LIST_PATH, {"--format", format, Collection()},
+                                               OnTerminal::kStandardOutput, m_io.Path("stderr"));
+        EXPECT_EQ(text.exit_status, 0);
+        EXPECT_EQ(CountOf(text.out, "Second"), 1u);
+    }
 }
 
 // Help and version are for reading: a terminal gets them.
@@ -557,6 +573,83 @@ TEST_F(KorvelListTest, RunningOutOfMemoryIsAMessageNotACrash) {
     });
     EXPECT_EQ(status, 1);
     EXPECT_EQ(ReadWholeFile(err), "検索ファイル　：　3\nﾒﾓﾘが不足しています。\n");
+}
+
+// CSV and JSON go where the page goes, standard output or -o, the same
+// bytes either way; the digests are those of the charts' bytes.
+TEST_F(KorvelListTest, CsvAndJsonToStandardOutputOrAFile) {
+    for (const char* format : {"csv", "json"}) {
+        SCOPED_TRACE(format);
+        const std::vector<std::string> args = {"--show-clear", "--format", format, "--hash",
+                                               Collection()};
+        const ChildResult to_stdout = Run(args);
+        ASSERT_EQ(to_stdout.exit_status, 0) << to_stdout.err;
+        EXPECT_EQ(to_stdout.err, "検索ファイル　：　3\n解析エラー　　：　2\n");
+        const std::string file = m_io.Path(std::string("list.") + format);
+        std::vector<std::string> with_file = args;
+        with_file.insert(with_file.begin(), {"-o", file});
+        ASSERT_EQ(Run(with_file).exit_status, 0);
+        EXPECT_EQ(ReadWholeFile(file), to_stdout.out);
+        EXPECT_EQ(CountOf(to_stdout.out, "8a2cf296a2219af2ddaae6a6809438ab"), 1u)
+            << "the md5 of single.bms";
+    }
+    const std::string csv = Run({"--format=csv", Collection()}).out;
+    EXPECT_EQ(
+        csv.rfind("\xEF\xBB\xBFjuke,path,genre,title,level,artist,clear,missing,encoding\r\n", 0),
+        0u);
+    const auto json = nlohmann::json::parse(Run({"--format=json", Collection()}).out);
+    EXPECT_EQ(json["folder"], Collection());
+    EXPECT_EQ(json["charts"].size(), 3u);
+}
+
+// The table's three files, written together; a run that fails writes none
+// and leaves the ones before as they were.
+TEST_F(KorvelListTest, TableFilesAllOrNone) {
+    const std::string table = m_io.Path("table");
+    m_io.Folder("table");
+    const ChildResult made =
+        Run({"--table", table, "--table-name", "夜桜", "--by-juke", Collection()});
+    ASSERT_EQ(made.exit_status, 0) << made.err;
+    EXPECT_EQ(made.out, "");
+    const std::string names[] = {"index.html", "header.json", "data.json"};
+    std::vector<std::string> before;
+    const auto in_table = [&](const std::string& name) { return table + "/" += name; };
+    for (const std::string& name : names) {
+        before.push_back(ReadWholeFile(in_table(name)));
+    }
+    EXPECT_EQ(before[0].find("<meta name=\"bmstable\" content=\"header.json\">\r\n"),
+              before[0].find("\r\n") + 2);
+    EXPECT_EQ(nlohmann::json::parse(before[1])["name"], "夜桜");
+    EXPECT_EQ(nlohmann::json::parse(before[2]).size(), 3u);
+
+    // A chart that cannot be read: the kernel answers EIO for reading a
+    // process's memory at 0, whoever reads.
+    ASSERT_EQ(::symlink("/proc/self/mem", m_tree.Path("charts/Singles/broken.bms").c_str()), 0);
+    const ChildResult failed = Run({"--table", table, Collection()});
+    EXPECT_EQ(failed.exit_status, 1);
+    EXPECT_NE(failed.err.find("broken.bms"), std::string::npos) << failed.err;
+    std::filesystem::remove(m_tree.Path("charts/Singles/broken.bms"));
+
+    // The last of the three cannot be written: the first two stay too.
+    std::filesystem::rename(table + "/data.json", m_io.Path("data.json"));
+    m_io.Folder("table/data.json");
+    EXPECT_EQ(Run({"--table", table, "--by-juke", Collection()}).exit_status, 1);
+    std::filesystem::remove(table + "/data.json");
+    std::filesystem::rename(m_io.Path("data.json"), table + "/data.json");
+
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(ReadWholeFile(in_table(names[i])), before[i]) << names[i];
+    }
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(table)) {
+        ++files;
+    }
+    EXPECT_EQ(files, 3u) << "no temporary file left";
+
+    // A folder that is not there fails before the search.
+    const ChildResult nowhere = Run({"--table", m_io.Path("nowhere"), Collection()});
+    EXPECT_EQ(nowhere.exit_status, 1);
+    EXPECT_EQ(nowhere.err, m_io.Path("nowhere") + " が見つかりません。\n");
 }
 
 }  // namespace

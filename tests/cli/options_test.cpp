@@ -77,10 +77,85 @@ TEST(CommandLineTest, ReadsOptionsAndTheFolder) {
     }
 }
 
+// The outputs: a format, the digests, or a difficulty table with its name
+// and symbol; a long option's value as the next argument or after "=".
+TEST(CommandLineTest, ReadsTheOutputOptions) {
+    const struct {
+        Args args;
+        ListFormat format;
+        bool hashes;
+        std::optional<std::string> table;
+        std::optional<std::string> name;
+        std::optional<std::string> symbol;
+    } cases[] = {
+        {{"f"}, ListFormat::kPage, false, std::nullopt, std::nullopt, std::nullopt},
+        {{"--format", "csv", "f"},
+         ListFormat::kCsv,
+         false,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt},
+        {{"--format=json", "--hash", "f"},
+         ListFormat::kJson,
+         true,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt},
+        {{"f", "--format=html"},
+         ListFormat::kPage,
+         false,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt},
+        {{"--table", "out", "f"}, ListFormat::kPage, false, "out", std::nullopt, std::nullopt},
+        {{"--table=-t", "--table-name", "My = table", "--table-symbol=sl", "--hash", "f"},
+         ListFormat::kPage,
+         true,
+         "-t",
+         "My = table",
+         "sl"},
+        // An option's value is never read as an option.
+        {{"--table", "--hash", "f"},
+         ListFormat::kPage,
+         false,
+         "--hash",
+         std::nullopt,
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const ParsedCommandLine parsed = ParseCommandLine(Native(c.args));
+        ASSERT_EQ(parsed.kind, Kind::kRun) << parsed.error;
+        EXPECT_EQ(parsed.line.format, c.format);
+        EXPECT_EQ(parsed.line.hashes, c.hashes);
+        EXPECT_EQ(parsed.line.table.has_value(), c.table.has_value());
+        EXPECT_EQ(parsed.line.table.value_or(fs::NativeString()), Native(c.table.value_or("")));
+        EXPECT_EQ(parsed.line.table_name, c.name);
+        EXPECT_EQ(parsed.line.table_symbol, c.symbol);
+        EXPECT_EQ(parsed.line.folder, Native("f"));
+    }
+}
+
 // UTF-8 `arg` as the system passes arguments: bytes on Linux, UTF-16 on
 // Windows (where U+1F600 is a surrogate pair).
 fs::NativeString NativeFromUtf8(const std::string& arg) {
     return std::filesystem::u8path(arg).native();
+}
+
+// The table's name and symbol are texts for the players, in UTF-8 whatever
+// the system gave: on Linux a name that is not UTF-8 is read as Shift_JIS.
+TEST(CommandLineTest, TableNameAndSymbolInUtf8) {
+    const ParsedCommandLine parsed = ParseCommandLine(
+        {Native("--table"), Native("t"), Native("--table-name"), NativeFromUtf8("夜桜 ♥ &#9829;"),
+         Native("--table-symbol"), NativeFromUtf8("★"), Native("f")});
+    ASSERT_EQ(parsed.kind, Kind::kRun) << parsed.error;
+    EXPECT_EQ(parsed.line.table_name, "夜桜 ♥ &#9829;");
+    EXPECT_EQ(parsed.line.table_symbol, "★");
+#ifndef _WIN32
+    const ParsedCommandLine raw = ParseCommandLine(
+        {"--table", "t", "--table-name", "\x96\xE9\x8D\xF7\x81", "f"});  // 夜桜, a lone lead byte
+    EXPECT_EQ(raw.line.table_name, "夜桜\xEF\xBF\xBD");
+#endif
 }
 
 // Short options one letter after another, as GNU tools read them.
@@ -165,6 +240,36 @@ TEST(CommandLineTest, HelpVersionAndUsageErrors) {
          Kind::kUsageError,
          "--show-clear and --by-juke cannot be used with --subfolders"},
         {{""}, Kind::kUsageError, "FOLDER is empty"},
+        {{"--format", "xml", "f"}, Kind::kUsageError, "unknown format 'xml': html, csv or json"},
+        {{"--format=CSV", "f"}, Kind::kUsageError, "unknown format 'CSV': html, csv or json"},
+        {{"f", "--format"}, Kind::kUsageError, "--format needs a value"},
+        {{"--format=", "f"}, Kind::kUsageError, "--format needs a value"},
+        {{"--format=csv", "--format=csv", "f"}, Kind::kUsageError, "--format given more than once"},
+        {{"--formats=csv", "f"}, Kind::kUsageError, "unknown option '--formats=csv'"},
+        {{"--hash", "f"}, Kind::kUsageError, "--hash needs --format csv or json"},
+        {{"--hash", "--format", "html", "f"},
+         Kind::kUsageError,
+         "--hash needs --format csv or json"},
+        {{"--table", "t", "-o", "p", "f"},
+         Kind::kUsageError,
+         "--table cannot be used with -o or --format"},
+        {{"--table", "t", "-o-", "f"},
+         Kind::kUsageError,
+         "--table cannot be used with -o or --format"},
+        {{"--format=html", "--table", "t", "f"},
+         Kind::kUsageError,
+         "--table cannot be used with -o or --format"},
+        {{"--table-name", "n", "f"},
+         Kind::kUsageError,
+         "--table-name and --table-symbol need --table"},
+        {{"--table-symbol=s", "f"},
+         Kind::kUsageError,
+         "--table-name and --table-symbol need --table"},
+        {{"--table=", "f"}, Kind::kUsageError, "--table needs a value"},
+        {{"--table", "t", "--table-name", "", "f"},
+         Kind::kUsageError,
+         "--table-name needs a value"},
+        {{"--table", "t", "--table", "u", "f"}, Kind::kUsageError, "--table given more than once"},
         // An argument is shown, but cannot drive the terminal.
         {{"--\x1B]0;owned\x07", "f"}, Kind::kUsageError, "unknown option '--\\x1B]0;owned\\x07'"},
     };

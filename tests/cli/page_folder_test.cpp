@@ -63,6 +63,33 @@ TEST(PageFolderTest, AMissingFolderOrANonFolderIsAFileErrorNamingThePage) {
     }
 }
 
+// A table's folder is the folder itself, named as given.
+TEST(PageFolderTest, ATableFolderMustBeAFolder) {
+    TempTree tree;
+    tree.File("plain", "a regular file");
+    tree.Folder("table");
+    const struct {
+        std::string folder;
+        std::optional<Cause> cause;
+    } cases[] = {
+        {tree.Path("table"), std::nullopt},
+        {tree.Path("table/"), std::nullopt},
+        {tree.Path("missing"), Cause::kFileNotFound},
+        {tree.Path("plain"), Cause::kBadPath},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        try {
+            CheckTableFolder(ToNative(c.folder));
+            EXPECT_FALSE(c.cause.has_value());
+        } catch (const FileError& error) {
+            ASSERT_TRUE(c.cause.has_value()) << error.what();
+            EXPECT_EQ(error.cause(), *c.cause);
+            EXPECT_EQ(error.path(), fs::PathToText(ToNative(c.folder)));
+        }
+    }
+}
+
 TEST(PageFolderTest, RelativePagesAreTakenInTheWorkingFolder) {
     TempTree tree;
     tree.Folder("pages");

@@ -29,8 +29,10 @@ public:
 
     // What the next folder chooser returns (nothing: the user cancels).
     std::optional<fs::NativeString> next_folder;
-    // What the next save chooser returns (nothing: the user cancels).
+    // What the next save chooser returns (nothing: the user cancels), and
+    // the file type chosen there.
     std::optional<fs::NativeString> next_save_path;
+    std::size_t next_save_filter = 0;
 
     // What each control shows, as the dialog code's texts.
     std::map<int, Text> texts;
@@ -143,10 +145,13 @@ public:
         folder_titles.push_back(title);
         return std::exchange(next_folder, std::nullopt);
     }
-    std::optional<fs::NativeString> ChooseSavePath(
-        const ui::SaveChooserSettings& settings) override {
+    std::optional<ui::SaveChoice> ChooseSavePath(const ui::SaveChooserSettings& settings) override {
         save_choosers.push_back(settings);
-        return std::exchange(next_save_path, std::nullopt);
+        const std::size_t filter = std::exchange(next_save_filter, 0);
+        if (const auto path = std::exchange(next_save_path, std::nullopt)) {
+            return ui::SaveChoice{*path, filter};
+        }
+        return std::nullopt;
     }
     void ShowStopMessage(const Text& text) override {
         stop_messages.push_back(text);

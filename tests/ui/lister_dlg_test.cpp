@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -200,14 +202,19 @@ TEST_F(ListerDlgTest, SaveWritesThePageBytesAndShowsThePath) {
     EXPECT_EQ(settings.default_suffix, "html");
     EXPECT_EQ(settings.default_name, "test");
     EXPECT_TRUE(settings.overwrite_prompt);
-    // ﾌｧｲﾙ, 全てのﾌｧｲﾙ: the html choice shows both of its extensions.
-    ASSERT_EQ(settings.filters.size(), 3u);
+    // ﾌｧｲﾙ, 全てのﾌｧｲﾙ: the html choice shows both of its extensions; CSV and
+    // JSON come after the page's three.
+    ASSERT_EQ(settings.filters.size(), 5u);
     EXPECT_EQ(settings.filters[0].description, "html\xcc\xa7\xb2\xd9(*.html,*.htm)");
     EXPECT_EQ(settings.filters[0].patterns, (std::vector<Text>{"*.html", "*.htm"}));
     EXPECT_EQ(settings.filters[1].description, "txt\xcc\xa7\xb2\xd9(*.txt)");
     EXPECT_EQ(settings.filters[1].patterns, std::vector<Text>{"*.txt"});
     EXPECT_EQ(settings.filters[2].description, "\x91\x53\x82\xc4\x82\xcc\xcc\xa7\xb2\xd9(*.*)");
     EXPECT_EQ(settings.filters[2].patterns, std::vector<Text>{"*.*"});
+    EXPECT_EQ(settings.filters[3].description, "CSV\xcc\xa7\xb2\xd9(*.csv)");
+    EXPECT_EQ(settings.filters[3].patterns, std::vector<Text>{"*.csv"});
+    EXPECT_EQ(settings.filters[4].description, "JSON\xcc\xa7\xb2\xd9(*.json)");
+    EXPECT_EQ(settings.filters[4].patterns, std::vector<Text>{"*.json"});
 
     // The same page again, to a file with a Japanese name: shown in Shift_JIS.
     const std::string japanese = m_tree.Path(kFumenUtf8 + ".html");
@@ -217,6 +224,49 @@ TEST_F(ListerDlgTest, SaveWritesThePageBytesAndShowsThePath) {
     EXPECT_EQ(m_layer.texts[res::IDC_OUTFILE],
               testing::JoinPath(m_tree.root(), kFumenSjis) + ".html");
     EXPECT_EQ(m_dlg.m_strOutPath, testing::ToNative(japanese));
+    EXPECT_TRUE(m_layer.stop_messages.empty());
+}
+
+// CSV or JSON chosen in the save chooser: the rows of the last list run in
+// that format, even after a search of another folder; any other choice
+// writes the page, whatever the name.
+TEST_F(ListerDlgTest, SaveWritesTheRowsAsTheChosenFormat) {
+    LayOutTwoCharts();
+    Search(m_tree.root());
+    m_dlg.OnCommand(res::IDC_MAKELIST);
+    m_tree.Folder("other");
+    Search(m_tree.Path("other"));  // finds nothing; the list stays
+
+    const std::string csv = m_tree.Path("list.csv");
+    m_layer.next_save_path = testing::ToNative(csv);
+    m_layer.next_save_filter = 3;
+    m_dlg.OnCommand(res::IDC_SAVE);
+    const std::string csv_bytes = testing::ReadWholeFile(csv);
+    EXPECT_EQ(csv_bytes.rfind("\xEF\xBB\xBFjuke,path,genre,title,level,artist,", 0), 0u);
+    EXPECT_EQ(Count(csv_bytes, "\r\n"), 3u) << csv_bytes;
+    EXPECT_EQ(Count(csv_bytes, "TOP DIRECTORY,"), 1u);
+    EXPECT_EQ(Count(csv_bytes, "ソフト"), 1u) << "UTF-8";
+    EXPECT_EQ(Count(csv_bytes, "#GENRE #ARTIST"), 1u);
+    EXPECT_EQ(m_layer.texts[res::IDC_OUTFILE], csv);
+
+    const std::string json = m_tree.Path("list.json");
+    m_layer.next_save_path = testing::ToNative(json);
+    m_layer.next_save_filter = 4;
+    m_dlg.OnCommand(res::IDC_SAVE);
+    const auto list = nlohmann::json::parse(testing::ReadWholeFile(json));
+    EXPECT_EQ(list["layout"], "juke");
+    ASSERT_EQ(list["charts"].size(), 2u);
+    EXPECT_EQ(list["charts"][0]["title"], "ソフト");
+    EXPECT_EQ(list["charts"][1]["juke"], kFumenUtf8);
+
+    // The page's own choices, and all files, write the page.
+    for (const std::size_t filter : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {
+        const std::string page = m_tree.Path("page" + std::to_string(filter) + ".csv");
+        m_layer.next_save_path = testing::ToNative(page);
+        m_layer.next_save_filter = filter;
+        m_dlg.OnCommand(res::IDC_SAVE);
+        EXPECT_EQ(testing::ReadWholeFile(page), m_dlg.m_strPage) << filter;
+    }
     EXPECT_TRUE(m_layer.stop_messages.empty());
 }
 

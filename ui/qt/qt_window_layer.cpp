@@ -209,7 +209,7 @@ std::optional<fs::NativeString> QtWindowLayer::ChooseFolder(const Text& title) {
     return QFile::encodeName(*folder).toStdString();
 }
 
-std::optional<fs::NativeString> QtWindowLayer::ChooseSavePath(const SaveChooserSettings& settings) {
+std::optional<SaveChoice> QtWindowLayer::ChooseSavePath(const SaveChooserSettings& settings) {
     QFileDialog dialog(Innermost(), QStringLiteral("名前を付けて保存"));
     // Qt's own chooser honours the default suffix and the filter texts on
     // every desktop.
@@ -218,15 +218,26 @@ std::optional<fs::NativeString> QtWindowLayer::ChooseSavePath(const SaveChooserS
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !settings.overwrite_prompt);
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
-    dialog.setNameFilters(NameFilters(settings.filters));
-    dialog.setDefaultSuffix(ToQString(settings.default_suffix));
+    const QStringList filters = NameFilters(settings.filters);
+    dialog.setNameFilters(filters);
+    // The suffix follows the file type chosen, as Windows' chooser does, so
+    // that a name typed under "CSV" ends in ".csv".
+    const auto use_suffix_of = [&](const QString& filter) {
+        dialog.setDefaultSuffix(ToQString(DefaultSuffix(
+            settings.filters, FilterIndex(settings.filters, filter), settings.default_suffix)));
+    };
+    use_suffix_of(filters.value(0));
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, use_suffix_of);
     dialog.setDirectory(SaveStartFolder());
     dialog.selectFile(ToQString(settings.default_name));
     const std::optional<QString> path = Ask(dialog);
     if (!path || path->isEmpty()) {
         return std::nullopt;
     }
-    return QFile::encodeName(*path).toStdString();
+    SaveChoice choice;
+    choice.path = QFile::encodeName(*path).toStdString();
+    choice.filter = FilterIndex(settings.filters, dialog.selectedNameFilter());
+    return choice;
 }
 
 void QtWindowLayer::ShowStopMessage(const Text& text) {

@@ -71,7 +71,7 @@ public:
     void EndWaitCursor() override;
 
     std::optional<fs::NativeString> ChooseFolder(const Text& title) override;
-    std::optional<fs::NativeString> ChooseSavePath(const SaveChooserSettings& settings) override;
+    std::optional<SaveChoice> ChooseSavePath(const SaveChooserSettings& settings) override;
     void ShowStopMessage(const Text& text) override;
 
     void RunInBackground(std::function<void()> work, std::function<void()> finished) override;

@@ -401,8 +401,7 @@ std::optional<fs::NativeString> Win32WindowLayer::ChooseFolder(const Text& title
     return folder;
 }
 
-std::optional<fs::NativeString> Win32WindowLayer::ChooseSavePath(
-    const SaveChooserSettings& settings) {
+std::optional<SaveChoice> Win32WindowLayer::ChooseSavePath(const SaveChooserSettings& settings) {
     const std::wstring filter = FilterString(settings.filters);
     const std::wstring default_suffix = ToScreen(settings.default_suffix);
     const std::wstring start_folder = DesktopFolder();
@@ -426,13 +425,21 @@ std::optional<fs::NativeString> Win32WindowLayer::ChooseSavePath(
     chooser.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR |
                     (settings.overwrite_prompt ? OFN_OVERWRITEPROMPT : 0);
 
+    std::optional<fs::NativeString> path;
     if (m_saveAnswer) {
-        return m_saveAnswer(chooser);
+        path = m_saveAnswer(chooser);
+    } else if (::GetSaveFileNameW(&chooser)) {
+        path = std::wstring(file.c_str());
     }
-    if (!::GetSaveFileNameW(&chooser)) {
+    if (!path) {
         return std::nullopt;
     }
-    return std::wstring(file.c_str());
+    // The chooser counts its file types from 1; it adds the chosen one's
+    // extension to a name typed without one.
+    SaveChoice choice;
+    choice.path = std::move(*path);
+    choice.filter = chooser.nFilterIndex > 0 ? chooser.nFilterIndex - 1 : 0;
+    return choice;
 }
 
 void Win32WindowLayer::ShowStopMessage(const Text& text) {

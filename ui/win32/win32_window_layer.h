@@ -28,8 +28,9 @@ public:
     // Answers the folder chooser, given its title: a folder, or nothing for a
     // cancel.
     using FolderAnswer = std::function<std::optional<std::wstring>(const std::wstring& title)>;
-    // Answers the save chooser, given everything it was set up with.
-    using SaveAnswer = std::function<std::optional<std::wstring>(const OPENFILENAMEW& settings)>;
+    // Answers the save chooser, given everything it was set up with; it may
+    // choose a file type as the user would (nFilterIndex).
+    using SaveAnswer = std::function<std::optional<std::wstring>(OPENFILENAMEW& settings)>;
     // Sees a message box (text, caption, type) instead of the user.
     using MessageBoxAnswer =
         std::function<void(const std::wstring& text, const std::wstring& caption, UINT type)>;
@@ -78,7 +79,7 @@ public:
     void EndWaitCursor() override;
 
     std::optional<fs::NativeString> ChooseFolder(const Text& title) override;
-    std::optional<fs::NativeString> ChooseSavePath(const SaveChooserSettings& settings) override;
+    std::optional<SaveChoice> ChooseSavePath(const SaveChooserSettings& settings) override;
     void ShowStopMessage(const Text& text) override;
 
     void RunInBackground(std::function<void()> work, std::function<void()> finished) override;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fs/file_error.h"
 #include "fs/file_system.h"
@@ -95,44 +96,64 @@ bool ReadLink(int folder_fd, const std::string& name, std::string& target) {
 
 std::atomic<unsigned> g_temp_counter{0};
 
-// The temporary file of the save under way, for RemoveTemporaryFileOfSave:
-// its folder's descriptor (-1 when there is none) and its name. A signal
-// handler reads them, so they are plain memory and a lock-free atomic.
-std::atomic<int> g_temp_folder{-1};
-char g_temp_name[64] = {};
-static_assert(std::atomic<int>::is_always_lock_free);
+// The temporary files of the saves under way, for RemoveTemporaryFileOfSave
+// (several at once when files are written as one): each slot is its folder's
+// descriptor (-1 when the slot holds none) and its name. A signal handler
+// reads them, so they are plain memory and lock-free atomics; a slot is
+// claimed before it is filled.
+constexpr std::size_t kTempSlots = 8;
+struct TempSlot {
+    std::atomic<bool> claimed{false};
+    std::atomic<int> folder{-1};
+    char name[64] = {};
+};
+TempSlot g_tempSlots[kTempSlots];
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-// Makes `name` in `folder_fd` the temporary file a signal removes; before
-// it is made, so that none is left at any moment.
-void PublishTempFile(int folder_fd, const std::string& name) {
-    g_temp_folder.store(-1);
-    const std::size_t length = std::min(name.size(), sizeof g_temp_name - 1);
-    std::memcpy(g_temp_name, name.data(), length);
-    g_temp_name[length] = '\0';
-    g_temp_folder.store(folder_fd);
+// Makes `name` in `folder_fd` a temporary file a signal removes, before it
+// is made, so that none is left at any moment; the slot it takes, or -1 when
+// every slot is taken (the file is then left to the failure paths alone).
+int PublishTempFile(int folder_fd, const std::string& name) {
+    for (std::size_t i = 0; i < kTempSlots; ++i) {
+        bool free = false;
+        if (g_tempSlots[i].claimed.compare_exchange_strong(free, true)) {
+            const std::size_t length = std::min(name.size(), sizeof g_tempSlots[i].name - 1);
+            std::memcpy(g_tempSlots[i].name, name.data(), length);
+            g_tempSlots[i].name[length] = '\0';
+            g_tempSlots[i].folder.store(folder_fd);
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
 }
 
-void ForgetTempFile() {
-    g_temp_folder.store(-1);
+void ForgetTempFile(int slot) {
+    if (slot >= 0) {
+        g_tempSlots[slot].folder.store(-1);
+        g_tempSlots[slot].claimed.store(false);
+    }
 }
 
-// Creates a new, empty temporary file in `folder_fd`; its name into `name`.
-UniqueFd CreateTempFile(int folder_fd, std::string& name) {
+// Creates a new, empty temporary file in `folder_fd`; its name into `name`,
+// the slot it is published in into `slot`.
+UniqueFd CreateTempFile(int folder_fd, std::string& name, int& slot) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = ".korvel-" + std::to_string(::getpid()) + "-" +
                std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
-        PublishTempFile(folder_fd, name);
+        slot = PublishTempFile(folder_fd, name);
         UniqueFd fd(
             Calls().openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd.valid()) {
             return fd;
         }
-        if (errno != EEXIST) {
-            ForgetTempFile();
+        const int error = errno;
+        ForgetTempFile(slot);
+        if (error != EEXIST) {
+            errno = error;
             return fd;
         }
     }
-    ForgetTempFile();
+    slot = -1;
     errno = EEXIST;
     return UniqueFd();
 }
@@ -199,20 +220,55 @@ NativeString LinkTarget(int folder_fd, const NativeString& folder, const std::st
     return target;
 }
 
-// Writes `data` to a new temporary file in `folder_fd` and renames it over
-// `name`. On any failure the temporary file is removed and `name` is left as
-// it was.
-void ReplaceThroughTemporaryFile(int folder_fd, const std::string& name, TextView data,
-                                 const Target& target, const NativeString& reported) {
+// A file written whole to a temporary file beside its target, waiting to be
+// renamed over it; a target written in place has no temporary file.
+struct StagedFile {
+    UniqueFd folder;
+    std::string temp_name;  // empty when written in place
+    int slot = -1;          // where a signal finds the temporary file
+    std::string name;
+    NativeString reported;
+};
+
+// Removes the temporary file of `staged`, leaving its target as it was.
+void Discard(StagedFile& staged) {
+    if (!staged.temp_name.empty()) {
+        Calls().unlinkat(staged.folder.get(), staged.temp_name.c_str(), 0);
+        staged.temp_name.clear();
+    }
+    ForgetTempFile(std::exchange(staged.slot, -1));
+}
+
+// Renames the temporary file of `staged` over its target; on failure the
+// temporary file is removed and the target left as it was.
+void Commit(StagedFile& staged) {
+    if (staged.temp_name.empty()) {
+        return;
+    }
+    if (Calls().renameat(staged.folder.get(), staged.temp_name.c_str(), staged.folder.get(),
+                         staged.name.c_str()) != 0) {
+        const int error = errno;
+        Discard(staged);
+        ThrowWriteError(error, staged.reported);
+    }
+    staged.temp_name.clear();
+    ForgetTempFile(std::exchange(staged.slot, -1));
+}
+
+// Writes `data` to a new temporary file in `folder_fd`, to be renamed over
+// `name`, published for signals in `slot`. On any failure the temporary file
+// is removed.
+std::string WriteTemporaryFile(int folder_fd, TextView data, const Target& target,
+                               const NativeString& reported, int& slot) {
     std::string temp_name;
-    UniqueFd temp = CreateTempFile(folder_fd, temp_name);
+    UniqueFd temp = CreateTempFile(folder_fd, temp_name, slot);
     if (!temp.valid()) {
         ThrowWriteError(errno, reported);
     }
     const auto fail = [&](int error) {
         temp.Reset();
         Calls().unlinkat(folder_fd, temp_name.c_str(), 0);
-        ForgetTempFile();
+        ForgetTempFile(std::exchange(slot, -1));
         ThrowWriteError(error, reported);
     };
     if (target.kind == Target::Kind::kFile) {
@@ -225,59 +281,85 @@ void ReplaceThroughTemporaryFile(int folder_fd, const std::string& name, TextVie
     if (Calls().close(temp.Release()) != 0) {
         fail(errno);
     }
-    if (Calls().renameat(folder_fd, temp_name.c_str(), folder_fd, name.c_str()) != 0) {
-        fail(errno);
-    }
-    ForgetTempFile();
+    return temp_name;
 }
 
-// Writes `data` over `path`; failures name `reported`, the path the caller
-// gave, when a link led on to `path`.
-void WriteAtomically(const NativeString& path, TextView data, int links_left,
-                     const NativeString& reported) {
+// Writes `data` for `path`, to a temporary file to be renamed over it or, for
+// a device, FIFO or socket, in place; failures name `reported`, the path the
+// caller gave, when a link led on to `path`.
+StagedFile Stage(const NativeString& path, TextView data, int links_left,
+                 const NativeString& reported) {
     const auto [folder, name] = SplitFolderAndName(path);
     if (name.empty()) {
         ThrowWriteError(path.empty() ? ENOENT : EISDIR, reported);
     }
-    const UniqueFd folder_fd(OpenNative(folder, kPassThroughFlags));
+    UniqueFd folder_fd(OpenNative(folder, kPassThroughFlags));
     if (!folder_fd.valid()) {
         ThrowWriteError(errno, reported);
     }
     const Target target = LookAtTarget(folder_fd.get(), name, reported);
+    StagedFile staged;
     switch (target.kind) {
         case Target::Kind::kFolder:
             ThrowWriteError(EISDIR, reported);
         case Target::Kind::kSpecial:
             WriteInPlace(folder_fd.get(), name, data, reported);
-            return;
+            return staged;
         case Target::Kind::kLink:
             // Replace (or make) the file the link leads to, and keep the link.
             if (links_left == 0) {
                 ThrowWriteError(ELOOP, reported);
             }
-            WriteAtomically(LinkTarget(folder_fd.get(), folder, name, reported), data,
-                            links_left - 1, reported);
-            return;
+            return Stage(LinkTarget(folder_fd.get(), folder, name, reported), data, links_left - 1,
+                         reported);
         case Target::Kind::kNothing:
         case Target::Kind::kFile:
-            ReplaceThroughTemporaryFile(folder_fd.get(), name, data, target, reported);
-            return;
+            staged.temp_name =
+                WriteTemporaryFile(folder_fd.get(), data, target, reported, staged.slot);
+            staged.folder = std::move(folder_fd);
+            staged.name = name;
+            staged.reported = reported;
+            return staged;
     }
+    return staged;
 }
+
+constexpr int kMostLinks = 40;  // as the kernel allows before ELOOP
 
 }  // namespace
 
 void RemoveTemporaryFileOfSave() noexcept {
-    const int folder = g_temp_folder.exchange(-1);
-    if (folder >= 0) {
-        // unlinkat itself: the table may hold a test's function.
-        ::unlinkat(folder, g_temp_name, 0);
+    for (TempSlot& slot : g_tempSlots) {
+        const int folder = slot.folder.exchange(-1);
+        if (folder >= 0) {
+            // unlinkat itself: the table may hold a test's function.
+            ::unlinkat(folder, slot.name, 0);
+        }
     }
 }
 
 void WriteFileAtomically(const NativeString& path, TextView data) {
-    constexpr int kMostLinks = 40;  // as the kernel allows before ELOOP
-    WriteAtomically(path, data, kMostLinks, path);
+    StagedFile staged = Stage(path, data, kMostLinks, path);
+    Commit(staged);
+}
+
+void WriteFilesAtomically(const std::vector<FileToWrite>& files) {
+    std::vector<StagedFile> staged;
+    staged.reserve(files.size());
+    std::size_t committed = 0;
+    try {
+        for (const FileToWrite& file : files) {
+            staged.push_back(Stage(file.path, file.data, kMostLinks, file.path));
+        }
+        for (; committed < staged.size(); ++committed) {
+            Commit(staged[committed]);
+        }
+    } catch (...) {
+        for (std::size_t i = committed; i < staged.size(); ++i) {
+            Discard(staged[i]);
+        }
+        throw;
+    }
 }
 
 }  // namespace korvel::fs

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "fs/file_error.h"
 #include "fs/file_system.h"
@@ -135,11 +136,41 @@ UniqueHandle CreateTempFile(const NativeString& folder, NativeString& temp_path)
     return UniqueHandle();
 }
 
-// Writes `data` to a new temporary file in `folder` and moves it over
-// `path`. On any failure the temporary file is removed and `path` is left as
-// it was.
-void ReplaceThroughTemporaryFile(const NativeString& folder, const NativeString& path,
-                                 TextView data, const NativeString& reported) {
+// A file written whole to a temporary file beside its target, waiting to be
+// moved over it; a target written in place has no temporary file.
+struct StagedFile {
+    NativeString temp_path;  // empty when written in place
+    NativeString path;
+    NativeString reported;
+};
+
+// Removes the temporary file of `staged`, leaving its target as it was.
+void Discard(StagedFile& staged) {
+    if (!staged.temp_path.empty()) {
+        ::DeleteFileW(ApiPath(staged.temp_path).c_str());
+        staged.temp_path.clear();
+    }
+}
+
+// Moves the temporary file of `staged` over its target; on failure the
+// temporary file is removed and the target left as it was.
+void Commit(StagedFile& staged) {
+    if (staged.temp_path.empty()) {
+        return;
+    }
+    if (!::MoveFileExW(ApiPath(staged.temp_path).c_str(), ApiPath(staged.path).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = ::GetLastError();
+        Discard(staged);
+        ThrowWriteError(error, staged.reported);
+    }
+    staged.temp_path.clear();
+}
+
+// Writes `data` to a new temporary file in `folder`, to be moved over
+// `path`. On any failure the temporary file is removed.
+StagedFile WriteTemporaryFile(const NativeString& folder, const NativeString& path, TextView data,
+                              const NativeString& reported) {
     NativeString temp_path;
     UniqueHandle temp = CreateTempFile(folder, temp_path);
     if (!temp.valid()) {
@@ -157,10 +188,34 @@ void ReplaceThroughTemporaryFile(const NativeString& folder, const NativeString&
     if (!::CloseHandle(temp.Release())) {
         fail();
     }
-    if (!::MoveFileExW(ApiPath(temp_path).c_str(), ApiPath(path).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        fail();
+    return StagedFile{temp_path, path, reported};
+}
+
+// Writes `data` for `path`, to a temporary file to be moved over it or, for
+// a device or pipe, in place.
+StagedFile Stage(const NativeString& path, TextView data) {
+    const auto [folder, name] = SplitFolderAndName(path);
+    if (name.empty()) {
+        ThrowWriteError(path.empty() ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED, path);
     }
+    switch (LookAtTarget(path)) {
+        case Target::kFolder:
+            ThrowWriteError(ERROR_ACCESS_DENIED, path);
+        case Target::kSpecial:
+            WriteInPlace(path, data, path);
+            return StagedFile{};
+        case Target::kFile: {
+            // The file itself is replaced where it is, so a link that leads to
+            // it stays a link. Its final path finds it whatever the link: a
+            // symbolic link or junction, or under Wine a Linux link, which
+            // shows as a plain file when it leads to one.
+            const NativeString final_path = FinalPath(path).value_or(path);
+            return WriteTemporaryFile(SplitFolderAndName(final_path).first, final_path, data, path);
+        }
+        case Target::kNothing:
+            break;
+    }
+    return WriteTemporaryFile(folder, path, data, path);
 }
 
 }  // namespace
@@ -171,29 +226,26 @@ void RemoveTemporaryFileOfSave() noexcept {
 }
 
 void WriteFileAtomically(const NativeString& path, TextView data) {
-    const auto [folder, name] = SplitFolderAndName(path);
-    if (name.empty()) {
-        ThrowWriteError(path.empty() ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED, path);
-    }
-    switch (LookAtTarget(path)) {
-        case Target::kFolder:
-            ThrowWriteError(ERROR_ACCESS_DENIED, path);
-        case Target::kSpecial:
-            WriteInPlace(path, data, path);
-            return;
-        case Target::kFile: {
-            // The file itself is replaced where it is, so a link that leads to
-            // it stays a link. Its final path finds it whatever the link: a
-            // symbolic link or junction, or under Wine a Linux link, which
-            // shows as a plain file when it leads to one.
-            const NativeString final_path = FinalPath(path).value_or(path);
-            ReplaceThroughTemporaryFile(SplitFolderAndName(final_path).first, final_path, data,
-                                        path);
-            return;
+    StagedFile staged = Stage(path, data);
+    Commit(staged);
+}
+
+void WriteFilesAtomically(const std::vector<FileToWrite>& files) {
+    std::vector<StagedFile> staged;
+    staged.reserve(files.size());
+    std::size_t committed = 0;
+    try {
+        for (const FileToWrite& file : files) {
+            staged.push_back(Stage(file.path, file.data));
         }
-        case Target::kNothing:
-            ReplaceThroughTemporaryFile(folder, path, data, path);
-            return;
+        for (; committed < staged.size(); ++committed) {
+            Commit(staged[committed]);
+        }
+    } catch (...) {
+        for (std::size_t i = committed; i < staged.size(); ++i) {
+            Discard(staged[i]);
+        }
+        throw;
     }
 }
 

@@ -487,5 +487,33 @@ TEST(WriteFileAtomically, KeepsLinksAndWritesIntoPipes) {
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
+// Several files written as one: all of them, links kept, or, where any
+// cannot be written, none.
+TEST(WriteFilesAtomically, WritesAllOrNone) {
+    TempTree tree;
+    const std::string a = tree.File("out/a.json", "old a");
+    const std::string b = tree.File("out/b.json", "old b");
+    tree.File("pages/c.html", "old c");
+    const std::string c = tree.Link("out/c.html", "../pages/c.html");
+
+    WriteFilesAtomically({{a, "new a"}, {b, "new b"}, {c, "new c"}});
+    EXPECT_EQ(ReadWholeFile(a), "new a");
+    EXPECT_EQ(ReadWholeFile(b), "new b");
+    EXPECT_EQ(ReadWholeFile(tree.Path("pages/c.html")), "new c");
+    EXPECT_TRUE(std::filesystem::is_symlink(c));
+
+    // The last file cannot be written: the first two stay as they were.
+    const std::string cases[] = {"/dev/full", tree.Path("missing/c.html"), tree.Path("out/folder")};
+    tree.Folder("out/folder");
+    for (const std::string& last : cases) {
+        SCOPED_TRACE(last);
+        EXPECT_THROW(WriteFilesAtomically({{a, "newer a"}, {b, "newer b"}, {last, "c"}}),
+                     FileError);
+        EXPECT_EQ(ReadWholeFile(a), "new a");
+        EXPECT_EQ(ReadWholeFile(b), "new b");
+        ExpectOnly(tree.Path("out"), {"a.json", "b.json", "c.html", "folder"});
+    }
+}
+
 }  // namespace
 }  // namespace korvel::fs

@@ -323,5 +323,29 @@ TEST(FileErrorWin32, MissingChartAndAChartHeldOpenWithoutSharing) {
     EXPECT_EQ(NamesIn(tree.root()), std::vector<std::string>{"held.bms"});
 }
 
+// Several files written as one: all of them, or, where any cannot be
+// written, none.
+TEST(WriteFilesAtomicallyWin32, WritesAllOrNone) {
+    TempTree tree;
+    const std::string a = tree.File("out/a.json", "old a");
+    const std::string b = tree.File("out/b.json", "old b");
+    WriteFilesAtomically({{ToNative(a), "new a"}, {ToNative(b), "new b"}});
+    EXPECT_EQ(ReadWholeFile(a), "new a");
+    EXPECT_EQ(ReadWholeFile(b), "new b");
+
+    tree.Folder("out/folder");
+    for (const std::string& last : {tree.Path("missing/c.html"), tree.Path("out/folder")}) {
+        SCOPED_TRACE(last);
+        EXPECT_THROW(
+            WriteFilesAtomically(
+                {{ToNative(a), "newer a"}, {ToNative(b), "newer b"}, {ToNative(last), "c"}}),
+            FileError);
+        EXPECT_EQ(ReadWholeFile(a), "new a");
+        EXPECT_EQ(ReadWholeFile(b), "new b");
+        EXPECT_EQ(NamesIn(tree.Path("out")),
+                  (std::vector<std::string>{"a.json", "b.json", "folder"}));
+    }
+}
+
 }  // namespace
 }  // namespace korvel::fs

@@ -185,6 +185,48 @@ TEST(InjectedFaults, AFailedSaveLeavesTheOldPageAndNoTemporaryFile) {
     }
 }
 
+// Files written as one: a write that fails on the last of them leaves every
+// one as it was; a rename that fails leaves the files not yet renamed as
+// they were. No temporary file stays either way.
+TEST(InjectedFaults, AFailedWriteOfSeveralFilesLeavesTheOldOnes) {
+    struct Case {
+        const char* name;
+        void (*arm)(fs::posix::SystemCalls& calls);
+        int good_calls;
+        std::vector<std::string> after;  // the three files' contents
+    } const cases[] = {
+        // Writes of at most 3 bytes: two calls for each file of 6 bytes.
+        {"disk full on the last",
+         [](fs::posix::SystemCalls& calls) { calls.write = FaultyWrite; },
+         5,
+         {"old a", "old b", "old c"}},
+        {"fsync of the last",
+         [](fs::posix::SystemCalls& calls) { calls.fsync = FaultyFsync; },
+         2,
+         {"old a", "old b", "old c"}},
+        {"second rename",
+         [](fs::posix::SystemCalls& calls) { calls.renameat = FaultyRename; },
+         1,
+         {"new  a", "old b", "old c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        const std::vector<std::string> paths = {
+            tree.File("out/a", "old a"), tree.File("out/b", "old b"), tree.File("out/c", "old c")};
+        SystemCallFaults faults;
+        c.arm(faults.calls());
+        Arm(c.good_calls, 1, ENOSPC);
+        EXPECT_THROW(fs::WriteFilesAtomically(
+                         {{paths[0], "new  a"}, {paths[1], "new  b"}, {paths[2], "new  c"}}),
+                     FileError);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            EXPECT_EQ(ReadWholeFile(paths[i]), c.after[i]);
+        }
+        EXPECT_EQ(Names(tree.Path("out")), (std::vector<std::string>{"a", "b", "c"}));
+    }
+}
+
 // Out of descriptors (or memory) for a folder, the scan gives up what it
 // keeps and takes the folder by its path once more; when that fails too, the
 // search fails with the folder's FileError. Only a folder that refuses access
@@ -302,7 +344,7 @@ TEST(InjectedFaults, AListRunGoesOnWithTheReadersTheSystemGives) {
             EXPECT_EQ(read_ahead.Readers(), static_cast<std::size_t>(given));
             for (std::int32_t i = 0; i < search.finder.GetSize(); ++i) {
                 EXPECT_EQ(
-                    read_ahead.Take(i).values[ChartHeader::kTitle],
+                    read_ahead.Take(i).header.values[ChartHeader::kTitle],
                     alone.rows[static_cast<std::size_t>(i)].header.values[ChartHeader::kTitle]);
             }
         }

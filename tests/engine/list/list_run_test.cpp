@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -174,6 +176,36 @@ TEST(ListRunTest, ReportsProgressAndStopsWhenAsked) {
     const ListResult stopped = RunList(search, ListOptions{}, observer);
     EXPECT_EQ(stopped.outcome, RunOutcome::kStopped);
     EXPECT_EQ(stopped.rows.size(), 2u);
+}
+
+// Each row gets the digests of its own chart's bytes when the run is asked
+// for them, however the charts are read, and none otherwise.
+TEST(ListRunTest, DigestsOfEachChartWhenAsked) {
+    TempTree tree;
+    const std::string charts[] = {kFullChart, "#TITLE b\r\n\x1A" + std::string(100000, 'x'), ""};
+    for (int i = 0; i < 3; ++i) {
+        tree.File("Top/" + std::to_string(i) + ".bms", charts[i]);
+    }
+    const SearchResult search = Search(tree.root());
+    ListOptions options;
+    for (const ChartRow& row : RunList(search, options).rows) {
+        EXPECT_FALSE(row.hashes.has_value());
+    }
+    options.hashes = true;
+    for (const unsigned readers : {0u, kDefaultReaders}) {
+        const ListResult list = RunList(search, options, {}, readers);
+        ASSERT_EQ(list.rows.size(), 3u);
+        for (const ChartRow& row : list.rows) {
+            std::ifstream file(std::filesystem::path(row.entry.native), std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+            ChartDigest digest;
+            digest.Add(bytes.data(), bytes.size());
+            const ChartHashes expected = digest.Finish();
+            ASSERT_TRUE(row.hashes.has_value()) << readers;
+            EXPECT_EQ(row.hashes->md5, expected.md5) << readers;
+            EXPECT_EQ(row.hashes->sha256, expected.sha256) << readers;
+        }
+    }
 }
 
 // Folders and charts named with "GET_JUKE" are listed like any other.

@@ -124,5 +124,29 @@ TEST(Cp932ToUtf8, BytesWithoutRoundTripHaveNoExactForm) {
     EXPECT_EQ(cp932::ToUtf8ForDisplay("\x81\x20"), "\xEF\xBF\xBD");
 }
 
+// Texts read as bytes (a Shift_JIS chart's values) decode as written: a
+// reference is the characters it is made of; what no character is becomes
+// U+FFFD, as for the screen.
+TEST(Cp932ToUtf8, LiterallyLeavesReferencesAsWritten) {
+    struct Case {
+        TextView text;
+        std::string_view utf8;
+    };
+    const Case cases[] = {
+        {"&#44032;", "&#44032;"},
+        {"\x96\xE9\x8D\xF7&#9829;", "夜桜&#9829;"},
+        {"\xB6\xD7\xB8\xD8", "ｶﾗｸﾘ"},
+        {"a\x83", "a\xEF\xBF\xBD"},     // a lead byte at the end
+        {"\x81\x20", "\xEF\xBF\xBD "},  // no character ends in a blank
+        {"\x81\"\x81<", "\xEF\xBF\xBD\"\xEF\xBF\xBD<"},
+        {"\x81\x7F\x81\xFD", "\xEF\xBF\xBD\x7F\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {std::string_view("\0<\r", 3), std::string_view("\0<\r", 3)},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cp932::ToUtf8Literally(c.text), c.utf8) << c.text;
+    }
+    EXPECT_EQ(cp932::ToUtf8Literally("\xED\x40"), cp932::ToUtf8ForDisplay("\xED\x40"));
+}
+
 }  // namespace
 }  // namespace korvel

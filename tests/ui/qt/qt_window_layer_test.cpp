@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -211,7 +212,9 @@ TEST_F(QtWindowTest, SaveChooserOffersTheSettingsAndKeepsTheWorkingFolder) {
         EXPECT_EQ(chooser.nameFilters(),
                   QStringList({QStringLiteral("htmlﾌｧｲﾙ(*.html,*.htm) (*.html *.htm)"),
                                QStringLiteral("txtﾌｧｲﾙ(*.txt) (*.txt)"),
-                               QStringLiteral("全てのﾌｧｲﾙ(*.*) (*)")}));
+                               QStringLiteral("全てのﾌｧｲﾙ(*.*) (*)"),
+                               QStringLiteral("CSVﾌｧｲﾙ(*.csv) (*.csv)"),
+                               QStringLiteral("JSONﾌｧｲﾙ(*.json) (*.json)")}));
         EXPECT_EQ(QDir(chooser.directory()).canonicalPath(), QDir(start).canonicalPath());
         EXPECT_EQ(chooser.selectedFiles().value(0).section(QLatin1Char('/'), -1),
                   QStringLiteral("test.html"));
@@ -223,6 +226,47 @@ TEST_F(QtWindowTest, SaveChooserOffersTheSettingsAndKeepsTheWorkingFolder) {
     EXPECT_EQ(m_choosers, 1);
     EXPECT_EQ(QDir::currentPath(), working);
     EXPECT_EQ(BoxText(res::IDC_OUTFILE), QStringLiteral("earlier"));
+}
+
+// The user picks CSV or JSON in the chooser's file types: a name typed
+// without an extension gets that format's, and the file is in that format.
+TEST_F(QtWindowTest, ChoosingCsvOrJsonInTheChooserWritesThatFormat) {
+    m_tree.File("Top/a.bms", "#GENRE g\r\n#TITLE \x83\x5c\x83\x74\x83\x67\r\n");  // ソフト
+    Find<QLineEdit>(res::IDC_FOLDER)->setText(Q(m_tree.root()));
+    Click(res::IDC_SEARCH);
+    WaitForTheRun();
+    Click(res::IDC_MAKELIST);
+    WaitForTheRun();
+
+    const struct {
+        int type;  // in the chooser's list
+        const char* suffix;
+        const char* begins;
+    } cases[] = {{3, "csv", "\xEF\xBB\xBFjuke,path,"},
+                 {4, "json", "{\n  \"generator\": "},
+                 {1, "txt", "<html>"},
+                 {2, "html", "<html>"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.suffix);
+        const std::string path = m_tree.Path(std::string("list-") + c.suffix);
+        m_answer = [&](QFileDialog& chooser) -> std::optional<QString> {
+            auto* types = chooser.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            EXPECT_NE(types, nullptr);
+            if (types == nullptr) {
+                return std::nullopt;
+            }
+            // As a click on the list does it.
+            types->setCurrentIndex(c.type);
+            emit types->activated(c.type);
+            emit types->textActivated(types->itemText(c.type));
+            EXPECT_EQ(chooser.defaultSuffix(), QString::fromLatin1(c.suffix));
+            return Q(path);
+        };
+        Click(res::IDC_SAVE);
+        const std::string written = testing::ReadWholeFile(path);
+        EXPECT_EQ(written.rfind(c.begins, 0), 0u) << written.substr(0, 40);
+    }
+    EXPECT_NE(testing::ReadWholeFile(m_tree.Path("list-csv")).find("ソフト"), std::string::npos);
 }
 
 // The folder box edited after a search, then リスト作成: the page lists the

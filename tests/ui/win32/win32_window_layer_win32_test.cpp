@@ -226,13 +226,15 @@ TEST_F(MainDialogRunTest, SearchListAndSaveOnARealTree) {
     wchar_t working_before[MAX_PATH] = {};
     ::GetCurrentDirectoryW(MAX_PATH, working_before);
     const std::string saved = m_tree.Path("\xE8\xAD\x9C\xE9\x9D\xA2.html");  // 譜面.html
-    m_layer.AnswerSaveChooserWith([&](const OPENFILENAMEW& chooser) {
+    m_layer.AnswerSaveChooserWith([&](OPENFILENAMEW& chooser) {
         EXPECT_EQ(std::wstring(chooser.lpstrFile), L"test");
         EXPECT_EQ(std::wstring(chooser.lpstrDefExt), L"html");
-        // The three choices, each piece ended by NUL and the list by another;
+        EXPECT_EQ(chooser.nFilterIndex, 1u);
+        // The five choices, each piece ended by NUL and the list by another;
         // the html choice lists both of its extensions.
         static const wchar_t kFilter[] =
-            L"htmlﾌｧｲﾙ(*.html,*.htm)\0*.html;*.htm\0txtﾌｧｲﾙ(*.txt)\0*.txt\0全てのﾌｧｲﾙ(*.*)\0*.*\0";
+            L"htmlﾌｧｲﾙ(*.html,*.htm)\0*.html;*.htm\0txtﾌｧｲﾙ(*.txt)\0*.txt\0全てのﾌｧｲﾙ(*.*)\0*.*\0"
+            L"CSVﾌｧｲﾙ(*.csv)\0*.csv\0JSONﾌｧｲﾙ(*.json)\0*.json\0";
         std::size_t length = 0;
         while (chooser.lpstrFilter[length] != L'\0' || chooser.lpstrFilter[length + 1] != L'\0') {
             ++length;
@@ -252,6 +254,15 @@ TEST_F(MainDialogRunTest, SearchListAndSaveOnARealTree) {
     ::GetCurrentDirectoryW(MAX_PATH, working_after);
     EXPECT_EQ(std::wstring(working_after), std::wstring(working_before));
     EXPECT_TRUE(m_messages.empty());
+
+    // The user picks CSV (the chooser counts from 1): the rows as CSV.
+    const std::string csv = m_tree.Path("list.csv");
+    m_layer.AnswerSaveChooserWith([&](OPENFILENAMEW& chooser) {
+        chooser.nFilterIndex = 4;
+        return ToNative(csv);
+    });
+    Click(res::IDC_SAVE);
+    EXPECT_EQ(testing::ReadWholeFile(csv).rfind("\xEF\xBB\xBFjuke,path,", 0), 0u);
 }
 
 TEST_F(MainDialogRunTest, AMissingFolderShowsTheStopBoxAndTheChooserFillsTheBox) {

@@ -1,0 +1,38 @@
+// The list as JSON, for scripts: UTF-8, one object
+//   {"generator": "KORVEL <version>", "folder": the search folder,
+//    "layout": "juke" or "subfolders", "charts": [chart, ...]}
+// and each chart an object with the fields of the CSV (csv_writer.h), in
+// its order:
+//   "juke"      the juke's name; null in the all-subfolders layout
+//   "path"      the chart's full path
+//   "genre", "title", "level", "artist"
+//               the header's values as texts; null where the chart lacks one
+//   "clear"     true (○), false (×), or null where the run did not look
+//   "missing"   the keys the chart lacks, as an array ("#GENRE", ...)
+//   "encoding"  "Shift_JIS", "UTF-8", ...
+//   "md5", "sha256"  with the digests only: lower-case hex
+// Texts as row_texts.h gives them. Written by nlohmann-json, so every control
+// character is escaped and the result always parses. Lines end in LF.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "list/chart_row.h"
+#include "text/sjis_text.h"
+
+namespace korvel {
+
+struct JsonOptions {
+    Text folder;              // the search folder's text
+    bool subfolders = false;  // the rows come from an all-subfolders search
+    bool hashes = false;      // the md5 and sha256 fields
+};
+
+// The JSON of `rows`, in their order.
+std::string WriteJson(const std::vector<ChartRow>& rows, const JsonOptions& options);
+
+// What the outputs name as their maker: "KORVEL " and the program's version.
+std::string GeneratorName();
+
+}  // namespace korvel

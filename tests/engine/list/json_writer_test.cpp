@@ -1,0 +1,101 @@
+// The JSON writer over rows in memory, read back by a JSON parser: the
+// object's fields and their types, the chart fields of each layout, and
+// hostile values that must come back as they went in.
+#include "list/json_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "chart_rows.h"
+
+namespace korvel {
+namespace {
+
+using namespace korvel::testing;
+using Json = nlohmann::json;
+
+Json Parsed(const std::vector<ChartRow>& rows, const JsonOptions& options) {
+    const std::string json = WriteJson(rows, options);
+    EXPECT_EQ(json.back(), '\n');
+    return Json::parse(json);  // throws where it does not parse
+}
+
+TEST(JsonWriterTest, TheListAndItsCharts) {
+    RowValues lacking;
+    lacking.genre = kLacks;
+    lacking.level = kLacks;
+    const std::vector<ChartRow> rows = {
+        MakeRow("TOP DIRECTORY", "/c/Top/a.bms", {}, ChartHeader::Encoding::kShiftJis,
+                ClearMark::kCleared),
+        MakeRow("Jk", "/c/Jk/S/b.bms", lacking, ChartHeader::Encoding::kUtf8,
+                ClearMark::kNotCleared),
+    };
+    const Json list = Parsed(rows, JsonOptions{"/c", false, false});
+    EXPECT_EQ(list["generator"], std::string("KORVEL ") + KORVEL_PROJECT_VERSION);
+    EXPECT_EQ(list["folder"], "/c");
+    EXPECT_EQ(list["layout"], "juke");
+    ASSERT_EQ(list["charts"].size(), 2u);
+    EXPECT_EQ(list["charts"][0], Json::parse(R"({
+        "juke": "TOP DIRECTORY", "path": "/c/Top/a.bms", "genre": "G", "title": "T",
+        "level": "1", "artist": "A", "clear": true, "missing": [], "encoding": "Shift_JIS"})"));
+    EXPECT_EQ(list["charts"][1], Json::parse(R"({
+        "juke": "Jk", "path": "/c/Jk/S/b.bms", "genre": null, "title": "T", "level": null,
+        "artist": "A", "clear": false, "missing": ["#GENRE", "#PLAYLEVEL"],
+        "encoding": "UTF-8"})"));
+    // The fields stand in the order of the CSV's columns.
+    const auto in_order = nlohmann::ordered_json::parse(WriteJson(rows, {}));
+    std::vector<std::string> keys;
+    for (const auto& field : in_order["charts"][0].items()) {
+        keys.push_back(field.key());
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"juke", "path", "genre", "title", "level", "artist",
+                                              "clear", "missing", "encoding"}));
+}
+
+TEST(JsonWriterTest, SubfoldersLayoutNoClearListAndDigests) {
+    const std::vector<ChartRow> rows = {WithHashes(MakeRow("", "/c/x.bms"), 4),
+                                        MakeRow("", "/c/y.bms")};
+    const Json list = Parsed(rows, JsonOptions{"/c", true, true});
+    EXPECT_EQ(list["layout"], "subfolders");
+    EXPECT_TRUE(list["charts"][0]["juke"].is_null());
+    EXPECT_TRUE(list["charts"][0]["clear"].is_null());
+    EXPECT_EQ(list["charts"][0]["md5"], rows[0].hashes->md5);
+    EXPECT_EQ(list["charts"][0]["sha256"], rows[0].hashes->sha256);
+    EXPECT_TRUE(list["charts"][1]["md5"].is_null());
+    // Without the digests there are no such fields.
+    EXPECT_FALSE(Parsed(rows, JsonOptions{"/c", true, false})["charts"][0].contains("md5"));
+    EXPECT_EQ(Parsed({}, JsonOptions{"/", false, false})["charts"], Json::array());
+}
+
+TEST(JsonWriterTest, HostileValuesComeBackAsTheyWentIn) {
+    const struct {
+        const char* name;
+        std::string value;  // a title as read
+        ChartHeader::Encoding encoding;
+        std::string parsed;  // the title the parser gives back
+    } cases[] = {
+        {"quotes, backslashes, commas", "\"a\\\",b", ChartHeader::Encoding::kShiftJis, "\"a\\\",b"},
+        {"controls", std::string("\0\r\x1B[31m\x7F", 8), ChartHeader::Encoding::kShiftJis,
+         std::string("\0\r\x1B[31m\x7F", 8)},
+        {"markup", "</script><!--", ChartHeader::Encoding::kShiftJis, "</script><!--"},
+        {"a reference the author typed", "&#9829;", ChartHeader::Encoding::kShiftJis, "&#9829;"},
+        {"a reference the UTF-8 reading made", "&#9829;", ChartHeader::Encoding::kUtf8, "♥"},
+        {"Japanese", "\x96\xE9\x8D\xF7", ChartHeader::Encoding::kShiftJis, "夜桜"},
+        {"a lone lead byte", "\x81", ChartHeader::Encoding::kShiftJis, "\xEF\xBF\xBD"},
+        {"bytes that are no character", "\xFF\x85\x40", ChartHeader::Encoding::kShiftJis,
+         "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowValues values;
+        values.title = c.value;
+        const Json list = Parsed({MakeRow("J", "/p", values, c.encoding)}, {});
+        EXPECT_EQ(list["charts"][0]["title"], c.parsed);
+    }
+}
+
+}  // namespace
+}  // namespace korvel

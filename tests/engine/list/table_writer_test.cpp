@@ -1,0 +1,168 @@
+// The difficulty table over rows in memory, read back as the players read a
+// table: the bmstable line of the page, the header's name and symbol, the
+// entries each with a level, a digest and a title; one entry per chart
+// bytes; the order of the levels; what stands in for a missing value.
+#include "list/table_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "chart_rows.h"
+#include "fs/file_system.h"
+#include "list/page_writer.h"
+
+namespace korvel {
+namespace {
+
+using namespace korvel::testing;
+using Json = nlohmann::json;
+
+// A table as the players' readers take it in: the page's lines are searched,
+// in any letter case, for `<meta name="bmstable"`; that line is split at
+// each '"' and its fourth piece is the header's address. The header must
+// have a name and a symbol. An entry counts with a level and an md5 or
+// sha256 longer than 24 characters; the players drop one with an empty title.
+// Gives {"address": the header's address, "header": the header, "entries":
+// the entries}.
+Json ReadAsThePlayersDo(const TableFiles& files) {
+    Json table = Json::object();
+    std::string lower = files.page;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::size_t line_start = 0;
+    while (line_start < lower.size()) {
+        const std::size_t line_end = lower.find('\n', line_start);
+        const std::string line = files.page.substr(line_start, line_end - line_start);
+        if (lower.substr(line_start, line_end - line_start).find("<meta name=\"bmstable\"") !=
+            std::string::npos) {
+            std::vector<std::string> pieces(1);
+            for (const char c : line) {
+                if (c == '"') {
+                    pieces.emplace_back();
+                } else {
+                    pieces.back() += c;
+                }
+            }
+            EXPECT_GT(pieces.size(), 3u);
+            table["address"] = pieces.size() > 3 ? pieces[3] : std::string();
+        }
+        line_start = line_end == std::string::npos ? lower.size() : line_end + 1;
+    }
+    const Json header = Json::parse(files.header_json);
+    EXPECT_TRUE(header.contains("name") && header["name"].is_string());
+    EXPECT_TRUE(header.contains("symbol") && header["symbol"].is_string());
+    table["header"] = header;
+    table["entries"] = Json::array();
+    for (const Json& entry : Json::parse(files.data_json)) {
+        const auto long_hash = [&](const char* key) {
+            return entry.contains(key) && entry[key].get<std::string>().size() > 24;
+        };
+        EXPECT_TRUE(entry.contains("level") && entry["level"].is_string()) << entry;
+        EXPECT_TRUE(long_hash("md5") || long_hash("sha256")) << entry;
+        EXPECT_FALSE(entry["title"].get<std::string>().empty()) << entry;
+        table["entries"].push_back(entry);
+    }
+    return table;
+}
+
+// `path` ("/" between names) with the system's separator.
+Text Native(Text path) {
+    std::replace(path.begin(), path.end(), '/', fs::kSeparator);
+    return path;
+}
+
+ListResult ListOf(std::vector<ChartRow> rows, Text folder = Native("/home/p/\x83\x57\x83\x85")) {
+    ListResult list;
+    list.rows = std::move(rows);
+    list.folder.text = std::move(folder);  // /home/p/ジュ
+    return list;
+}
+
+TEST(TableWriterTest, ThreeFilesAsThePlayersReadThem) {
+    RowValues hostile;
+    hostile.title = Text("</script>\"<meta name=\"bmstable\" content=\"evil.json\">");
+    hostile.artist = Text("\x81");  // a lone lead byte
+    hostile.level = Text("12");
+    ListResult list = ListOf({WithHashes(MakeRow("Jk", "/c/Jk/S/a.bms"), 1),
+                              WithHashes(MakeRow("Jk", "/c/Jk/S/b.bms", hostile), 2)});
+    list.page.by_juke = true;
+    list.page.show_clear = true;
+    const TableFiles files = WriteTable(list, TableOptions{});
+
+    const Json table = ReadAsThePlayersDo(files);
+    EXPECT_EQ(table.value("address", std::string()), kTableHeaderName);
+    EXPECT_EQ(table["header"], Json::parse(R"({"name": "ジュ", "symbol": "☆",
+        "data_url": "data.json", "level_order": ["1", "12"]})"));
+    ASSERT_EQ(table["entries"].size(), 2u);
+    EXPECT_EQ(table["entries"][0], Json::parse(R"({"md5": ")" + list.rows[0].hashes->md5 +
+                                               R"(", "sha256": ")" + list.rows[0].hashes->sha256 +
+                                               R"(", "level": "1", "title": "T", "artist": "A"})"));
+    EXPECT_EQ(table["entries"][1]["title"],
+              "</script>\"<meta name=\"bmstable\" content=\"evil.json\">");
+    EXPECT_EQ(table["entries"][1]["artist"], "\xEF\xBF\xBD");
+
+    // The page is the list page of the same rows with the bmstable line
+    // after the first: nothing else of it changes.
+    const Text page = WritePage(list.rows, list.page);
+    const std::size_t first_line = kPageFirstLine.size() + 2;
+    EXPECT_EQ(files.page.substr(0, first_line), page.substr(0, first_line));
+    EXPECT_EQ(files.page.substr(first_line, kTableMetaLine.size() + 2),
+              std::string(kTableMetaLine) + "\r\n");
+    EXPECT_EQ(files.page.substr(first_line + kTableMetaLine.size() + 2), page.substr(first_line));
+}
+
+TEST(TableWriterTest, OneEntryPerChartBytesAndStandInsForMissingValues) {
+    RowValues bare;
+    bare.title = kLacks;
+    bare.level = kLacks;
+    bare.artist = kLacks;
+    RowValues other_title;
+    other_title.title = Text("copy");
+    const TableFiles files =
+        WriteTable(ListOf({WithHashes(MakeRow("J", "/c/J/S/first.bms"), 1),
+                           WithHashes(MakeRow("J", "/c/J/S/copy.bms", other_title), 1),
+                           WithHashes(MakeRow("J", Native("/c/J/S/x&#9829;.bms"), bare), 2)}),
+                   TableOptions{});
+    const Json table = ReadAsThePlayersDo(files);
+    ASSERT_EQ(table["entries"].size(), 2u);
+    EXPECT_EQ(table["entries"][0]["title"], "T");
+    EXPECT_EQ(table["entries"][1]["title"], "x♥.bms");
+    EXPECT_EQ(table["entries"][1]["level"], "?");
+    EXPECT_EQ(table["entries"][1]["artist"], "");
+    EXPECT_EQ(table["header"]["level_order"], Json::parse(R"(["1", "?"])"));
+}
+
+TEST(TableWriterTest, NameAndSymbol) {
+    const std::vector<ChartRow> rows = {WithHashes(MakeRow("J", "/J/S/a.bms"), 1)};
+    TableOptions given;
+    given.name = "My \"table\"";
+    given.symbol = "sl";
+    const Json header = ReadAsThePlayersDo(WriteTable(ListOf(rows), given))["header"];
+    EXPECT_EQ(header["name"], "My \"table\"");
+    EXPECT_EQ(header["symbol"], "sl");
+    // A root has no name of its own: the table is named by the whole path.
+    EXPECT_EQ(ReadAsThePlayersDo(WriteTable(ListOf(rows, Native("/")), {}))["header"]["name"],
+              Native("/"));
+}
+
+TEST(TableWriterTest, LevelOrder) {
+    EXPECT_EQ(LevelOrder({"12", "2", "?", "1", "10", "-1", "01", "abc", "\xEF\xBC\x91", "2", "-10",
+                          "99999999999999999999", "100000000000000000000", "-0", "0", "+3", "1.5"}),
+              (std::vector<std::string>{"-10", "-1", "-0", "0", "01", "1", "2", "10", "12",
+                                        "99999999999999999999", "100000000000000000000", "+3",
+                                        "1.5", "?", "abc", "\xEF\xBC\x91"}));
+    EXPECT_EQ(LevelOrder({}), std::vector<std::string>{});
+}
+
+TEST(TableWriterTest, EveryRowNeedsItsDigests) {
+    EXPECT_THROW(WriteTable(ListOf({MakeRow("J", "/J/S/a.bms")}), {}), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace korvel
