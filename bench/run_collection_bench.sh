@@ -1,46 +1,56 @@
 #!/usr/bin/env bash
-# Times korvel-list on generated chart collections beside baselines on the
-# same data in the same run, and reports the ratios of the medians.
+# Times korvel-list on generated chart collections beside the floor of the
+# same work on the same data in the same run, and reports the ratios of the
+# medians.
 #
-# usage: bench/run_collection_bench.sh [warm|cold|memory] [SIZE...]
+# usage: bench/run_collection_bench.sh [warm|cold|relist|relist-cold|memory] [SIZE...]
 #
-#   warm    (default) a warm file cache: korvel-list --show-clear --by-juke
-#           beside `find | xargs cat` (one cat after another) and the same with
-#           glibc told to keep cat's buffer on the heap (cat-heap: GNU cat
-#           allocates 128 KB afresh for every file, which glibc serves with a
-#           new mapping each time; on virtual machines that can cost more than
-#           the reading). Also korvel-list's CPU time, to show how many cores
-#           it keeps busy. Sizes default to 10000 and 100000 charts.
-#   cold    the page cache dropped before every run (as root:
-#           echo 3 > /proc/sys/vm/drop_caches; skipped, saying so, where that
-#           is not allowed): korvel-list beside sequential `find | xargs cat`
-#           and parallel `find | xargs -n 200 -P 16 cat`, which keeps many
-#           reads in flight as korvel-list does, and the same with cat's
-#           buffer on the heap (see warm). Size defaults to 100000.
-#   memory  korvel-list's peak resident memory on 10,000 small charts
-#           (2-4 KB) and on 10,000 large ones (100-120 KB): it follows the
-#           number of charts, not their size.
+#   warm         a warm file cache: a first list (korvel-list --no-cache
+#                --show-clear --by-juke) beside the reading floor: `find`
+#                feeding floor_reader, which reads every chart to its end
+#                with one reused buffer per thread, 2 threads (one per core).
+#                Also korvel-list's CPU time, to show how many cores it keeps
+#                busy. Sizes default to 10000 and 100000 charts.
+#   cold         the page cache dropped before every run (as root:
+#                echo 3 > /proc/sys/vm/drop_caches; skipped, saying so, where
+#                that is not allowed): the first list beside the floor with
+#                16 threads, many reads in flight as korvel-list has them.
+#                Size defaults to 100000.
+#   relist       an unchanged collection listed again with the result cache
+#                (warm cache), beside the floor of a re-list that checks
+#                every chart: `find` printing each chart's identity
+#                (-printf '%i %s %T@ %C@\n'). Size defaults to 100000.
+#   relist-cold  the same with the page cache dropped before every run.
+#   memory       korvel-list's peak resident memory on 10,000 small charts
+#                (2-4 KB), on 10,000 large ones (100-120 KB), and on 100,000
+#                with and without the result cache.
 #
 #   KORVEL_LIST        the program (default: build/release/cli/korvel-list)
+#   FLOOR_READER       the floor (default: build/release/bench/floor_reader)
 #   KORVEL_BENCH_DATA  where collections are generated once and kept
 #                      (default: /work/bench-data; never the repository)
-#   KORVEL_BENCH_RUNS  timed runs per command (default: 5 warm, 3 cold)
+#   KORVEL_BENCH_RUNS  timed runs per command (default: 5)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 list=${KORVEL_LIST:-$here/../build/release/cli/korvel-list}
+floor=${FLOOR_READER:-$here/../build/release/bench/floor_reader}
 data=${KORVEL_BENCH_DATA:-/work/bench-data}
 mode=${1:-warm}
 if [ "$#" -gt 0 ]; then shift; fi
 page=$(mktemp --suffix=.html)
 work=$(mktemp -d)
+# The result cache of the runs timed here, apart from the user's own.
+export XDG_CACHE_HOME=$work/cache
 trap 'rm -rf "$work" "$page"' EXIT
 
-if [ ! -x "$list" ]; then
-  echo "no korvel-list at $list; build it first:" >&2
-  echo "  cmake --preset release && cmake --build build/release --target korvel-list" >&2
-  exit 2
-fi
+for program in "$list" "$floor"; do
+  if [ ! -x "$program" ]; then
+    echo "no $program; build it first:" >&2
+    echo "  cmake --preset release && cmake --build build/release --target korvel-list floor_reader" >&2
+    exit 2
+  fi
+done
 missing=()
 command -v hyperfine >/dev/null || missing+=(hyperfine)
 [ -x /usr/bin/time ] || missing+=(time)
@@ -77,8 +87,27 @@ for name, result in results.items():
 PY
 }
 
+# korvel-list as the benchmarks run it; $2 "cache" lists with the result
+# cache, anything else without.
 korvel_command() {
-  echo "'$list' --show-clear --by-juke '$1' -o $page"
+  local cache_option=--no-cache
+  if [ "${2:-}" = cache ]; then cache_option=; fi
+  echo "'$list' $cache_option --show-clear --by-juke '$1' -o $page"
+}
+
+floor_command() {
+  echo "find '$1' -iname '*.bms' -type f -print0 | '$floor' $2"
+}
+
+identity_command() {
+  echo "find '$1' -iname '*.bms' -type f -printf '%i %s %T@ %C@\n' > /dev/null"
+}
+
+drop_caches() {
+  if ! { sync && echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null; then
+    echo "$1: cannot drop the page cache here (needs root and a writable /proc/sys/vm); skipped"
+    return 1
+  fi
 }
 
 warm() {
@@ -88,56 +117,70 @@ warm() {
   for size in "${sizes[@]}"; do
     local dir
     dir=$(collection "charts-$size" "$size" 20-120)
-    local cat_plain="find '$dir' -name '*.bms' -print0 | xargs -0 cat > /dev/null"
-    local cat_heap="find '$dir' -name '*.bms' -print0 | GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4194304 xargs -0 cat > /dev/null"
-    bash -c "$cat_heap" # every chart in the cache before timing
+    bash -c "$(floor_command "$dir" 2)" 2>/dev/null # every chart in the cache before timing
     hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/warm-$size.json" \
-      -n korvel-list "$(korvel_command "$dir")" -n find+cat "$cat_plain" \
-      -n find+cat-heap "$cat_heap" >&2
-    echo "$size charts ($(du -sm --apparent-size "$dir" | cut -f1) MB), warm cache, medians of $runs:"
+      -n korvel-list "$(korvel_command "$dir")" -n find+floor "$(floor_command "$dir" 2)" >&2
+    echo "$size charts ($(du -sm --apparent-size "$dir" | cut -f1) MB), warm cache, first list, medians of $runs:"
     report "$work/warm-$size.json"
   done
 }
 
 cold() {
   local size=${1:-100000}
-  local runs=${KORVEL_BENCH_RUNS:-3}
-  if ! { sync && echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null; then
-    echo "cold: cannot drop the page cache here (needs root and a writable /proc/sys/vm); skipped"
-    return 0
-  fi
+  local runs=${KORVEL_BENCH_RUNS:-5}
+  drop_caches cold || return 0
   local dir
   dir=$(collection "charts-$size" "$size" 20-120)
-  local drop="sync; echo 3 > /proc/sys/vm/drop_caches"
-  hyperfine --style basic --runs "$runs" --prepare "$drop" --export-json "$work/cold-$size.json" \
-    -n korvel-list "$(korvel_command "$dir")" \
-    -n find+cat "find '$dir' -name '*.bms' -print0 | xargs -0 cat > /dev/null" \
-    -n find+cat-P16 "find '$dir' -name '*.bms' -print0 | xargs -0 -n 200 -P 16 cat > /dev/null" \
-    -n find+cat-heap-P16 "find '$dir' -name '*.bms' -print0 | GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4194304 xargs -0 -n 200 -P 16 cat > /dev/null" >&2
-  echo "$size charts ($(du -sm --apparent-size "$dir" | cut -f1) MB), page cache dropped before each run, medians of $runs:"
+  hyperfine --style basic --runs "$runs" --prepare "sync; echo 3 > /proc/sys/vm/drop_caches" \
+    --export-json "$work/cold-$size.json" \
+    -n korvel-list "$(korvel_command "$dir")" -n find+floor-16 "$(floor_command "$dir" 16)" >&2
+  echo "$size charts ($(du -sm --apparent-size "$dir" | cut -f1) MB), page cache dropped before each run, first list, medians of $runs:"
   report "$work/cold-$size.json"
 }
 
+relist() {
+  local temperature=$1 size=${2:-100000}
+  local runs=${KORVEL_BENCH_RUNS:-5}
+  local prepare=(--warmup 1)
+  if [ "$temperature" = cold ]; then
+    drop_caches relist-cold || return 0
+    prepare=(--prepare "sync; echo 3 > /proc/sys/vm/drop_caches")
+  fi
+  local dir
+  dir=$(collection "charts-$size" "$size" 20-120)
+  bash -c "$(korvel_command "$dir" cache)" 2>/dev/null # the cache filled once
+  hyperfine --style basic --runs "$runs" "${prepare[@]}" --export-json "$work/relist-$size.json" \
+    -n korvel-list "$(korvel_command "$dir" cache)" -n find-identity "$(identity_command "$dir")" >&2
+  echo "$size charts, unchanged, listed again with the result cache, $temperature, medians of $runs:"
+  report "$work/relist-$size.json"
+}
+
 peak_rss_mb() {
-  { /usr/bin/time -v "$list" --show-clear --by-juke "$1" -o "$page" 2>&1 >/dev/null; } |
+  { /usr/bin/time -v "$list" "$@" -o "$page" 2>&1 >/dev/null; } |
     awk -F': ' '/Maximum resident set size/ {printf "%.1f", $2 / 1024}'
 }
 
 memory() {
-  local small large
+  local small large full
   small=$(collection charts-10000-small 10000 2-4)
   large=$(collection charts-10000-large 10000 100-120)
+  full=$(collection charts-100000 100000 20-120)
   echo "peak resident memory of korvel-list --show-clear --by-juke:"
-  echo "  10,000 charts of 2-4 KB     ($(du -sm --apparent-size "$small" | cut -f1) MB): $(peak_rss_mb "$small") MB"
-  echo "  10,000 charts of 100-120 KB ($(du -sm --apparent-size "$large" | cut -f1) MB): $(peak_rss_mb "$large") MB"
+  echo "  10,000 charts of 2-4 KB     ($(du -sm --apparent-size "$small" | cut -f1) MB): $(peak_rss_mb --no-cache --show-clear --by-juke "$small") MB"
+  echo "  10,000 charts of 100-120 KB ($(du -sm --apparent-size "$large" | cut -f1) MB): $(peak_rss_mb --no-cache --show-clear --by-juke "$large") MB"
+  echo "  100,000 charts, without the result cache: $(peak_rss_mb --no-cache --show-clear --by-juke "$full") MB"
+  peak_rss_mb --show-clear --by-juke "$full" >/dev/null # fills the cache
+  echo "  100,000 charts, listed again from the cache: $(peak_rss_mb --show-clear --by-juke "$full") MB"
 }
 
 case "$mode" in
   warm) warm "$@" ;;
   cold) cold "$@" ;;
+  relist) relist warm "$@" ;;
+  relist-cold) relist cold "$@" ;;
   memory) memory ;;
   *)
-    echo "usage: $0 [warm|cold|memory] [SIZE...]" >&2
+    echo "usage: $0 [warm|cold|relist|relist-cold|memory] [SIZE...]" >&2
     exit 2
     ;;
 esac

@@ -16,12 +16,18 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 #include "text/byte_source.h"
 #include "text/sjis_text.h"
 
 namespace korvel {
+
+// The generation of the header rules below: raised whenever a chart can be
+// read into another header than before, so that headers kept from an earlier
+// reading (the result cache) are not taken for today's.
+inline constexpr std::uint32_t kHeaderRulesGeneration = 1;
 
 struct ChartHeader {
     enum Field { kGenre, kTitle, kPlayLevel, kArtist, kFieldCount };

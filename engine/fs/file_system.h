@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,30 @@ struct FolderIdHash {
         return static_cast<std::size_t>(id.inode * 0x9E3779B97F4A7C15ULL ^ id.device);
     }
 };
+
+// What a file is on disk, to tell whether it changed since it was read: on
+// Linux the device, the inode, the size and the modification and change
+// times in nanoseconds; on Windows the volume serial number, the file index,
+// the size and the last write time (in nanoseconds, from 1601).
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modified_ns = 0;
+    std::int64_t changed_ns = 0;  // 0 on Windows
+    friend bool operator==(const FileIdentity& a, const FileIdentity& b) {
+        return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+               a.modified_ns == b.modified_ns && a.changed_ns == b.changed_ns;
+    }
+    friend bool operator!=(const FileIdentity& a, const FileIdentity& b) { return !(a == b); }
+};
+
+// The identity of the regular file at `path`, links followed; nothing when
+// it cannot be looked at or is no regular file.
+std::optional<FileIdentity> IdentityOf(const NativeString& path);
+
+// The time now, in the clock of FileIdentity's times.
+std::int64_t FileClockNow();
 
 struct FolderEntry {
     NativeString name;
@@ -180,6 +205,9 @@ public:
     // Reads up to `size` bytes into `buffer`; 0 at the end of the file.
     // Throws FileError on a read error.
     std::size_t Read(char* buffer, std::size_t size) override;
+
+    // The identity of the file opened; nothing when the system cannot tell.
+    std::optional<FileIdentity> Identity() const;
 
 private:
     void Open(const NativeString& path);

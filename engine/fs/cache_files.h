@@ -1,0 +1,30 @@
+// The program's own cache files: in a folder of the user's own, read only
+// when nobody else could have written them, replaced whole. Nothing here
+// throws: a cache that cannot be read or written costs time, never a run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "fs/file_system.h"
+
+namespace korvel::fs {
+
+// The folder for the program's cache files ($XDG_CACHE_HOME/korvel, else
+// ~/.cache/korvel; on Windows %LOCALAPPDATA%\KORVEL), made when missing.
+// Nothing when there is none, or when it is not the user's own or others
+// may write into it.
+std::optional<NativeString> CacheFolder();
+
+// The bytes of cache file `path`: nothing when it is missing, is no regular
+// file, is a link, is not the user's own, may be written by others, is larger
+// than `most` bytes, or cannot be read.
+std::optional<std::string> ReadCacheFile(const NativeString& path, std::uint64_t most);
+
+// Replaces cache file `path` with `data` through a temporary file in its
+// folder that only the user may read; false, leaving `path` as it was, when
+// that fails.
+bool WriteCacheFile(const NativeString& path, const std::string& data);
+
+}  // namespace korvel::fs

@@ -1,0 +1,135 @@
+// The Windows side of the cache files and of file identities. The cache
+// folder is under %LOCALAPPDATA%, which is the user's own.
+#include "fs/cache_files.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "fs/file_system.h"
+#include "fs/win32/win32_path.h"
+
+namespace korvel::fs {
+
+using win32::ApiPath;
+using win32::UniqueHandle;
+
+namespace {
+
+// FILETIME counts 100 ns from 1601.
+std::int64_t Nanoseconds(const FILETIME& time) {
+    const std::uint64_t ticks =
+        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    return static_cast<std::int64_t>(ticks) * 100;
+}
+
+std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handle, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return std::nullopt;
+    }
+    FileIdentity identity;
+    identity.device = info.dwVolumeSerialNumber;
+    identity.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    identity.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    identity.modified_ns = Nanoseconds(info.ftLastWriteTime);
+    return identity;
+}
+
+}  // namespace
+
+std::optional<FileIdentity> IdentityOf(const NativeString& path) {
+    const UniqueHandle handle = win32::OpenToLookAt(path);
+    if (!handle.valid()) {
+        return std::nullopt;
+    }
+    return IdentityOfHandle(handle.get());
+}
+
+std::optional<FileIdentity> InputFile::Identity() const {
+    return IdentityOfHandle(reinterpret_cast<HANDLE>(m_handle));
+}
+
+std::int64_t FileClockNow() {
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    return Nanoseconds(now);
+}
+
+std::optional<NativeString> CacheFolder() {
+    const wchar_t* const local = ::_wgetenv(L"LOCALAPPDATA");
+    if (local == nullptr || local[0] == L'\0') {
+        return std::nullopt;
+    }
+    NativeString folder = NativeString(local) + L"\\KORVEL";
+    if (!::CreateDirectoryW(ApiPath(folder).c_str(), nullptr) &&
+        ::GetLastError() != ERROR_ALREADY_EXISTS) {
+        return std::nullopt;
+    }
+    const DWORD attributes = ::GetFileAttributesW(ApiPath(folder).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        return std::nullopt;
+    }
+    return folder;
+}
+
+std::optional<std::string> ReadCacheFile(const NativeString& path, std::uint64_t most) {
+    const UniqueHandle file(::CreateFileW(ApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
+                                          nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file.valid() || ::GetFileType(file.get()) != FILE_TYPE_DISK ||
+        !::GetFileInformationByHandle(file.get(), &info) ||
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) {
+        return std::nullopt;
+    }
+    const std::uint64_t size =
+        (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (size > most) {
+        return std::nullopt;
+    }
+    std::string data(static_cast<std::size_t>(size), '\0');
+    std::size_t done = 0;
+    while (done < data.size()) {
+        DWORD got = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 30));
+        if (!::ReadFile(file.get(), data.data() + done, chunk, &got, nullptr) || got == 0) {
+            return std::nullopt;
+        }
+        done += got;
+    }
+    return data;
+}
+
+bool WriteCacheFile(const NativeString& path, const std::string& data) {
+    const NativeString temporary = path + L".tmp" + std::to_wstring(::GetCurrentProcessId());
+    std::size_t done = 0;
+    {
+        const UniqueHandle file(::CreateFileW(ApiPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
+                                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file.valid()) {
+            return false;
+        }
+        while (done < data.size()) {
+            DWORD put = 0;
+            const auto chunk =
+                static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 30));
+            if (!::WriteFile(file.get(), data.data() + done, chunk, &put, nullptr) || put == 0) {
+                break;
+            }
+            done += put;
+        }
+    }
+    if (done < data.size() || !::MoveFileExW(ApiPath(temporary).c_str(), ApiPath(path).c_str(),
+                                             MOVEFILE_REPLACE_EXISTING)) {
+        ::DeleteFileW(ApiPath(temporary).c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace korvel::fs

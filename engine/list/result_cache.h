@@ -1,0 +1,91 @@
+// The results of charts read before, so that listing an unchanged collection
+// again opens no chart.
+//
+// A result (a chart's header, and its hashes where they were computed) is
+// kept with the chart's native path and its identity on disk
+// (fs::FileIdentity). It is used again only for a chart of the same path and
+// identity, and only when the chart was last modified at least two seconds
+// before the result was kept: a chart written again within one tick of a
+// coarse clock could otherwise keep its identity. The results of one search
+// folder live in one file of the cache folder (fs::CacheFolder), written
+// whole through a temporary file, with a version and a checksum; a file that
+// is missing, damaged, of another version or not the user's own is taken for
+// an empty one and written anew. Nothing here throws for a cache file: a
+// cache that cannot be read or written costs time, never a run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "charts/chart_header.h"
+#include "fs/file_system.h"
+#include "list/chart_row.h"
+
+namespace korvel {
+
+class ResultCache {
+public:
+    // What is kept of a chart.
+    struct Result {
+        ChartHeader header;
+        std::optional<ChartHashes> hashes;
+    };
+
+    // A cache that holds nothing and is never written.
+    ResultCache() = default;
+
+    // The cache of the charts of search folder `folder` (native, absolute), in
+    // the user's cache folder; one that holds nothing and is never written
+    // when there is no cache folder.
+    static ResultCache ForFolder(const fs::NativeString& folder);
+
+    // The cache kept in file `path`.
+    static ResultCache InFile(fs::NativeString path);
+
+    // The cache of the bytes of a cache file, never written: what the reader
+    // makes of any bytes.
+    static ResultCache FromBytes(std::string file);
+
+    // The result kept for the chart at `native` whose identity is `identity`,
+    // when there is one to trust; with hashes when `need_hashes`. A result
+    // found is kept again by Save.
+    std::optional<Result> Find(const fs::NativeString& native, const fs::FileIdentity& identity,
+                               bool need_hashes);
+
+    // Keeps the result of the chart at `native`, read now with identity
+    // `identity`.
+    void Keep(const fs::NativeString& native, const fs::FileIdentity& identity, Result result);
+
+    // Writes the results found or kept since the cache was opened, and only
+    // those: charts no longer listed drop out. `now_ns` is the time they are
+    // kept at (fs::FileClockNow). False when the file could not be written.
+    bool Save(std::int64_t now_ns) const;
+
+    // The bytes Save writes.
+    std::string ToBytes(std::int64_t now_ns) const;
+
+    // The number of results in the file as it was read.
+    std::size_t StoredCount() const { return m_offsets.size(); }
+
+private:
+    struct Kept {
+        fs::NativeString native;
+        fs::FileIdentity identity;
+        Result result;
+    };
+
+    void Load(std::optional<std::string> file);
+
+    fs::NativeString m_path;             // empty: never written
+    std::string m_file;                  // the file as read, when its checks passed
+    std::vector<std::size_t> m_offsets;  // of each record, in path order
+    std::vector<bool> m_found;           // by record
+    std::vector<Kept> m_kept;
+};
+
+// The cache file of search folder `folder` in cache folder `cache_folder`.
+fs::NativeString CacheFileOf(const fs::NativeString& cache_folder, const fs::NativeString& folder);
+
+}  // namespace korvel

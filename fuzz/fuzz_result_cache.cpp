@@ -1,0 +1,57 @@
+// The result cache's reader on any bytes: it reads what a cache file holds,
+// or nothing, never past the bytes there are. And what is kept comes back
+// the same through the bytes written: the input's bytes as a chart's path
+// and values, added to what the input held.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_support.h"
+#include "list/result_cache.h"
+
+namespace {
+
+using korvel::ChartHeader;
+using korvel::ResultCache;
+using korvel::fuzz::Check;
+using korvel::fuzz::Shown;
+
+constexpr std::int64_t kNow = std::int64_t{1700000000} * 1000000000;
+
+korvel::fs::FileIdentity Identity(std::size_t size) {
+    korvel::fs::FileIdentity identity;
+    identity.inode = 1;
+    identity.size = size;
+    return identity;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    ResultCache cache = ResultCache::FromBytes(bytes);
+    Check(cache.StoredCount() <= size / 32, "more records than the bytes can hold",
+          {Shown{"file", bytes}});
+    const korvel::fs::NativeString path(bytes.begin(), bytes.end());
+    cache.Find(path, Identity(size), true);
+
+    ResultCache::Result kept;
+    for (std::size_t field = 0; field < ChartHeader::kFieldCount; ++field) {
+        kept.header.values[field] = bytes.substr(0, size * field / 4);
+        kept.header.found[field] = (size >> field & 1u) != 0;
+    }
+    if (size % 2 == 1) {
+        kept.hashes = korvel::ChartHashes{bytes.substr(0, 3), bytes};
+    }
+    cache.Keep(path, Identity(size), kept);
+    ResultCache again = ResultCache::FromBytes(cache.ToBytes(kNow));
+    const std::optional<ResultCache::Result> back = again.Find(path, Identity(size), false);
+    Check(back && back->header.values == kept.header.values &&
+              back->header.found == kept.header.found &&
+              back->hashes.has_value() == kept.hashes.has_value() &&
+              (!kept.hashes || (back->hashes->md5 == kept.hashes->md5 &&
+                                back->hashes->sha256 == kept.hashes->sha256)),
+          "a result kept does not come back the same", {Shown{"path", bytes}});
+    return 0;
+}

@@ -1,0 +1,287 @@
+// The result cache: what comes back, what is never trusted, and files that
+// are damaged, foreign or written by two runs at once.
+#include "list/result_cache.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "file_bytes.h"
+#include "fs/cache_files.h"
+#include "temp_tree.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "system_call_faults.h"
+#endif
+
+namespace korvel {
+namespace {
+
+using testing::ReadWholeFile;
+using testing::TempTree;
+using testing::ToNative;
+
+constexpr std::int64_t kSecond = 1000000000;
+// A time long past: results of charts modified then are trusted.
+constexpr std::int64_t kLongAgo = std::int64_t{1600000000} * kSecond;
+constexpr std::int64_t kNow = std::int64_t{1700000000} * kSecond;
+
+fs::FileIdentity IdentityOf(std::uint64_t inode, std::int64_t modified = kLongAgo) {
+    fs::FileIdentity identity;
+    identity.device = 7;
+    identity.inode = inode;
+    identity.size = 100 + inode;
+    identity.modified_ns = modified;
+    identity.changed_ns = modified;
+    return identity;
+}
+
+ResultCache::Result ResultOf(const std::string& title, bool with_hashes = false) {
+    ResultCache::Result result;
+    result.header.values[ChartHeader::kTitle] = title;
+    result.header.found[ChartHeader::kTitle] = true;
+    result.header.values[ChartHeader::kGenre] = "\x83\x5C <b>";  // ソ <b>: bytes as they are
+    result.header.found[ChartHeader::kGenre] = true;
+    result.header.encoding = ChartHeader::Encoding::kUtf8;
+    if (with_hashes) {
+        result.hashes = ChartHashes{std::string(32, 'a'), std::string(64, 'b')};
+    }
+    return result;
+}
+
+fs::NativeString Native(const std::string& path) {
+    return ToNative(path);
+}
+
+class ResultCacheTest : public ::testing::Test {
+protected:
+    // A cache file holding a.bms, b.bms (with hashes) and c.bms.
+    void FillCache() {
+        ResultCache cache = ResultCache::InFile(m_file);
+        cache.Keep(Native("/c/a.bms"), IdentityOf(1), ResultOf("a"));
+        cache.Keep(Native("/c/b.bms"), IdentityOf(2), ResultOf("b", true));
+        cache.Keep(Native("/c/c.bms"), IdentityOf(3), ResultOf("c"));
+        ASSERT_TRUE(cache.Save(kNow));
+    }
+
+    TempTree m_tree;
+    fs::NativeString m_file = ToNative(m_tree.Path("cache.results"));
+};
+
+TEST_F(ResultCacheTest, AResultComesBackOnlyForTheSamePathAndIdentity) {
+    FillCache();
+    ResultCache cache = ResultCache::InFile(m_file);
+    ASSERT_EQ(cache.StoredCount(), 3u);
+    const std::optional<ResultCache::Result> found =
+        cache.Find(Native("/c/b.bms"), IdentityOf(2), true);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->header.values, ResultOf("b").header.values);
+    EXPECT_EQ(found->header.found, ResultOf("b").header.found);
+    EXPECT_EQ(found->header.encoding, ChartHeader::Encoding::kUtf8);
+    ASSERT_TRUE(found->hashes);
+    EXPECT_EQ(found->hashes->sha256, std::string(64, 'b'));
+
+    struct Case {
+        const char* what;
+        const char* path;
+        fs::FileIdentity identity;
+        bool need_hashes;
+    };
+    std::vector<Case> misses = {
+        {"another path", "/c/d.bms", IdentityOf(1), false},
+        {"a path that is a prefix", "/c/a.bm", IdentityOf(1), false},
+        {"hashes asked for, none kept", "/c/a.bms", IdentityOf(1), true},
+    };
+    const auto changed = [](auto change) {
+        fs::FileIdentity identity = IdentityOf(1);
+        change(identity);
+        return identity;
+    };
+    misses.push_back({"another device", "/c/a.bms", changed([](auto& i) { i.device = 8; }), false});
+    misses.push_back({"another inode", "/c/a.bms", changed([](auto& i) { i.inode = 9; }), false});
+    misses.push_back({"another size", "/c/a.bms", changed([](auto& i) { i.size = 1; }), false});
+    misses.push_back(
+        {"modified again", "/c/a.bms", changed([](auto& i) { ++i.modified_ns; }), false});
+    // Rewritten with its old modification time put back: the change time tells.
+    misses.push_back(
+        {"changed again", "/c/a.bms", changed([](auto& i) { ++i.changed_ns; }), false});
+    for (const Case& c : misses) {
+        EXPECT_FALSE(cache.Find(Native(c.path), c.identity, c.need_hashes)) << c.what;
+    }
+    EXPECT_TRUE(cache.Find(Native("/c/a.bms"), IdentityOf(1), false));
+}
+
+TEST_F(ResultCacheTest, AChartModifiedJustBeforeItsResultWasKeptIsReadAgain) {
+    ResultCache cache = ResultCache::InFile(m_file);
+    cache.Keep(Native("/c/racy.bms"), IdentityOf(1, kNow - kSecond), ResultOf("racy"));
+    cache.Keep(Native("/c/future.bms"), IdentityOf(2, kNow + 60 * kSecond), ResultOf("future"));
+    cache.Keep(Native("/c/settled.bms"), IdentityOf(3, kNow - 3 * kSecond), ResultOf("settled"));
+    ASSERT_TRUE(cache.Save(kNow));
+    ResultCache again = ResultCache::InFile(m_file);
+    EXPECT_FALSE(again.Find(Native("/c/racy.bms"), IdentityOf(1, kNow - kSecond), false));
+    EXPECT_FALSE(again.Find(Native("/c/future.bms"), IdentityOf(2, kNow + 60 * kSecond), false));
+    EXPECT_TRUE(again.Find(Native("/c/settled.bms"), IdentityOf(3, kNow - 3 * kSecond), false));
+}
+
+TEST_F(ResultCacheTest, SavingKeepsWhatThisRunFoundOrReadAndNothingElse) {
+    FillCache();
+    ResultCache cache = ResultCache::InFile(m_file);
+    ASSERT_TRUE(cache.Find(Native("/c/a.bms"), IdentityOf(1), false));
+    // b.bms was read again, now with another identity and title.
+    cache.Keep(Native("/c/b.bms"), IdentityOf(20), ResultOf("b again"));
+    cache.Keep(Native("/c/0.bms"), IdentityOf(4), ResultOf("new"));
+    ASSERT_TRUE(cache.Save(kNow));
+
+    ResultCache again = ResultCache::InFile(m_file);
+    EXPECT_EQ(again.StoredCount(), 3u) << "c.bms, no longer listed, dropped out";
+    EXPECT_TRUE(again.Find(Native("/c/a.bms"), IdentityOf(1), false));
+    EXPECT_FALSE(again.Find(Native("/c/b.bms"), IdentityOf(2), false));
+    ASSERT_TRUE(again.Find(Native("/c/b.bms"), IdentityOf(20), false));
+    EXPECT_EQ(again.Find(Native("/c/0.bms"), IdentityOf(4), false)->header.values[1], "new");
+    EXPECT_FALSE(again.Find(Native("/c/c.bms"), IdentityOf(3), false));
+}
+
+// A file that is cut short, damaged, of another version or no cache at all
+// is taken for an empty cache, never in part, and written anew.
+TEST_F(ResultCacheTest, ADamagedOrForeignFileIsIgnoredAndRebuilt) {
+    FillCache();
+    const std::string good = ReadWholeFile(m_tree.Path("cache.results"));
+    std::vector<std::pair<std::string, std::string>> bad;
+    for (std::size_t size = 0; size < good.size(); size += 7) {
+        bad.emplace_back("cut at " + std::to_string(size), good.substr(0, size));
+    }
+    for (std::size_t at = 0; at < good.size(); at += 5) {
+        std::string flipped = good;
+        flipped[at] = static_cast<char>(flipped[at] ^ 0x20);
+        bad.emplace_back("byte " + std::to_string(at) + " changed", flipped);
+    }
+    std::string other_version = good;
+    other_version[8] = 2;
+    bad.emplace_back("another version", other_version);
+    bad.emplace_back("longer", good + "x");
+    bad.emplace_back("random bytes", std::string(4096, '\xA5'));
+    bad.emplace_back("empty", "");
+    for (const auto& [what, bytes] : bad) {
+        SCOPED_TRACE(what);
+        m_tree.File("cache.results", bytes);
+        ResultCache cache = ResultCache::InFile(m_file);
+        EXPECT_EQ(cache.StoredCount(), 0u);
+        EXPECT_FALSE(cache.Find(Native("/c/a.bms"), IdentityOf(1), false));
+    }
+    ResultCache rebuilt = ResultCache::InFile(m_file);
+    rebuilt.Keep(Native("/c/a.bms"), IdentityOf(1), ResultOf("a"));
+    ASSERT_TRUE(rebuilt.Save(kNow));
+    EXPECT_TRUE(ResultCache::InFile(m_file).Find(Native("/c/a.bms"), IdentityOf(1), false));
+}
+
+TEST_F(ResultCacheTest, ACacheThatCannotBeWrittenCostsNothingButTheSave) {
+    ResultCache nowhere = ResultCache::InFile(ToNative(m_tree.Path("missing/cache.results")));
+    nowhere.Keep(Native("/c/a.bms"), IdentityOf(1), ResultOf("a"));
+    EXPECT_FALSE(nowhere.Save(kNow));
+    ResultCache never;  // no file at all
+    never.Keep(Native("/c/a.bms"), IdentityOf(1), ResultOf("a"));
+    EXPECT_FALSE(never.Save(kNow));
+    EXPECT_FALSE(never.Find(Native("/c/a.bms"), IdentityOf(1), false));
+}
+
+#ifndef _WIN32
+// Only the user's own files count: another user's file, one others may write
+// to, or a link in its place is never read.
+TEST_F(ResultCacheTest, AFileSomebodyElseCouldHaveWrittenIsNotRead) {
+    FillCache();
+    const std::string path = m_tree.Path("cache.results");
+    struct Case {
+        const char* what;
+        void (*spoil)(const std::string& path);
+    } const cases[] = {
+        {"writable by the group", [](const std::string& p) { ::chmod(p.c_str(), 0660); }},
+        {"writable by anyone", [](const std::string& p) { ::chmod(p.c_str(), 0606); }},
+        {"another user's",
+         [](const std::string& p) { ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0); }},
+        {"a link to the file",
+         [](const std::string& p) {
+             ::rename(p.c_str(), (p + ".real").c_str());
+             ASSERT_EQ(::symlink((p + ".real").c_str(), p.c_str()), 0);
+         }},
+    };
+    const std::string good = ReadWholeFile(path);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(path.c_str());
+        ::unlink((path + ".real").c_str());
+        m_tree.File("cache.results", good);
+        ::chmod(path.c_str(), 0600);
+        ASSERT_EQ(ResultCache::InFile(m_file).StoredCount(), 3u);
+        if (::geteuid() != 0 && std::string(c.what) == "another user's") {
+            continue;  // only root may give a file away
+        }
+        c.spoil(path);
+        EXPECT_EQ(ResultCache::InFile(m_file).StoredCount(), 0u);
+    }
+}
+
+TEST_F(ResultCacheTest, AFullDiskLeavesTheOldFileAndNoTemporaryOne) {
+    FillCache();
+    const std::string before = ReadWholeFile(m_tree.Path("cache.results"));
+    ResultCache cache = ResultCache::InFile(m_file);
+    cache.Keep(Native("/c/new.bms"), IdentityOf(5), ResultOf(std::string(70000, 'x')));
+    {
+        testing::SystemCallFaults faults;
+        faults.calls().write = [](int, const void*, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+        EXPECT_FALSE(cache.Save(kNow));
+    }
+    EXPECT_EQ(ReadWholeFile(m_tree.Path("cache.results")), before);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_tree.root())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1u);
+}
+
+// Two runs saving at once: whoever renames last wins, and a run reading
+// meanwhile sees one whole file or the other, never a mix.
+TEST_F(ResultCacheTest, RunsSavingAtOnceNeverLeaveADamagedFile) {
+    FillCache();
+    std::vector<pid_t> children;
+    for (int child = 0; child < 2; ++child) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            for (int round = 0; round < 50; ++round) {
+                ResultCache cache = ResultCache::InFile(m_file);
+                for (std::uint64_t i = 0; i < 200; ++i) {
+                    cache.Keep(Native("/c/" + std::to_string(child) + "/" + std::to_string(i)),
+                               IdentityOf(i), ResultOf("t"));
+                }
+                cache.Save(kNow);
+            }
+            ::_exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (int look = 0; look < 200; ++look) {
+        const std::size_t count = ResultCache::InFile(m_file).StoredCount();
+        EXPECT_TRUE(count == 3 || count == 200) << count;
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_EQ(status, 0);
+    }
+    EXPECT_EQ(ResultCache::InFile(m_file).StoredCount(), 200u);
+}
+#endif
+
+}  // namespace
+}  // namespace korvel
