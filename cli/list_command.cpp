@@ -138,6 +138,7 @@ int Run(const CommandLine& line, const Streams& streams) {
     list_options.show_clear = line.show_clear;
     list_options.by_juke = line.by_juke;
     list_options.hashes = line.hashes || line.table.has_value();
+    list_options.use_cache = line.use_cache;
     const ListResult list = RunList(search, list_options, observer);
     progress.Clear();
     if (line.verbose) {

@@ -217,6 +217,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args) {
             line.verbose = true;
         } else if (Is(arg, "--hash")) {
             line.hashes = true;
+        } else if (Is(arg, "--no-cache")) {
+            line.use_cache = false;
         } else if (const LongOption format = ReadLongOption(args, i, "--format"); format.matched) {
             if (std::optional<ParsedCommandLine> error = TakeFormat(format, format_given, line)) {
                 return std::move(*error);
@@ -275,11 +277,11 @@ ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args) {
 
 const char* UsageText() {
     return "usage: korvel-list [--subfolders] [--show-clear] [--by-juke] [--all-formats]\n"
-           "                   [-v | --verbose] [--format html|csv|json] [--hash] [-o FILE]\n"
-           "                   FOLDER\n"
+           "                   [-v | --verbose] [--no-cache] [--format html|csv|json]\n"
+           "                   [--hash] [-o FILE] FOLDER\n"
            "       korvel-list [--subfolders] [--show-clear] [--by-juke] [--all-formats]\n"
-           "                   [-v | --verbose] --table DIR [--table-name NAME]\n"
-           "                   [--table-symbol SYMBOL] FOLDER\n"
+           "                   [-v | --verbose] [--no-cache] --table DIR\n"
+           "                   [--table-name NAME] [--table-symbol SYMBOL] FOLDER\n"
            "       korvel-list --help | -h | --version";
 }
 
@@ -299,6 +301,8 @@ std::string HelpText() {
         "  -v, --verbose  also name on standard error each folder that could not be\n"
         "                 read or was not entered again, each chart read as UTF-8 or Korean\n"
         "                 (CP949), and each chart with missing fields\n"
+        "  --no-cache     read every chart, not taking the results of charts unchanged\n"
+        "                 since an earlier run from the cache (nor keeping this run's)\n"
         "  --format FORMAT\n"
         "                 html (the page, the default), or csv or json (UTF-8)\n"
         "  --hash         add the MD5 and SHA-256 of each chart's bytes (csv, json)\n"

@@ -1,10 +1,10 @@
 // The command line of korvel-list:
 //   korvel-list [--subfolders] [--show-clear] [--by-juke] [--all-formats]
-//               [-v | --verbose] [--format html|csv|json] [--hash] [-o FILE]
-//               FOLDER
+//               [-v | --verbose] [--no-cache] [--format html|csv|json]
+//               [--hash] [-o FILE] FOLDER
 //   korvel-list [--subfolders] [--show-clear] [--by-juke] [--all-formats]
-//               [-v | --verbose] --table DIR [--table-name NAME]
-//               [--table-symbol SYMBOL] FOLDER
+//               [-v | --verbose] [--no-cache] --table DIR
+//               [--table-name NAME] [--table-symbol SYMBOL] FOLDER
 //   korvel-list --help | -h | --version
 // Options may stand before or after FOLDER; "--" ends them, so a folder whose
 // name begins with "-" can be given after it. Short options combine as in GNU
@@ -30,6 +30,7 @@ struct CommandLine {
     bool by_juke = false;
     bool all_formats = false;
     bool verbose = false;
+    bool use_cache = true;                  // --no-cache turns the result cache off
     std::optional<fs::NativeString> page;   // -o PAGE; standard output when absent or "-"
     bool page_to_standard_output = false;   // "-o -": standard output even on a terminal
     ListFormat format = ListFormat::kPage;  // --format

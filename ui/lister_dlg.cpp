@@ -165,6 +165,8 @@ void CListerDlg::OnMakeList() {
         return;
     }
     ListOptions options;
+    // A second list of a large collection reads only the charts that changed.
+    options.use_cache = true;
     options.show_clear = m_chkShowClear.GetCheck();
     options.by_juke = m_chkByJuke.GetCheck();
     // The search is only read by the run, and nothing changes it while the

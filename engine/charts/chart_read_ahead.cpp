@@ -15,9 +15,19 @@ std::size_t SlotOf(std::int32_t index) {
 
 }  // namespace
 
-ChartReadAhead::ChartReadAhead(const CChartFinder& finder, unsigned readers, bool with_hashes)
+std::vector<std::int32_t> ChartReadAhead::AllEntries(const CChartFinder& finder) {
+    std::vector<std::int32_t> entries(static_cast<std::size_t>(finder.GetSize()));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        entries[i] = static_cast<std::int32_t>(i);
+    }
+    return entries;
+}
+
+ChartReadAhead::ChartReadAhead(const CChartFinder& finder, std::vector<std::int32_t> entries,
+                               unsigned readers, bool with_hashes)
     : m_finder(finder),
-      m_total(finder.GetSize()),
+      m_entries(std::move(entries)),
+      m_total(static_cast<std::int32_t>(m_entries.size())),
       m_withHashes(with_hashes),
       m_slots(static_cast<std::size_t>(kWindow)) {
     // No more readers than there are batches, nor than the window holds.
@@ -64,9 +74,8 @@ ChartReadAhead::Slot ChartReadAhead::Read(std::int32_t index) {
         bool short_of_descriptors = false;
         ++m_reading;
         try {
-            const ChartEntry& entry = m_finder.GetAt(index);
-            fs::InputFile file(entry.native, entry.path);
-            result.reading = ReadChartFile(file, m_withHashes);
+            result.reading = ReadChartAt(m_finder.GetAt(m_entries[static_cast<std::size_t>(index)]),
+                                         m_withHashes);
         } catch (const FileError& error) {
             short_of_descriptors = error.cause() == FileError::Cause::kTooManyOpenFiles;
             result.error = std::current_exception();

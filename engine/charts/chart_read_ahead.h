@@ -41,20 +41,26 @@ public:
     static constexpr std::int32_t kBatch = 8;
     static constexpr std::int32_t kWindow = 256;
 
-    // Starts up to `readers` threads on the entries of `finder`, which must
-    // neither change nor go away while this object lives: as many as the
-    // system gives, none when it gives none. Each chart is read with its
-    // digests when `with_hashes`.
-    ChartReadAhead(const CChartFinder& finder, unsigned readers, bool with_hashes = false);
+    // Starts up to `readers` threads on entries `entries` (indexes, in the
+    // order they are taken) of `finder`, which must neither change nor go
+    // away while this object lives: as many threads as the system gives, none
+    // when it gives none. Each chart is read with its digests when
+    // `with_hashes`.
+    ChartReadAhead(const CChartFinder& finder, std::vector<std::int32_t> entries, unsigned readers,
+                   bool with_hashes = false);
+
+    // The indexes of every entry of `finder`, in order.
+    static std::vector<std::int32_t> AllEntries(const CChartFinder& finder);
     // Stops the readers and waits for them: a read under way is finished.
     ~ChartReadAhead();
     ChartReadAhead(const ChartReadAhead&) = delete;
     ChartReadAhead& operator=(const ChartReadAhead&) = delete;
 
-    // What was read of entry `index`, waiting until it is read. Entries are
-    // taken once each, in order from 0. Throws the FileError its reading
-    // raised. Without readers, the entry is read here.
-    ChartReading Take(std::int32_t index);
+    // What was read of the entry at `position` of the entries given,
+    // waiting until it is read. They are taken once each, in order from 0.
+    // Throws the FileError its reading raised. Without readers, the entry is
+    // read here.
+    ChartReading Take(std::int32_t position);
 
     // How many reader threads the system gave.
     std::size_t Readers() const { return m_readers.size(); }
@@ -72,6 +78,7 @@ private:
     void StopAndJoin();
 
     const CChartFinder& m_finder;
+    const std::vector<std::int32_t> m_entries;
     const std::int32_t m_total;
     const bool m_withHashes;
     std::mutex m_mutex;

@@ -49,4 +49,11 @@ ChartReading ReadChartFile(ByteSource& source, bool with_hashes) {
     return reading;
 }
 
+ChartReading ReadChartAt(const ChartEntry& entry, bool with_hashes) {
+    fs::InputFile file(entry.native, entry.path);
+    ChartReading reading = ReadChartFile(file, with_hashes);
+    reading.identity = file.Identity();
+    return reading;
+}
+
 }  // namespace korvel

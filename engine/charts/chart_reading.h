@@ -10,7 +10,9 @@
 #include <optional>
 
 #include "charts/chart_digest.h"
+#include "charts/chart_entry.h"
 #include "charts/chart_header.h"
+#include "fs/file_system.h"
 #include "text/byte_source.h"
 
 namespace korvel {
@@ -18,10 +20,17 @@ namespace korvel {
 struct ChartReading {
     ChartHeader header;
     std::optional<ChartHashes> hashes;  // with `with_hashes` only
+    // The identity of the file that was read, where the system tells it.
+    std::optional<fs::FileIdentity> identity;
 };
 
 // Reads the chart `source` gives (ReadChartHeader), with the digests of all
 // its bytes when `with_hashes`. Throws FileError when `source` does.
 ChartReading ReadChartFile(ByteSource& source, bool with_hashes);
+
+// Opens the chart of `entry` at its native path and reads it (ReadChartFile),
+// with the identity of the file read. Throws FileError naming the entry's
+// path when it cannot be opened or read.
+ChartReading ReadChartAt(const ChartEntry& entry, bool with_hashes);
 
 }  // namespace korvel

@@ -7,8 +7,7 @@
 namespace korvel {
 
 Text CChartRecord::ReadChart(const ChartEntry& entry, bool with_hashes) {
-    fs::InputFile file(entry.native, entry.path);
-    return ApplyChart(entry, ReadChartFile(file, with_hashes));
+    return ApplyChart(entry, ReadChartAt(entry, with_hashes));
 }
 
 Text CChartRecord::ApplyChart(const ChartEntry& entry, ChartHeader header) {

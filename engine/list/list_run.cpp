@@ -1,9 +1,15 @@
 #include "list/list_run.h"
 
+#include <deque>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "charts/chart_read_ahead.h"
+#include "charts/chart_reading.h"
+#include "fs/file_system.h"
 #include "list/chart_record.h"
+#include "list/result_cache.h"
 #include "text/cp932_codec.h"
 
 namespace korvel {
@@ -22,27 +28,61 @@ ListResult RunList(const SearchResult& search, const ListOptions& options,
     }
     const CChartFinder& finder = search.finder;
     const std::int32_t total = finder.GetSize();
+    // The charts the cache gives, in entry order; the others are read, ahead
+    // of the rows. A result given leaves the queue as its row is made.
+    ResultCache cache =
+        options.use_cache ? ResultCache::ForFolder(search.folder.native) : ResultCache();
+    std::vector<bool> given(static_cast<std::size_t>(total), false);
+    std::deque<ResultCache::Result> results_given;
+    std::vector<std::int32_t> to_read;
+    for (std::int32_t i = 0; i < total; ++i) {
+        std::optional<ResultCache::Result> found;
+        if (options.use_cache) {
+            const ChartEntry& entry = finder.GetAt(i);
+            if (const std::optional<fs::FileIdentity> identity = fs::IdentityOf(entry.native)) {
+                found = cache.Find(entry.native, *identity, options.hashes);
+            }
+        }
+        if (found) {
+            given[static_cast<std::size_t>(i)] = true;
+            results_given.push_back(std::move(*found));
+        } else {
+            to_read.push_back(i);
+        }
+    }
     std::optional<ChartReadAhead> read_ahead;
-    if (readers > 0 && total > 0) {
-        read_ahead.emplace(finder, readers, options.hashes);
+    if (readers > 0 && !to_read.empty()) {
+        read_ahead.emplace(finder, to_read, readers, options.hashes);
     }
     result.rows.reserve(static_cast<std::size_t>(total));
+    std::int32_t next_read = 0;
     for (std::int32_t i = 0; i < total; ++i) {
         if (observer.progress && !observer.progress(i, total)) {
             result.outcome = RunOutcome::kStopped;
             return result;
         }
         const ChartEntry& entry = finder.GetAt(i);
-        if (read_ahead) {
-            record.ApplyChart(entry, read_ahead->Take(i));
+        ChartReading reading;
+        if (given[static_cast<std::size_t>(i)]) {
+            reading.header = std::move(results_given.front().header);
+            reading.hashes = std::move(results_given.front().hashes);
+            results_given.pop_front();
         } else {
-            record.ReadChart(entry, options.hashes);
+            reading = read_ahead ? read_ahead->Take(next_read) : ReadChartAt(entry, options.hashes);
+            ++next_read;
+            if (options.use_cache && reading.identity) {
+                cache.Keep(entry.native, *reading.identity,
+                           ResultCache::Result{reading.header, reading.hashes});
+            }
         }
+        record.ApplyChart(entry, std::move(reading));
         if (options.show_clear) {
             record.MarkClear(search.folder.text);
         }
         result.rows.push_back(record.TakeRow());
     }
+    // A cache that cannot be written costs the next run time, not this one.
+    cache.Save(fs::FileClockNow());
     result.missing_fields = record.GetErrorCount();
     if (observer.progress) {
         observer.progress(total, total);

@@ -18,6 +18,9 @@ struct ListOptions {
     bool show_clear = false;  // clear marks from the search folder's clear.dat
     bool by_juke = false;     // one table per juke, under a heading
     bool hashes = false;      // the MD5 and SHA-256 of every chart's bytes
+    // Take the results of charts unchanged since an earlier run from the
+    // result cache (list/result_cache.h), and keep this run's there.
+    bool use_cache = false;
 };
 
 // What the caller of a list run sees of it while it works; called on the

@@ -120,6 +120,16 @@ private:
     bool m_ok = true;
 };
 
+bool IsEncoding(std::uint64_t value) {
+    using Encoding = ChartHeader::Encoding;
+    for (const Encoding encoding : {Encoding::kShiftJis, Encoding::kUtf8, Encoding::kCp949}) {
+        if (value == static_cast<std::uint64_t>(encoding)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The record that starts at `at` of `records`, its texts as views of them.
 struct Record {
     std::string_view path;
@@ -166,8 +176,7 @@ std::optional<Record> ReadRecord(std::string_view records, std::size_t at) {
         record.md5 = reader.Bytes();
         record.sha256 = reader.Bytes();
     }
-    if (!reader.ok() || has_hashes > 1 ||
-        encoding > static_cast<unsigned>(ChartHeader::Encoding::kUtf8)) {
+    if (!reader.ok() || has_hashes > 1 || !IsEncoding(encoding)) {
         return std::nullopt;
     }
     record.encoding = static_cast<ChartHeader::Encoding>(encoding);

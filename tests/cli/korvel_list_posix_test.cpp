@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -220,16 +221,15 @@ TEST_F(KorvelListTest, ATerminalGetsThePageOnlyWhenAskedWithDashODash) {
     }
     const ChildResult refused = RunOnTerminal(KORVEL_LIST_PATH, {Collection()},
                                               OnTerminal::kStandardOutput, m_io.Path("stderr"));
-    EXPECT_EQ(
-        refused.err,
-        refusal + kUsageLine +
-            "                   [-v | --verbose] [--format html|csv|json] [--hash] [-o FILE]\n"
-            "                   FOLDER\n"
-            "       korvel-list [--subfolders] [--show-clear] [--by-juke] [--all-formats]\n"
-            "                   [-v | --verbose] --table DIR [--table-name NAME]\n"
-            "                   [--table-symbol SYMBOL] FOLDER\n"
-            "       korvel-list --help | -h | --version\n"
-            "Try 'korvel-list --help' for more information.\n");
+    EXPECT_EQ(refused.err,
+              refusal + kUsageLine +
+                  "                   [-v | --verbose] [--no-cache] [--format html|csv|json]\n"
+                  "                   [--hash] [-o FILE] FOLDER\n"
+                  "       korvel-list [--subfolders] [--show-clear] [--by-juke] [--all-formats]\n"
+                  "                   [-v | --verbose] [--no-cache] --table DIR\n"
+                  "                   [--table-name NAME] [--table-symbol SYMBOL] FOLDER\n"
+                  "       korvel-list --help | -h | --version\n"
+                  "Try 'korvel-list --help' for more information.\n");
     EXPECT_EQ(refused.out, "");
 
     // CSV and JSON are UTF-8 text: a terminal shows them.
@@ -258,6 +258,28 @@ TEST_F(KorvelListTest, HelpAndVersionStillGoToATerminal) {
         EXPECT_EQ(result.out.rfind(c.out_begins, 0), 0u) << result.out;
         EXPECT_EQ(result.err, "");
     }
+}
+
+// The result cache: kept in the user's cache folder, and only without
+// --no-cache; the page the same bytes either way.
+TEST_F(KorvelListTest, TheResultCacheIsKeptUnlessAskedNotTo) {
+    const std::string cache_home = m_io.Folder("cache");
+    ::setenv("XDG_CACHE_HOME", cache_home.c_str(), 1);
+    const ChildResult no_cache = Run({"--no-cache", "--by-juke", Collection()});
+    EXPECT_FALSE(std::filesystem::exists(cache_home + "/korvel"));
+    const ChildResult cached = Run({"--by-juke", Collection()});
+    const ChildResult again = Run({"--by-juke", Collection()});
+    ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(no_cache.exit_status, 0);
+    EXPECT_EQ(cached.out, no_cache.out);
+    EXPECT_EQ(again.out, no_cache.out);
+    EXPECT_EQ(again.err, no_cache.err);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& file :
+         std::filesystem::directory_iterator(cache_home + "/korvel")) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1u) << "one file for the folder";
 }
 
 TEST_F(KorvelListTest, DoubleDashEndsTheOptions) {

@@ -6,8 +6,7 @@
 
 namespace {
 
-// The offscreen platform comes from the test's environment; the application
-// exists only while tests run, not while they are listed.
+// The application exists only while tests run, not while they are listed.
 class QtApplicationEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -25,6 +24,11 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // No display is needed: the widgets are drawn offscreen, unless the one
+    // who runs the tests asks for another platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
     return RUN_ALL_TESTS();

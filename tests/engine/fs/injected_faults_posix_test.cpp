@@ -340,7 +340,7 @@ TEST(InjectedFaults, AListRunGoesOnWithTheReadersTheSystemGives) {
         faults.calls().pthread_create = FaultyThreadStart;
         Arm(given, 100, 0);
         {
-            ChartReadAhead read_ahead(search.finder, 16);
+            ChartReadAhead read_ahead(search.finder, ChartReadAhead::AllEntries(search.finder), 16);
             EXPECT_EQ(read_ahead.Readers(), static_cast<std::size_t>(given));
             for (std::int32_t i = 0; i < search.finder.GetSize(); ++i) {
                 EXPECT_EQ(

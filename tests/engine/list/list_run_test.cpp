@@ -13,12 +13,25 @@
 #include <vector>
 
 #include "fs/file_error.h"
+#include "list/list_output.h"
 #include "list/search_run.h"
 #include "page_builder.h"
 #include "shared_texts.h"
 #include "status_bytes.h"
 #include "temp_tree.h"
 #include "working_folder.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "system_call_faults.h"
+#endif
 
 namespace korvel {
 namespace {
@@ -232,6 +245,161 @@ TEST(ListRunTest, GetJukeInFolderAndChartNamesIsListedLikeAnyOther) {
             << title;
     }
 }
+
+#ifndef _WIN32  // the system-call table, file times set by hand
+// The result cache of these tests, in a folder of their own.
+class CacheFolder {
+public:
+    CacheFolder() { ::setenv("XDG_CACHE_HOME", m_tree.root().c_str(), 1); }
+    ~CacheFolder() { ::unsetenv("XDG_CACHE_HOME"); }
+    CacheFolder(const CacheFolder&) = delete;
+    CacheFolder& operator=(const CacheFolder&) = delete;
+
+    TempTree m_tree;
+};
+
+// Opening a chart fails: a run that still makes its rows took every chart
+// from the cache.
+int OpenNoChart(const char* path, int flags, mode_t mode) {
+    const std::string name = path;
+    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bms") == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return fs::posix::RealSystemCalls().open(path, flags, mode);
+}
+
+// A list run with the cache, and whether it opened no chart.
+struct CachedRun {
+    std::string page;
+    std::string csv;
+    bool read_nothing = false;
+};
+
+CachedRun ListWithCache(const SearchResult& search, bool hashes, bool show_clear = false) {
+    ListOptions options{show_clear, true, hashes, true};
+    CachedRun run;
+    {
+        testing::SystemCallFaults faults;
+        faults.calls().open = OpenNoChart;
+        try {
+            const ListResult list = RunList(search, options);
+            run.read_nothing = true;
+            run.page = WritePage(list);
+            run.csv = WriteList(list, ListFormat::kCsv, hashes);
+            return run;
+        } catch (const FileError&) {
+        }
+    }
+    const ListResult list = RunList(search, options);
+    run.page = WritePage(list);
+    run.csv = WriteList(list, ListFormat::kCsv, hashes);
+    return run;
+}
+
+// Waits until the charts just written were last changed longer ago than the
+// cache's clock tick (two seconds): only then does it trust their results.
+void WaitForTheChartsToSettle() {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+}
+
+// Listing with the cache gives the very bytes of reading every chart; a
+// second list of an unchanged collection opens no chart, and a chart that
+// changed in any way is read again.
+TEST(ListRunCacheTest, TheCacheGivesTheBytesOfReadingEveryChart) {
+    CacheFolder cache;
+    TempTree tree;
+    tree.File("S/Top/a.bms", kFullChart);
+    tree.File("S/Jk/Song/b.bms", "#TITLE \x8B\xC8 <b>\r\n#PLAYLEVEL 12\r\n");  // 曲
+    tree.File("S/Jk/Song/c.bms", "\xEF\xBB\xBF#TITLE \xE6\xA1\x9C\r\n");       // 桜 in UTF-8
+    tree.File("S/Jk/Song/d.bms", "#TITLE \xBB\xE7\xB6\xFB\r\n#ARTIST \xBB\xE7\r\n");  // 사랑 사
+    tree.File("S/clear.dat", "Jk/Song/b.bms\r\n");
+    // The modification time of a.bms, to put back after it is rewritten.
+    struct stat before {};
+    ::stat(tree.Path("S/Top/a.bms").c_str(), &before);
+    WaitForTheChartsToSettle();
+    const SearchResult search = RunSearch(SearchFolder(tree.Path("S")), {});
+    const ListResult read = RunList(search, ListOptions{true, true, true, false});
+    const std::string page = WritePage(read);
+    const std::string csv = WriteList(read, ListFormat::kCsv, true);
+
+    const CachedRun first = ListWithCache(search, false, true);
+    EXPECT_FALSE(first.read_nothing);
+    EXPECT_EQ(first.page, page);
+    const CachedRun second = ListWithCache(search, false, true);
+    EXPECT_TRUE(second.read_nothing);
+    EXPECT_EQ(second.page, page);
+    // The digests were not kept by a run without them: read once more.
+    const CachedRun with_hashes = ListWithCache(search, true, true);
+    EXPECT_FALSE(with_hashes.read_nothing);
+    EXPECT_EQ(with_hashes.csv, csv);
+    const CachedRun again = ListWithCache(search, true, true);
+    EXPECT_TRUE(again.read_nothing);
+    EXPECT_EQ(again.csv, csv);
+
+    // Rewritten with as many bytes and its old times put back (touch -d):
+    // the change time tells it.
+    tree.File("S/Top/a.bms", "#GENRE x\r\n#TITLE u\r\n#PLAYLEVEL 2\r\n#ARTIST a\r\n");
+    const struct timespec old[2] = {before.st_atim, before.st_mtim};
+    ::utimensat(AT_FDCWD, tree.Path("S/Top/a.bms").c_str(), old, 0);
+    const CachedRun rewritten = ListWithCache(search, false, true);
+    EXPECT_FALSE(rewritten.read_nothing);
+    EXPECT_NE(rewritten.page.find("<td nowrap align=center>u</td>"), std::string::npos);
+    EXPECT_EQ(rewritten.page, WritePage(RunList(search, ListOptions{true, true, false, false})));
+}
+
+// A chart modified within the clock's tick before its result would be kept is
+// not trusted: every list reads it again.
+TEST(ListRunCacheTest, AChartJustWrittenIsReadAgain) {
+    CacheFolder cache;
+    TempTree tree;
+    tree.File("S/Top/a.bms", kFullChart);
+    const SearchResult search = RunSearch(SearchFolder(tree.Path("S")), {});
+    ListWithCache(search, false);
+    EXPECT_FALSE(ListWithCache(search, false).read_nothing);
+}
+
+// A cache that is damaged, cannot be written, or sits where no cache folder
+// can be made costs time, never the run or its bytes.
+TEST(ListRunCacheTest, ACacheThatFailsNeverFailsTheRun) {
+    CacheFolder cache;
+    TempTree tree;
+    tree.File("S/Top/a.bms", kFullChart);
+    tree.File("S/Top/b.bms", "#TITLE b\r\n");
+    WaitForTheChartsToSettle();
+    const SearchResult search = RunSearch(SearchFolder(tree.Path("S")), {});
+    const std::string page = WritePage(RunList(search, ListOptions{}));
+    ListWithCache(search, false);
+    ASSERT_TRUE(ListWithCache(search, false).read_nothing);
+
+    // Every cache file cut short: read again, the same page, and kept anew.
+    for (const auto& file : std::filesystem::recursive_directory_iterator(cache.m_tree.root())) {
+        if (file.is_regular_file()) {
+            std::filesystem::resize_file(file.path(), file.file_size() / 2);
+        }
+    }
+    const CachedRun damaged = ListWithCache(search, false);
+    EXPECT_FALSE(damaged.read_nothing);
+    EXPECT_EQ(damaged.page, WritePage(RunList(search, ListOptions{false, true, false, false})));
+    EXPECT_TRUE(ListWithCache(search, false).read_nothing);
+
+    // A full disk under the cache, and no cache folder at all.
+    {
+        testing::SystemCallFaults faults;
+        faults.calls().write = [](int, const void*, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+        ListOptions options;
+        options.use_cache = true;
+        EXPECT_EQ(WritePage(RunList(search, options)), page);
+    }
+    ::setenv("XDG_CACHE_HOME", "/proc/no-cache-here", 1);
+    ListOptions options;
+    options.use_cache = true;
+    EXPECT_EQ(WritePage(RunList(search, options)), page);
+}
+#endif
 
 #ifndef _WIN32  // raw Shift_JIS names, which Windows names never are
 // A tree built to trip the finder and the reader up: two names with one text
