@@ -125,6 +125,7 @@ int Run(const CommandLine& line, const Streams& streams) {
     SearchOptions search_options;
     search_options.subfolders = line.subfolders;
     search_options.all_formats = line.all_formats;
+    search_options.identities = line.use_cache;
     const SearchResult search = RunSearch(folder, search_options, scan);
     progress.Clear();
     PrintLine(streams, ForTerminal(SearchStatusText(search.finder.GetCount())));

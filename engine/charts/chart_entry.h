@@ -1,6 +1,8 @@
 // A chart the search found: the juke it belongs to, and where it is.
 #pragma once
 
+#include <optional>
+
 #include "fs/file_system.h"
 #include "text/sjis_text.h"
 
@@ -18,6 +20,9 @@ struct ChartEntry {
     // The native path the chart was found at: the file that is opened, even
     // where two names on disk have one text.
     fs::NativeString native;
+    // What the chart was on disk when it was found, where the search was
+    // asked for it (CChartFinder::SetIdentities).
+    std::optional<fs::FileIdentity> identity;
 };
 
 }  // namespace korvel

@@ -99,6 +99,7 @@ struct Candidate {
     Text name;  // the text name
     fs::NativeString native;
     bool is_folder = false;
+    std::optional<fs::FileIdentity> identity;  // of a chart, where asked for
 };
 
 bool CandidateOrder(const Candidate& a, const Candidate& b) {
@@ -168,7 +169,7 @@ struct CChartFinder::Walk {
             return entry.kind == fs::EntryKind::kFile && mode != kJukeSearchFolder &&
                    MayBeChart(entry.name, extensions);
         };
-        fs::FolderTrail::Listing listing = trail.List(wanted);
+        fs::FolderTrail::Listing listing = trail.List(wanted, finder.m_identities);
         error_out = listing.error;
         std::vector<Candidate> candidates;
         candidates.reserve(listing.entries.size());
@@ -180,8 +181,8 @@ struct CChartFinder::Walk {
                 continue;
             }
             Text key = FoldForOrder(name);
-            candidates.push_back(
-                Candidate{std::move(key), std::move(name), std::move(entry.name), is_folder});
+            candidates.push_back(Candidate{std::move(key), std::move(name), std::move(entry.name),
+                                           is_folder, entry.identity});
         }
         std::sort(candidates.begin(), candidates.end(), CandidateOrder);
         return candidates;
@@ -288,6 +289,7 @@ struct CChartFinder::Walk {
                 entry.native += fs::kNativeSeparator;
             }
             entry.native += candidate.native;
+            entry.identity = candidate.identity;
             finder.m_entries.push_back(std::move(entry));
             ++finder.m_nCount;
         }

@@ -57,6 +57,11 @@ public:
     // The chart extensions of the following scans; "bms" alone at first.
     void SetExtensions(ChartExtensions extensions) { m_extensions = std::move(extensions); }
 
+    // Whether the following scans take each chart's identity on disk as they
+    // find it (ChartEntry::identity): cheaper there than by its path later,
+    // for a list run that follows at once. Off at first.
+    void SetIdentities(bool identities) { m_identities = identities; }
+
     // Scans `folder` in `mode` and appends the charts it finds.
     // Each folder's folders and charts are taken in the order of their names
     // (see NameOrder), so the same collection gives the same entries on every
@@ -97,6 +102,7 @@ private:
     std::int32_t m_nCount = 0;
     std::vector<ChartEntry> m_entries;
     ChartExtensions m_extensions = BmsExtensions();
+    bool m_identities = false;
 };
 
 }  // namespace korvel

@@ -83,6 +83,9 @@ std::int64_t FileClockNow();
 struct FolderEntry {
     NativeString name;
     EntryKind kind = EntryKind::kOther;
+    // Of a file, where the listing was asked for identities and the system
+    // told it.
+    std::optional<FileIdentity> identity;
 };
 
 // The system's own words for error number `error` (errno, or GetLastError on
@@ -148,8 +151,10 @@ public:
     void Leave();
 
     // Lists the innermost folder: each entry but "." and ".." that `wanted`
-    // keeps, in the order the file system returns them.
-    Listing List(const std::function<bool(const FolderEntry&)>& wanted);
+    // keeps, in the order the file system returns them; with
+    // `file_identities`, each file kept with its identity.
+    Listing List(const std::function<bool(const FolderEntry&)>& wanted,
+                 bool file_identities = false);
 
     // The native path of the innermost folder.
     const NativeString& Path() const { return m_path; }

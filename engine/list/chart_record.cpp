@@ -1,5 +1,7 @@
 #include "list/chart_record.h"
 
+#include <algorithm>
+
 #include <utility>
 
 #include "list/page_writer.h"
@@ -28,7 +30,13 @@ Text CChartRecord::ApplyChart(const ChartEntry& entry, ChartReading reading) {
 }
 
 void CChartRecord::MarkClear(TextView folder) {
-    m_row.clear = m_clearList.IsCleared(RelativeChartPath(m_row.entry.path, folder))
+    // The same folder for every chart of a run: its length is taken once.
+    if (!m_clearFolder || *m_clearFolder != folder) {
+        m_clearFolder = Text(folder);
+        m_relativeStart = RelativePathStart(folder);
+    }
+    const TextView path = m_row.entry.path;
+    m_row.clear = m_clearList.IsCleared(path.substr(std::min(m_relativeStart, path.size())))
                       ? ClearMark::kCleared
                       : ClearMark::kNotCleared;
 }

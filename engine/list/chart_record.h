@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "charts/chart_entry.h"
@@ -56,6 +57,8 @@ private:
     ChartRow m_row;
     std::int32_t m_nErrors = 0;
     ClearList m_clearList;
+    std::optional<Text> m_clearFolder;  // the folder MarkClear saw last
+    std::size_t m_relativeStart = 0;    // RelativePathStart of it
 };
 
 }  // namespace korvel

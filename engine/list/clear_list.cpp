@@ -55,9 +55,13 @@ bool ClearList::IsCleared(TextView relative) const {
 }
 
 Text RelativeChartPath(TextView chart_path, TextView folder) {
+    return Mid(chart_path, static_cast<Pos>(RelativePathStart(folder)));
+}
+
+std::size_t RelativePathStart(TextView folder) {
     const bool ends_in_separator = !folder.empty() && FindLastChar(folder, fs::kSeparator) ==
                                                           static_cast<Pos>(folder.size()) - 1;
-    return Mid(chart_path, static_cast<Pos>(folder.size() + (ends_in_separator ? 0 : 1)));
+    return folder.size() + (ends_in_separator ? 0 : 1);
 }
 
 }  // namespace korvel

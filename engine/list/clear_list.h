@@ -37,4 +37,8 @@ private:
 // length alone, so a path from another folder loses as many bytes.
 Text RelativeChartPath(TextView chart_path, TextView folder);
 
+// Where the relative path of a chart of search folder `folder` begins: the
+// bytes RelativeChartPath cuts.
+std::size_t RelativePathStart(TextView folder);
+
 }  // namespace korvel

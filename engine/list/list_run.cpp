@@ -39,7 +39,9 @@ ListResult RunList(const SearchResult& search, const ListOptions& options,
         std::optional<ResultCache::Result> found;
         if (options.use_cache) {
             const ChartEntry& entry = finder.GetAt(i);
-            if (const std::optional<fs::FileIdentity> identity = fs::IdentityOf(entry.native)) {
+            const std::optional<fs::FileIdentity> identity =
+                entry.identity ? entry.identity : fs::IdentityOf(entry.native);
+            if (identity) {
                 found = cache.Find(entry.native, *identity, options.hashes);
             }
         }

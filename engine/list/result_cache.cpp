@@ -10,8 +10,9 @@
 //   header (32 bytes): "KORVELRC", format version (u32), header rules
 //     generation (u32), record count (u32), 4 bytes zero, checksum (u64,
 //     FNV-1a of everything after the header)
-//   the offset of each record from the first one (u32 each), records in
-//     ascending order of their native path bytes
+//   the offset of each record from the first one (u32 each), records in the
+//     order the run that wrote them took the charts: a list of an unchanged
+//     collection finds each next where the one before was
 //   records: path (u32 length, bytes; UTF-16LE on Windows), identity (device,
 //     inode, size: u64; modified, changed: i64), encoding (u8), found bits
 //     (u8), hashes present (u8), the four values (u32 length, bytes), then
@@ -32,16 +33,27 @@ constexpr std::uint64_t kMostFileSize = std::uint64_t{1} << 30;
 // within one tick of the file system's clock without changing its identity.
 constexpr std::int64_t kRacyNs = std::int64_t{2} * 1000000000;
 
+// FNV-1a over 64-bit words (the last few bytes on their own): it catches a
+// file cut short or changed, at a few cycles per eight bytes.
 std::uint64_t Fnv1a(const char* data, std::size_t size) {
+    constexpr std::uint64_t kPrime = 0x100000001b3u;
     std::uint64_t hash = 0xcbf29ce484222325u;
-    for (std::size_t i = 0; i < size; ++i) {
-        hash ^= static_cast<unsigned char>(data[i]);
-        hash *= 0x100000001b3u;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word = 0;
+        for (std::size_t b = 0; b < 8; ++b) {
+            word |= static_cast<std::uint64_t>(static_cast<unsigned char>(data[i + b])) << (8 * b);
+        }
+        hash = (hash ^ word) * kPrime;
+    }
+    for (; i < size; ++i) {
+        hash = (hash ^ static_cast<unsigned char>(data[i])) * kPrime;
     }
     return hash;
 }
 
-// Native path bytes, as the file holds them.
+// Native path bytes, as the file holds them: the path itself on Linux.
+#ifdef _WIN32
 std::string PathBytes(const fs::NativeString& native) {
     std::string bytes;
     bytes.reserve(native.size() * sizeof(fs::NativeChar));
@@ -54,6 +66,11 @@ std::string PathBytes(const fs::NativeString& native) {
     }
     return bytes;
 }
+#else
+std::string_view PathBytes(const fs::NativeString& native) {
+    return native;
+}
+#endif
 
 void PutU8(std::string& out, unsigned value) {
     out += static_cast<char>(value & 0xFF);
@@ -223,7 +240,7 @@ std::string_view RecordsOf(const std::string& file, std::size_t count) {
 }  // namespace
 
 fs::NativeString CacheFileOf(const fs::NativeString& cache_folder, const fs::NativeString& folder) {
-    const std::string bytes = PathBytes(folder);
+    const std::string bytes(PathBytes(folder));
     const std::uint64_t hash = Fnv1a(bytes.data(), bytes.size());
     static const char kHex[] = "0123456789abcdef";
     fs::NativeString name = cache_folder;
@@ -274,22 +291,20 @@ void ResultCache::Load(std::optional<std::string> file) {
         checksum != Fnv1a(file->data() + kHeaderSize, file->size() - kHeaderSize)) {
         return;
     }
-    // Every record must read whole, begin where the one before ends and
-    // stand in path order, and the last must end the file: a file that
-    // breaks any of these is not trusted in part.
+    // Every record must read whole and begin where the one before ends, and
+    // the last must end the file: a file that breaks any of these is not
+    // trusted in part.
     const std::string_view records = RecordsOf(*file, count);
     Reader offsets(*file, kHeaderSize);
     std::vector<std::size_t> starts(count);
-    std::string_view previous;
     std::size_t expected_start = 0;
     for (std::size_t i = 0; i < count; ++i) {
         starts[i] = static_cast<std::size_t>(offsets.Number(4));
         const std::optional<Record> record =
             starts[i] == expected_start ? ReadRecord(records, starts[i]) : std::nullopt;
-        if (!record || (i > 0 && !(previous < record->path))) {
+        if (!record) {
             return;
         }
-        previous = record->path;
         expected_start = record->end;
     }
     if (expected_start != records.size()) {
@@ -297,7 +312,33 @@ void ResultCache::Load(std::optional<std::string> file) {
     }
     m_file = std::move(*file);
     m_offsets = std::move(starts);
-    m_found.assign(count, false);
+    m_unchanged = true;
+}
+
+std::optional<std::size_t> ResultCache::RecordOf(std::string_view path) {
+    const std::string_view records = RecordsOf(m_file, m_offsets.size());
+    // Charts come in the order the file was written in, as long as the
+    // collection is as it was.
+    if (m_next < m_offsets.size() && PathAt(records, m_offsets[m_next]) == path) {
+        return m_next;
+    }
+    if (m_byPath.size() != m_offsets.size()) {
+        m_byPath.resize(m_offsets.size());
+        for (std::size_t i = 0; i < m_byPath.size(); ++i) {
+            m_byPath[i] = i;
+        }
+        std::stable_sort(m_byPath.begin(), m_byPath.end(), [&](std::size_t a, std::size_t b) {
+            return PathAt(records, m_offsets[a]) < PathAt(records, m_offsets[b]);
+        });
+    }
+    const auto at = std::lower_bound(m_byPath.begin(), m_byPath.end(), path,
+                                     [&](std::size_t index, std::string_view wanted) {
+                                         return PathAt(records, m_offsets[index]) < wanted;
+                                     });
+    if (at == m_byPath.end() || PathAt(records, m_offsets[*at]) != path) {
+        return std::nullopt;
+    }
+    return *at;
 }
 
 std::optional<ResultCache::Result> ResultCache::Find(const fs::NativeString& native,
@@ -306,71 +347,67 @@ std::optional<ResultCache::Result> ResultCache::Find(const fs::NativeString& nat
     if (m_offsets.empty()) {
         return std::nullopt;
     }
-    const std::string path = PathBytes(native);
-    const std::string_view records = RecordsOf(m_file, m_offsets.size());
-    const auto at = std::lower_bound(m_offsets.begin(), m_offsets.end(), path,
-                                     [&](std::size_t offset, const std::string& wanted) {
-                                         return PathAt(records, offset) < wanted;
-                                     });
-    if (at == m_offsets.end() || PathAt(records, *at) != path) {
+    const std::optional<std::size_t> index = RecordOf(PathBytes(native));
+    const std::optional<Record> record =
+        index ? ReadRecord(RecordsOf(m_file, m_offsets.size()), m_offsets[*index]) : std::nullopt;
+    if (!record || record->identity != identity || (need_hashes && !record->has_hashes)) {
+        m_unchanged = false;
         return std::nullopt;
     }
-    const std::optional<Record> record = ReadRecord(records, *at);
-    if (record->identity != identity || (need_hashes && !record->has_hashes)) {
-        return std::nullopt;
-    }
-    m_found[static_cast<std::size_t>(at - m_offsets.begin())] = true;
+    m_unchanged = m_unchanged && *index == m_next;
+    m_next = *index + 1;
+    m_order.push_back(Taken{true, *index});
     return record->ToResult();
 }
 
 void ResultCache::Keep(const fs::NativeString& native, const fs::FileIdentity& identity,
                        Result result) {
+    m_unchanged = false;
+    m_order.push_back(Taken{false, m_kept.size()});
     m_kept.push_back(Kept{native, identity, std::move(result)});
 }
 
 bool ResultCache::Save(std::int64_t now_ns) const {
-    return !m_path.empty() && fs::WriteCacheFile(m_path, ToBytes(now_ns));
+    if (m_path.empty()) {
+        return false;
+    }
+    // Every chart found where it was, nothing read: the file says it all.
+    if (m_unchanged && m_order.size() == m_offsets.size()) {
+        return true;
+    }
+    return fs::WriteCacheFile(m_path, ToBytes(now_ns));
 }
 
 std::string ResultCache::ToBytes(std::int64_t now_ns) const {
-    // Each record as its path and its bytes; a chart kept now replaces the
-    // record found for it.
-    std::vector<std::pair<std::string, std::string>> records;
-    for (const Kept& kept : m_kept) {
+    // Each record's bytes, in the order this run took the charts.
+    std::vector<std::string> records;
+    records.reserve(m_order.size());
+    const std::string_view old_records = RecordsOf(m_file, m_offsets.size());
+    for (const Taken& taken : m_order) {
+        if (taken.found) {
+            const std::size_t begin = m_offsets[taken.index];
+            const std::size_t end = taken.index + 1 < m_offsets.size() ? m_offsets[taken.index + 1]
+                                                                       : old_records.size();
+            records.emplace_back(old_records.substr(begin, end - begin));
+            continue;
+        }
+        const Kept& kept = m_kept[taken.index];
         if (std::max(kept.identity.modified_ns, kept.identity.changed_ns) > now_ns - kRacyNs) {
             continue;
         }
-        std::string path = PathBytes(kept.native);
         std::string bytes;
-        WriteRecord(bytes, path, kept.identity, kept.result);
-        records.emplace_back(std::move(path), std::move(bytes));
+        WriteRecord(bytes, std::string(PathBytes(kept.native)), kept.identity, kept.result);
+        records.push_back(std::move(bytes));
     }
-    const std::string_view old_records = RecordsOf(m_file, m_offsets.size());
-    for (std::size_t i = 0; i < m_offsets.size(); ++i) {
-        if (!m_found[i]) {
-            continue;
-        }
-        const std::size_t begin = m_offsets[i];
-        const std::size_t end = i + 1 < m_offsets.size() ? m_offsets[i + 1] : old_records.size();
-        records.emplace_back(std::string(PathAt(old_records, begin)),
-                             std::string(old_records.substr(begin, end - begin)));
-    }
-    // Sorted and without duplicates: a chart read again wins over its old
-    // record (the stable sort keeps the kept ones first).
-    std::stable_sort(records.begin(), records.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    records.erase(std::unique(records.begin(), records.end(),
-                              [](const auto& a, const auto& b) { return a.first == b.first; }),
-                  records.end());
 
     std::string body;
     std::size_t offset = 0;
-    for (const auto& record : records) {
+    for (const std::string& record : records) {
         PutU32(body, static_cast<std::uint32_t>(offset));
-        offset += record.second.size();
+        offset += record.size();
     }
-    for (const auto& record : records) {
-        body += record.second;
+    for (const std::string& record : records) {
+        body += record;
     }
     std::string file(kMagic, sizeof kMagic);
     PutU32(file, kFormatVersion);

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "charts/chart_header.h"
@@ -76,13 +77,25 @@ private:
         Result result;
     };
 
+    // A result found or kept, in the order the run took them.
+    struct Taken {
+        bool found = false;     // a record of the file, else a result kept
+        std::size_t index = 0;  // in m_offsets, or in m_kept
+    };
+
     void Load(std::optional<std::string> file);
+    // The record of the file for native path bytes `path`.
+    std::optional<std::size_t> RecordOf(std::string_view path);
 
     fs::NativeString m_path;             // empty: never written
     std::string m_file;                  // the file as read, when its checks passed
-    std::vector<std::size_t> m_offsets;  // of each record, in path order
-    std::vector<bool> m_found;           // by record
+    std::vector<std::size_t> m_offsets;  // of each record, in file order
+    std::vector<std::size_t> m_byPath;   // records in path order, made when first needed
+    std::size_t m_next = 0;              // the record after the one found last
+    std::vector<Taken> m_order;
     std::vector<Kept> m_kept;
+    // Every chart so far found where the file has it, and nothing kept.
+    bool m_unchanged = false;
 };
 
 // The cache file of search folder `folder` in cache folder `cache_folder`.

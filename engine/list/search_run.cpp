@@ -12,6 +12,7 @@ SearchResult RunSearch(const fs::FolderPath& folder, const SearchOptions& option
     CChartFinder& finder = result.finder;
     finder.Reset();
     finder.SetExtensions(options.all_formats ? AllChartExtensions() : BmsExtensions());
+    finder.SetIdentities(options.identities);
     const CChartFinder::ScanMode mode =
         options.subfolders ? CChartFinder::kAllSubfolders : CChartFinder::kJukeSearchFolder;
     if (!finder.Scan(folder, mode, observer)) {

@@ -13,6 +13,10 @@ namespace korvel {
 struct SearchOptions {
     bool subfolders = false;   // every subfolder instead of the juke layout
     bool all_formats = false;  // .bme, .bml and .pms charts besides .bms
+    // Take each chart's identity as it is found, for a list run with the
+    // result cache that follows at once (korvel-list). A list run that may
+    // come later looks at each chart when it runs instead.
+    bool identities = false;
 };
 
 // A search, as the list run takes it: what was searched and what was found.

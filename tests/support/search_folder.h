@@ -20,7 +20,7 @@ inline fs::FolderPath SearchFolder(const std::string& folder) {
 // The entry of the chart at `path` (a path of the tests) in juke `juke`.
 inline ChartEntry EntryAt(const std::string& path, const std::string& juke = "") {
     const fs::NativeString native = ToNative(path);
-    return ChartEntry{juke, fs::PathToText(native), native};
+    return ChartEntry{juke, fs::PathToText(native), native, std::nullopt};
 }
 
 }  // namespace korvel::testing

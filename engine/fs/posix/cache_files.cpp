@@ -1,4 +1,4 @@
-// The Linux side of the cache files and of file identities.
+// The Linux side of the cache files.
 #include "fs/cache_files.h"
 
 #include <fcntl.h>
@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include "fs/file_system.h"
@@ -20,20 +19,6 @@ using posix::Calls;
 using posix::UniqueFd;
 
 namespace {
-
-std::int64_t Nanoseconds(const struct timespec& time) {
-    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
-}
-
-FileIdentity IdentityFrom(const struct stat& info) {
-    FileIdentity identity;
-    identity.device = static_cast<std::uint64_t>(info.st_dev);
-    identity.inode = static_cast<std::uint64_t>(info.st_ino);
-    identity.size = static_cast<std::uint64_t>(info.st_size);
-    identity.modified_ns = Nanoseconds(info.st_mtim);
-    identity.changed_ns = Nanoseconds(info.st_ctim);
-    return identity;
-}
 
 // Only the user may have written what is in a folder or file of this kind.
 bool IsPrivate(const struct stat& info) {
@@ -50,28 +35,6 @@ bool PrivateFolder(const NativeString& folder) {
 }
 
 }  // namespace
-
-std::optional<FileIdentity> IdentityOf(const NativeString& path) {
-    struct stat info;
-    if (Calls().fstatat(AT_FDCWD, path.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) {
-        return std::nullopt;
-    }
-    return IdentityFrom(info);
-}
-
-std::optional<FileIdentity> InputFile::Identity() const {
-    struct stat info;
-    if (Calls().fstat(static_cast<int>(m_handle), &info) != 0) {
-        return std::nullopt;
-    }
-    return IdentityFrom(info);
-}
-
-std::int64_t FileClockNow() {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return Nanoseconds(now);
-}
 
 std::optional<NativeString> CacheFolder() {
     NativeString base;

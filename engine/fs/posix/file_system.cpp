@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <utility>
@@ -188,6 +189,28 @@ void InputFile::Open(const NativeString& path) {
         throw FileError::FromOsError(EISDIR, m_shown);
     }
     m_handle = fd.Release();
+}
+
+std::optional<FileIdentity> IdentityOf(const NativeString& path) {
+    struct stat info;
+    if (Calls().fstatat(AT_FDCWD, path.c_str(), &info, 0) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
+    return posix::IdentityFromStat(info);
+}
+
+std::optional<FileIdentity> InputFile::Identity() const {
+    struct stat info;
+    if (Calls().fstat(static_cast<int>(m_handle), &info) != 0) {
+        return std::nullopt;
+    }
+    return posix::IdentityFromStat(info);
+}
+
+std::int64_t FileClockNow() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
 InputFile::~InputFile() {

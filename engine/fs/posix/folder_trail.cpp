@@ -418,7 +418,8 @@ void FolderTrail::Leave() {
     m_path.resize(state.levels.empty() ? 0 : state.levels.back().path_end);
 }
 
-FolderTrail::Listing FolderTrail::List(const std::function<bool(const FolderEntry&)>& wanted) {
+FolderTrail::Listing FolderTrail::List(const std::function<bool(const FolderEntry&)>& wanted,
+                                       bool file_identities) {
     State& state = *m_state;
     Listing listing;
     if (!state.Reopen(state.levels.size() - 1, m_path)) {
@@ -437,8 +438,16 @@ FolderTrail::Listing FolderTrail::List(const std::function<bool(const FolderEntr
         if (IsDotOrDotDot(listed->d_name)) {
             continue;
         }
-        FolderEntry entry{listed->d_name, KindOf(*listed, dir_fd)};
+        FolderEntry entry{listed->d_name, KindOf(*listed, dir_fd), std::nullopt};
         if (wanted(entry)) {
+            if (file_identities && entry.kind == EntryKind::kFile) {
+                // Beside its folder's descriptor: no walk of the whole path.
+                struct stat info;
+                if (Calls().fstatat(dir_fd, listed->d_name, &info, 0) == 0 &&
+                    S_ISREG(info.st_mode)) {
+                    entry.identity = posix::IdentityFromStat(info);
+                }
+            }
             listing.entries.push_back(std::move(entry));
         }
     }

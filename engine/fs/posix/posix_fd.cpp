@@ -61,4 +61,22 @@ int OpenNative(const NativeString& path, int flags, mode_t mode) {
     return OpenByWalking(path, flags, mode);
 }
 
+namespace {
+
+std::int64_t Nanoseconds(const struct timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+}  // namespace
+
+FileIdentity IdentityFromStat(const struct stat& info) {
+    FileIdentity identity;
+    identity.device = static_cast<std::uint64_t>(info.st_dev);
+    identity.inode = static_cast<std::uint64_t>(info.st_ino);
+    identity.size = static_cast<std::uint64_t>(info.st_size);
+    identity.modified_ns = Nanoseconds(info.st_mtim);
+    identity.changed_ns = Nanoseconds(info.st_ctim);
+    return identity;
+}
+
 }  // namespace korvel::fs::posix

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -60,6 +61,9 @@ private:
 // The names of `path` between its separators; empty names (doubled or
 // trailing separators) are left out.
 std::vector<std::string_view> SplitNames(std::string_view path);
+
+// The identity of the file `info` describes.
+FileIdentity IdentityFromStat(const struct stat& info);
 
 // open(2) for a native path of any length: a path the kernel refuses as too
 // long is opened name by name with openat.

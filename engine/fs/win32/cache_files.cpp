@@ -1,5 +1,5 @@
-// The Windows side of the cache files and of file identities. The cache
-// folder is under %LOCALAPPDATA%, which is the user's own.
+// The Windows side of the cache files. The cache folder is under
+// %LOCALAPPDATA%, which is the user's own.
 #include "fs/cache_files.h"
 
 #include <windows.h>
@@ -15,49 +15,6 @@ namespace korvel::fs {
 
 using win32::ApiPath;
 using win32::UniqueHandle;
-
-namespace {
-
-// FILETIME counts 100 ns from 1601.
-std::int64_t Nanoseconds(const FILETIME& time) {
-    const std::uint64_t ticks =
-        (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    return static_cast<std::int64_t>(ticks) * 100;
-}
-
-std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(handle, &info) ||
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return std::nullopt;
-    }
-    FileIdentity identity;
-    identity.device = info.dwVolumeSerialNumber;
-    identity.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    identity.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    identity.modified_ns = Nanoseconds(info.ftLastWriteTime);
-    return identity;
-}
-
-}  // namespace
-
-std::optional<FileIdentity> IdentityOf(const NativeString& path) {
-    const UniqueHandle handle = win32::OpenToLookAt(path);
-    if (!handle.valid()) {
-        return std::nullopt;
-    }
-    return IdentityOfHandle(handle.get());
-}
-
-std::optional<FileIdentity> InputFile::Identity() const {
-    return IdentityOfHandle(reinterpret_cast<HANDLE>(m_handle));
-}
-
-std::int64_t FileClockNow() {
-    FILETIME now{};
-    ::GetSystemTimeAsFileTime(&now);
-    return Nanoseconds(now);
-}
 
 std::optional<NativeString> CacheFolder() {
     const wchar_t* const local = ::_wgetenv(L"LOCALAPPDATA");

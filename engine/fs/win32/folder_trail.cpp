@@ -195,7 +195,8 @@ void FolderTrail::Leave() {
     m_path.resize(state.levels.empty() ? 0 : state.levels.back().path_end);
 }
 
-FolderTrail::Listing FolderTrail::List(const std::function<bool(const FolderEntry&)>& wanted) {
+FolderTrail::Listing FolderTrail::List(const std::function<bool(const FolderEntry&)>& wanted,
+                                       bool file_identities) {
     Listing listing;
     listing.error = m_state->StillThere(m_path);
     if (listing.error != 0) {
@@ -219,7 +220,11 @@ FolderTrail::Listing FolderTrail::List(const std::function<bool(const FolderEntr
         }
         entry.name.assign(found.cFileName);
         entry.kind = KindOf(found, m_path);
+        entry.identity.reset();
         if (wanted(entry)) {
+            if (file_identities && entry.kind == EntryKind::kFile) {
+                entry.identity = IdentityOf(Join(m_path, found.cFileName));
+            }
             listing.entries.push_back(std::move(entry));
         }
     } while (::FindNextFileW(search, &found));
