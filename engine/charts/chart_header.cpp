@@ -1,5 +1,7 @@
 #include "charts/chart_header.h"
 
+#include <string>
+
 #include "text/code_page.h"
 #include "text/cp932_codec.h"
 #include "text/line_reader.h"
@@ -48,6 +50,19 @@ int MatchKey(TextView line) {
     return ChartHeader::kFieldCount;
 }
 
+// The letters after the "#" of the keys, in both cases: "GTPAgtpa".
+const char* KeyLetters() {
+    static const std::string letters = [] {
+        std::string both;
+        for (const TextView key : ChartHeader::kKeys) {
+            both += key[1];
+            both += static_cast<char>(key[1] - 'A' + 'a');
+        }
+        return both;
+    }();
+    return letters.c_str();
+}
+
 bool MaySetAField(TextView line_start) {
     return MatchKey(line_start) != ChartHeader::kFieldCount;
 }
@@ -79,6 +94,7 @@ bool HasHighByte(TextView line) {
 ChartHeader ReadChartHeader(ByteSource& source) {
     TextLineReader::Options options;
     options.may_want = MaySetAField;
+    options.key_letters = KeyLetters();
     options.detect_utf8 = true;
     options.detect_korean = true;
     TextLineReader reader(source, options);

@@ -34,10 +34,13 @@ TextLineReader::TextLineReader(ByteSource& source) : TextLineReader(source, Opti
 // The buffer is left uninitialized: every byte is read into before it is
 // looked at, and clearing 64 KiB for each chart would be wasted work.
 TextLineReader::TextLineReader(ByteSource& source, Options options)
-    : m_source(source),
-      m_options(options),
-      m_buffer(new char[kChunkSize]),
-      m_capacity(kChunkSize) {}
+    : m_source(source), m_options(options), m_buffer(new char[kChunkSize]), m_capacity(kChunkSize) {
+    if (m_options.key_letters != nullptr) {
+        for (const char* letter = m_options.key_letters; *letter != '\0'; ++letter) {
+            m_keyLetter[static_cast<unsigned char>(*letter)] = true;
+        }
+    }
+}
 
 void TextLineReader::DropBom() {
     m_atStart = false;
@@ -148,6 +151,11 @@ bool TextLineReader::Next(TextView& line) {
         m_keepingLongLine = false;
         if (m_skipping) {
             m_skipping = false;  // the refused line ends here
+            continue;
+        }
+        if (m_options.key_letters != nullptr && length > 0 &&
+            !IsBlankByte(static_cast<unsigned char>(start[0])) &&
+            (start[0] != '#' || length < 2 || !m_keyLetter[static_cast<unsigned char>(start[1])])) {
             continue;
         }
         if (length > 0 && start[length - 1] == '\r') {

@@ -42,6 +42,11 @@ public:
         bool detect_utf8 = false;
         // With detect_utf8, also tell Korean from Shift_JIS (IsKorean).
         bool detect_korean = false;
+        // Where set, Next passes over every line that begins neither with
+        // whitespace nor with "#" and one of these letters: lines that can
+        // hold no key, such as the note lines that make up most of a chart,
+        // cost no more than finding their ends.
+        const char* key_letters = nullptr;
     };
 
     // Reads from `source`, which must outlive the reader.
@@ -74,6 +79,7 @@ private:
 
     ByteSource& m_source;
     Options m_options;
+    bool m_keyLetter[256] = {};  // of key_letters
     std::unique_ptr<char[]> m_buffer;
     std::size_t m_capacity;
     std::size_t m_begin = 0;         // start of the unread part of m_buffer

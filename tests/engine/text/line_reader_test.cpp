@@ -89,6 +89,26 @@ TEST(LineReaderTest, LinesOfEveryLengthAcrossBlocksAndChunks) {
     EXPECT_EQ(read, expected);
 }
 
+// With key letters, only lines that may begin a key come out: one that
+// starts with whitespace, or with "#" and one of the letters.
+TEST(LineReaderTest, KeyLettersPassOverLinesThatCanHoldNoKey) {
+    std::string content = "#TITLE a\r\n#00111:0101\r\n  #genre b\r\n#\r\n#t\r\nx#TITLE c\r\n";
+    for (std::size_t i = 0; i < 3 * kChunk / 16; ++i) {
+        content += "#00211:01010101\n";
+    }
+    content += "\t#ARTIST d\n\n#Artist e";
+    TextLineReader::Options options;
+    options.key_letters = "TtGgAa";
+    MemorySource source(content);
+    TextLineReader reader(source, options);
+    Lines lines;
+    TextView line;
+    while (reader.Next(line)) {
+        lines.emplace_back(line);
+    }
+    EXPECT_EQ(lines, (Lines{"#TITLE a", "  #genre b", "#t", "\t#ARTIST d", "", "#Artist e"}));
+}
+
 // Gives its bytes one at a time, as a slow pipe would.
 class TrickleSource : public ByteSource {
 public:
