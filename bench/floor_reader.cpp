@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
     Names names;
     Totals totals;
     std::vector<std::thread> readers;
+    readers.reserve(static_cast<std::size_t>(threads));
     for (int i = 0; i < threads; ++i) {
         readers.emplace_back([&] { ReadAll(names, totals); });
     }

@@ -80,6 +80,11 @@ std::optional<FileIdentity> IdentityOf(const NativeString& path);
 // The time now, in the clock of FileIdentity's times.
 std::int64_t FileClockNow();
 
+// True when every byte of the regular file at `path` is in the system's page
+// cache, so that reading it waits for no disk; false when that cannot be
+// told (on Windows, always).
+bool IsInPageCache(const NativeString& path);
+
 struct FolderEntry {
     NativeString name;
     EntryKind kind = EntryKind::kOther;

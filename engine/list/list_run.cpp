@@ -1,7 +1,9 @@
 #include "list/list_run.h"
 
+#include <algorithm>
 #include <deque>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,30 @@
 #include "text/cp932_codec.h"
 
 namespace korvel {
+
+namespace {
+
+// How many readers to start for `to_read`: `readers` keep as many reads in
+// flight for a disk to answer; but where the charts are in the page cache
+// already (a sample of them tells), reading is work for the processors
+// alone, and readers beyond two for each of them only take turns.
+unsigned ReadersFor(const CChartFinder& finder, const std::vector<std::int32_t>& to_read,
+                    unsigned readers) {
+    constexpr std::size_t kSample = 8;
+    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    if (readers <= 2 * processors || to_read.empty()) {
+        return readers;
+    }
+    const std::size_t step = std::max<std::size_t>(1, to_read.size() / kSample);
+    for (std::size_t i = 0; i < to_read.size(); i += step) {
+        if (!fs::IsInPageCache(finder.GetAt(to_read[i]).native)) {
+            return readers;
+        }
+    }
+    return 2 * processors;
+}
+
+}  // namespace
 
 ListResult RunList(const SearchResult& search, const ListOptions& options,
                    const ListObserver& observer, unsigned readers) {
@@ -54,7 +80,7 @@ ListResult RunList(const SearchResult& search, const ListOptions& options,
     }
     std::optional<ChartReadAhead> read_ahead;
     if (readers > 0 && !to_read.empty()) {
-        read_ahead.emplace(finder, to_read, readers, options.hashes);
+        read_ahead.emplace(finder, to_read, ReadersFor(finder, to_read, readers), options.hashes);
     }
     result.rows.reserve(static_cast<std::size_t>(total));
     std::int32_t next_read = 0;

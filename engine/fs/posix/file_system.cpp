@@ -3,9 +3,11 @@
 // Paths of any length work: they are opened through posix::OpenNative, which
 // walks a path name by name where the kernel refuses it whole.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -205,6 +207,27 @@ std::optional<FileIdentity> InputFile::Identity() const {
         return std::nullopt;
     }
     return posix::IdentityFromStat(info);
+}
+
+bool IsInPageCache(const NativeString& path) {
+    const UniqueFd fd(OpenNative(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info;
+    if (!fd.valid() || Calls().fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size == 0) {
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    void* const mapped = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd.get(), 0);
+    if (mapped == MAP_FAILED) {
+        return false;
+    }
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((size + page - 1) / page);
+    const bool all = ::mincore(mapped, size, resident.data()) == 0 &&
+                     std::all_of(resident.begin(), resident.end(),
+                                 [](unsigned char pages) { return (pages & 1u) != 0; });
+    ::munmap(mapped, size);
+    return all;
 }
 
 std::int64_t FileClockNow() {

@@ -302,6 +302,10 @@ std::optional<FileIdentity> InputFile::Identity() const {
     return IdentityOfHandle(reinterpret_cast<HANDLE>(m_handle));
 }
 
+bool IsInPageCache(const NativeString& /*path*/) {
+    return false;  // the system does not tell
+}
+
 std::int64_t FileClockNow() {
     FILETIME now{};
     ::GetSystemTimeAsFileTime(&now);
