@@ -30,6 +30,9 @@
 #   KORVEL_BENCH_DATA  where collections are generated once and kept
 #                      (default: /work/bench-data; never the repository)
 #   KORVEL_BENCH_RUNS  timed runs per command (default: 5)
+#   KORVEL_LIST_BEFORE an earlier build of korvel-list, timed beside in warm,
+#                      cold and relist (one without a result cache lists
+#                      everything again every time)
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -63,7 +66,9 @@ fi
 collection() {
   local name=$1 charts=$2 size_kb=$3
   local dir=$data/$name marker=$data/$name.done
-  local wanted="charts=$charts size-kb=$size_kb seed=1 generator=$(md5sum <"$here/generate_collection.py" | cut -c1-12)"
+  local generator wanted
+  generator=$(md5sum <"$here/generate_collection.py" | cut -c1-12)
+  wanted="charts=$charts size-kb=$size_kb seed=1 generator=$generator"
   if [ ! -f "$marker" ] || [ "$(cat "$marker")" != "$wanted" ]; then
     echo "generating $dir ($charts charts of $size_kb KB)..." >&2
     rm -f "$marker"
@@ -95,11 +100,30 @@ korvel_command() {
   echo "'$list' $cache_option --show-clear --by-juke '$1' -o $page"
 }
 
+# The earlier build's command, or nothing; without --no-cache where it has none.
+before_command() {
+  local before=${KORVEL_LIST_BEFORE:-}
+  if [ -z "$before" ]; then return; fi
+  local cache_option=--no-cache
+  if [ "${2:-}" = cache ] || ! "$before" --help 2>/dev/null | grep -q -- --no-cache; then
+    cache_option=
+  fi
+  echo "'$before' $cache_option --show-clear --by-juke '$1' -o $page"
+}
+
+# hyperfine's arguments for the earlier build, if there is one.
+before_arguments() {
+  local command
+  command=$(before_command "$@")
+  if [ -n "$command" ]; then printf '%s\0%s\0%s\0' -n before "$command"; fi
+}
+
 floor_command() {
   echo "find '$1' -iname '*.bms' -type f -print0 | '$floor' $2"
 }
 
 identity_command() {
+  # shellcheck disable=SC2028 # the \n is find's, not echo's
   echo "find '$1' -iname '*.bms' -type f -printf '%i %s %T@ %C@\n' > /dev/null"
 }
 
@@ -118,8 +142,11 @@ warm() {
     local dir
     dir=$(collection "charts-$size" "$size" 20-120)
     bash -c "$(floor_command "$dir" 2)" 2>/dev/null # every chart in the cache before timing
+    local before=()
+    mapfile -d '' before < <(before_arguments "$dir")
     hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/warm-$size.json" \
-      -n korvel-list "$(korvel_command "$dir")" -n find+floor "$(floor_command "$dir" 2)" >&2
+      -n korvel-list "$(korvel_command "$dir")" -n find+floor "$(floor_command "$dir" 2)" \
+      "${before[@]}" >&2
     echo "$size charts ($(du -sm --apparent-size "$dir" | cut -f1) MB), warm cache, first list, medians of $runs:"
     report "$work/warm-$size.json"
   done
@@ -131,9 +158,12 @@ cold() {
   drop_caches cold || return 0
   local dir
   dir=$(collection "charts-$size" "$size" 20-120)
+  local before=()
+  mapfile -d '' before < <(before_arguments "$dir")
   hyperfine --style basic --runs "$runs" --prepare "sync; echo 3 > /proc/sys/vm/drop_caches" \
     --export-json "$work/cold-$size.json" \
-    -n korvel-list "$(korvel_command "$dir")" -n find+floor-16 "$(floor_command "$dir" 16)" >&2
+    -n korvel-list "$(korvel_command "$dir")" -n find+floor-16 "$(floor_command "$dir" 16)" \
+    "${before[@]}" >&2
   echo "$size charts ($(du -sm --apparent-size "$dir" | cut -f1) MB), page cache dropped before each run, first list, medians of $runs:"
   report "$work/cold-$size.json"
 }
@@ -149,8 +179,11 @@ relist() {
   local dir
   dir=$(collection "charts-$size" "$size" 20-120)
   bash -c "$(korvel_command "$dir" cache)" 2>/dev/null # the cache filled once
+  local before=()
+  mapfile -d '' before < <(before_arguments "$dir" cache)
   hyperfine --style basic --runs "$runs" "${prepare[@]}" --export-json "$work/relist-$size.json" \
-    -n korvel-list "$(korvel_command "$dir" cache)" -n find-identity "$(identity_command "$dir")" >&2
+    -n korvel-list "$(korvel_command "$dir" cache)" -n find-identity "$(identity_command "$dir")" \
+    "${before[@]}" >&2
   echo "$size charts, unchanged, listed again with the result cache, $temperature, medians of $runs:"
   report "$work/relist-$size.json"
 }
