@@ -67,19 +67,11 @@ TextView JukeOfSongFolder(TextView path) {
         path.substr(0, separator == kNotFound ? 0 : static_cast<std::size_t>(separator)));
 }
 
-// Text path of `name` inside folder `folder`; the root gives "/" + name.
-Text JoinPath(TextView folder, TextView name) {
-    Text path;
-    path.reserve(folder.size() + 1 + name.size());
-    path.append(folder);
-    // Character-aware: on Windows the separator "\\" is 0x5C, the second byte
-    // of characters such as ソ (83 5C), and a folder so named ends in one.
-    if (folder.empty() ||
-        FindLastChar(folder, fs::kSeparator) != static_cast<Pos>(folder.size()) - 1) {
-        path += fs::kSeparator;
-    }
-    path.append(name);
-    return path;
+// Character-aware: on Windows the separator "\\" is 0x5C, the second byte
+// of characters such as ソ (83 5C), and a folder so named ends in one.
+bool EndsInSeparator(TextView folder) {
+    return !folder.empty() &&
+           FindLastChar(folder, fs::kSeparator) == static_cast<Pos>(folder.size()) - 1;
 }
 
 // The key names are sorted by: one-byte a-z as A-Z, character by character.
@@ -148,8 +140,15 @@ struct CChartFinder::Walk {
     const ScanObserver& observer;
     fs::FolderTrail trail;
     Text path;  // text path of the innermost folder
+    // Only the search folder's text can end in a separator ("/", "C:\\").
+    // Told once, character by character: on Windows a folder named ソ
+    // (83 5C) ends in the separator's byte, yet needs one after it.
+    bool root_ends_in_separator = false;
     std::vector<Frame> frames;
     std::vector<std::size_t> path_ends;  // the length of `path` at each frame
+
+    // `path` takes a separator before a name added to it.
+    bool NeedsSeparator() const { return frames.size() > 1 || !root_ends_in_separator; }
 
     void Report(SkippedFolder::Reason reason, const Text& folder, int error) const {
         if (observer.skipped) {
@@ -230,7 +229,7 @@ struct CChartFinder::Walk {
         // In place: a copy of the whole path per level would cost the
         // square of the depth.
         const std::size_t parent_length = path.size();
-        if (path.empty() || path.back() != fs::kSeparator) {
+        if (NeedsSeparator()) {
             path += fs::kSeparator;
         }
         path += sub.name;
@@ -283,7 +282,12 @@ struct CChartFinder::Walk {
             }
             ChartEntry entry;
             entry.juke = frame.juke;
-            entry.path = JoinPath(path, candidate.name);
+            entry.path.reserve(path.size() + 1 + candidate.name.size());
+            entry.path = path;
+            if (NeedsSeparator()) {
+                entry.path += fs::kSeparator;
+            }
+            entry.path += candidate.name;
             entry.native = trail.Path();
             if (entry.native.back() != fs::kNativeSeparator) {
                 entry.native += fs::kNativeSeparator;
@@ -306,7 +310,7 @@ bool CChartFinder::Scan(const fs::FolderPath& folder, ScanMode mode, const ScanO
     if (folder.native.empty()) {
         return true;
     }
-    Walk walk{*this, observer, {}, folder.text, {}, {}};
+    Walk walk{*this, observer, {}, folder.text, EndsInSeparator(folder.text), {}, {}};
     const fs::FolderTrail::Entered entered = walk.trail.EnterFirst(folder.native);
     switch (entered.step) {
         case fs::FolderTrail::Step::kEntered:

@@ -188,14 +188,17 @@ TEST(ChartFinder, NamesAreOrderedByTheirTextsWithAsciiLettersAsUpperCase) {
 }
 
 // ソ (83 5C) ends in the byte of "\\": a folder so named still gets its
-// separator before the names inside it.
+// separator before the names inside it, charts and folders alike.
 TEST(ChartFinder, AFolderWhoseTextEndsInA5CSecondByteIsSeparatedFromItsNames) {
     TempTree tree;
-    tree.File("S/J/\xE3\x82\xBD/a.bms");  // S/J/ソ/a.bms
+    tree.File("S/J/\xE3\x82\xBD/a.bms");    // S/J/ソ/a.bms
+    tree.File("S/J/\xE3\x82\xBD/s/b.bms");  // S/J/ソ/s/b.bms
     const std::string s = tree.Path("S");
     const std::string separator(1, fs::kSeparator);
     const std::string expected = tree.Path("S/J") + separator + "\x83\x5C" + separator + "a.bms";
-    EXPECT_EQ(Found(s, CChartFinder::kAllSubfolders), (Entries{expected}));
+    const std::string below =
+        tree.Path("S/J") + separator + "\x83\x5C" + separator + "s" + separator + "b.bms";
+    EXPECT_EQ(Found(s, CChartFinder::kAllSubfolders), (Entries{expected, below}));
     EXPECT_EQ(Found(s, CChartFinder::kJukeSearchFolder), (Entries{"J|" + expected}));
 }
 
