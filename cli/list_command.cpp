@@ -122,6 +122,14 @@ int Run(const CommandLine& line, const Streams& streams) {
             PrintLine(streams, SkippedLine(skipped));
         };
     }
+    ListOptions list_options;
+    list_options.show_clear = line.show_clear;
+    list_options.by_juke = line.by_juke;
+    list_options.hashes = line.hashes || line.table.has_value();
+    list_options.use_cache = line.use_cache;
+    // clear.dat and the result cache are read beside the walk.
+    ListInputsAhead inputs(folder, list_options);
+
     SearchOptions search_options;
     search_options.subfolders = line.subfolders;
     search_options.all_formats = line.all_formats;
@@ -135,12 +143,7 @@ int Run(const CommandLine& line, const Streams& streams) {
         progress.ShowList(done, total);
         return true;
     };
-    ListOptions list_options;
-    list_options.show_clear = line.show_clear;
-    list_options.by_juke = line.by_juke;
-    list_options.hashes = line.hashes || line.table.has_value();
-    list_options.use_cache = line.use_cache;
-    const ListResult list = RunList(search, list_options, observer);
+    const ListResult list = RunList(search, list_options, inputs.Take(), observer);
     progress.Clear();
     if (line.verbose) {
         for (const ChartRow& row : list.rows) {

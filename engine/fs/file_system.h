@@ -85,6 +85,11 @@ std::int64_t FileClockNow();
 // told (on Windows, always).
 bool IsInPageCache(const NativeString& path);
 
+// True when the process may open many more files at once than its standard
+// streams and a few folders: a file read beside a walk then leaves the walk
+// enough. On Windows, always.
+bool HasDescriptorsToSpare();
+
 struct FolderEntry {
     NativeString name;
     EntryKind kind = EntryKind::kOther;

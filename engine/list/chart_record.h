@@ -41,6 +41,8 @@ public:
     // Reads the clear list of search folder `folder` (ClearList::Load).
     // Throws FileError when it cannot be read, the list held before staying.
     void LoadClearList(const fs::FolderPath& folder) { m_clearList = ClearList::Load(folder); }
+    // Takes `list`, read already, as the clear list.
+    void SetClearList(ClearList list) { m_clearList = std::move(list); }
 
     // Sets the clear mark of the current row: cleared when a clear line
     // begins with the chart's path relative to `folder`, the search folder's

@@ -48,7 +48,9 @@ void ClearList::AddLines(std::vector<Text> lines) {
 }
 
 bool ClearList::IsCleared(TextView relative) const {
-    Text folded(relative);
+    // Asked once for every chart of a run: the folded path reuses its room.
+    thread_local Text folded;
+    folded.assign(relative);
     FoldClearText(folded);
     const auto line = std::lower_bound(m_lines.begin(), m_lines.end(), folded);
     return line != m_lines.end() && line->compare(0, folded.size(), folded) == 0;

@@ -40,7 +40,48 @@ unsigned ReadersFor(const CChartFinder& finder, const std::vector<std::int32_t>&
 
 }  // namespace
 
+ListInputs ReadListInputs(const fs::FolderPath& folder, const ListOptions& options) {
+    ListInputs inputs;
+    if (options.show_clear) {
+        inputs.clear_list = ClearList::Load(folder);
+    }
+    if (options.use_cache) {
+        inputs.cache = ResultCache::ForFolder(folder.native);
+    }
+    return inputs;
+}
+
+ListInputsAhead::ListInputsAhead(fs::FolderPath folder, ListOptions options)
+    : m_folder(std::move(folder)), m_options(options) {
+    if (!fs::HasDescriptorsToSpare()) {
+        return;
+    }
+    m_started = m_thread.Start([this] {
+        try {
+            m_inputs = ReadListInputs(m_folder, m_options);
+        } catch (...) {
+            m_failed = true;
+        }
+    });
+}
+
+ListInputs ListInputsAhead::Take() {
+    if (!m_started) {
+        return ReadListInputs(m_folder, m_options);
+    }
+    m_thread.Join();
+    if (m_failed) {
+        return ReadListInputs(m_folder, m_options);
+    }
+    return std::move(*m_inputs);
+}
+
 ListResult RunList(const SearchResult& search, const ListOptions& options,
+                   const ListObserver& observer, unsigned readers) {
+    return RunList(search, options, ReadListInputs(search.folder, options), observer, readers);
+}
+
+ListResult RunList(const SearchResult& search, const ListOptions& options, ListInputs inputs,
                    const ListObserver& observer, unsigned readers) {
     ListResult result;
     result.page.subfolders = search.options.subfolders;
@@ -49,15 +90,14 @@ ListResult RunList(const SearchResult& search, const ListOptions& options,
     result.folder = search.folder;
 
     CChartRecord record;
-    if (options.show_clear) {
-        record.LoadClearList(search.folder);
+    if (inputs.clear_list) {
+        record.SetClearList(std::move(*inputs.clear_list));
     }
     const CChartFinder& finder = search.finder;
     const std::int32_t total = finder.GetSize();
     // The charts the cache gives, in entry order; the others are read, ahead
     // of the rows. A result given leaves the queue as its row is made.
-    ResultCache cache =
-        options.use_cache ? ResultCache::ForFolder(search.folder.native) : ResultCache();
+    ResultCache& cache = inputs.cache;
     std::vector<bool> given(static_cast<std::size_t>(total), false);
     std::deque<ResultCache::Result> results_given;
     std::vector<std::int32_t> to_read;

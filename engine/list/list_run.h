@@ -3,11 +3,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "fs/file_system.h"
+#include "fs/small_stack_thread.h"
 #include "list/chart_row.h"
+#include "list/clear_list.h"
 #include "list/page_writer.h"
+#include "list/result_cache.h"
 #include "list/run_outcome.h"
 #include "list/search_run.h"
 #include "text/sjis_text.h"
@@ -43,6 +47,39 @@ struct ListResult {
 // enough reads in flight for a disk to answer several at once.
 inline constexpr unsigned kDefaultReaders = 16;
 
+// What a list run reads of the search folder besides its charts: the clear
+// list where the run shows clear marks, the result cache where it uses one.
+// Neither depends on the walk, so they can be read while it goes on.
+struct ListInputs {
+    std::optional<ClearList> clear_list;
+    ResultCache cache;
+};
+
+// The ListInputs of search folder `folder` for a run with `options`. Throws
+// FileError when clear.dat cannot be read.
+ListInputs ReadListInputs(const fs::FolderPath& folder, const ListOptions& options);
+
+// Reads ListInputs on a thread of its own from the start, or when they are
+// taken: where the system gives no thread, or few descriptors (the walk then
+// needs every one). A read that failed beside the walk, which may have held
+// every descriptor then, is tried again when taken.
+class ListInputsAhead {
+public:
+    ListInputsAhead(fs::FolderPath folder, ListOptions options);
+    ListInputsAhead(const ListInputsAhead&) = delete;
+    ListInputsAhead& operator=(const ListInputsAhead&) = delete;
+    // What was read, waiting for it; once. Throws what ReadListInputs throws.
+    ListInputs Take();
+
+private:
+    const fs::FolderPath m_folder;
+    const ListOptions m_options;
+    std::optional<ListInputs> m_inputs;
+    bool m_failed = false;
+    fs::SmallStackThread m_thread;
+    bool m_started = false;
+};
+
 // Reads every chart `search` found into a row, with its clear mark from the
 // search folder's clear.dat when `options.show_clear` and the digests of its
 // bytes when `options.hashes`. The search is left as
@@ -51,6 +88,9 @@ inline constexpr unsigned kDefaultReaders = 16;
 // when its row is due. The rows are the same either way.
 // Throws FileError when clear.dat or a chart cannot be read.
 ListResult RunList(const SearchResult& search, const ListOptions& options,
+                   const ListObserver& observer = {}, unsigned readers = kDefaultReaders);
+// The same with `inputs`, read for the search's folder and `options`.
+ListResult RunList(const SearchResult& search, const ListOptions& options, ListInputs inputs,
                    const ListObserver& observer = {}, unsigned readers = kDefaultReaders);
 
 // The list page of `list` (WritePage).

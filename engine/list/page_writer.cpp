@@ -16,24 +16,53 @@ const Text& ClearMarkText(ClearMark mark) {
     return mark == ClearMark::kCleared ? cleared : not_cleared;
 }
 
-// The cell of `field` of `header`.
-Text ValueCell(const ChartHeader& header, std::size_t field) {
-    if (!header.found[field]) {
-        return Text(kNotFoundCell);
+// `value` with "<" and ">" as "&lt;" and "&gt;", appended to `out`.
+void AppendEscapedTags(Text& out, TextView value) {
+    for (std::size_t pos = 0; pos < value.size();) {
+        const std::size_t tag = value.find_first_of("<>", pos);
+        out.append(value.substr(pos, tag - pos));
+        if (tag == TextView::npos) {
+            break;
+        }
+        out.append(value[tag] == '<' ? "&lt;" : "&gt;");
+        pos = tag + 1;
     }
-    Text value = EscapeTags(header.values[field]);
-    // A level of four bytes or more, as written on the page, is no number
-    // the gauge can show.
-    if (field == ChartHeader::kPlayLevel && value.size() < 4) {
-        return LevelGauge(value);
-    }
-    return value;
 }
 
 void AppendCell(Text& row, TextView cell) {
     row.append("<td nowrap align=center>");
     row.append(cell);
     AppendLine(row, "</td>");
+}
+
+// The cell of `field` of `header`, appended to `row`.
+void AppendValueCell(Text& row, const ChartHeader& header, std::size_t field) {
+    if (!header.found[field]) {
+        AppendCell(row, kNotFoundCell);
+        return;
+    }
+    // A level of four bytes or more, as written on the page, is no number
+    // the gauge can show.
+    if (field == ChartHeader::kPlayLevel) {
+        const Text value = EscapeTags(header.values[field]);
+        AppendCell(row, value.size() < 4 ? LevelGauge(value) : value);
+        return;
+    }
+    row.append("<td nowrap align=center>");
+    AppendEscapedTags(row, header.values[field]);
+    AppendLine(row, "</td>");
+}
+
+// TableRow, appended to `html`: a page of many rows is written in place.
+void AppendTableRow(Text& html, const ChartRow& row, bool show_clear) {
+    AppendLine(html, "<tr>");
+    for (std::size_t field = 0; field < ChartHeader::kFieldCount; ++field) {
+        AppendValueCell(html, row.header, field);
+    }
+    if (show_clear) {
+        AppendCell(html, ClearMarkText(row.clear));
+    }
+    AppendLine(html, "</tr>");
 }
 
 }  // namespace
@@ -54,7 +83,8 @@ Text WritePage(const std::vector<ChartRow>& rows, const PageOptions& options) {
         }
         previous_juke = &row.entry.juke;
         first = false;
-        AppendLine(page, TableRow(row, options.show_clear));
+        AppendTableRow(page, row, options.show_clear);
+        page.append(kCrLf);  // an empty line follows each row
     }
     AppendLine(page, "</center></table></body></html>");
     return page;
@@ -100,14 +130,7 @@ Text TableHead(bool first, TextView juke, bool show_clear) {
 
 Text TableRow(const ChartRow& row, bool show_clear) {
     Text html;
-    AppendLine(html, "<tr>");
-    for (std::size_t field = 0; field < ChartHeader::kFieldCount; ++field) {
-        AppendCell(html, ValueCell(row.header, field));
-    }
-    if (show_clear) {
-        AppendCell(html, ClearMarkText(row.clear));
-    }
-    AppendLine(html, "</tr>");
+    AppendTableRow(html, row, show_clear);
     return html;
 }
 
@@ -138,20 +161,9 @@ Text LevelGauge(TextView level) {
 }
 
 Text EscapeTags(TextView value) {
-    if (value.find_first_of("<>") == TextView::npos) {
-        return Text(value);
-    }
     Text escaped;
-    escaped.reserve(value.size() + 8);
-    for (const char byte : value) {
-        if (byte == '<') {
-            escaped += "&lt;";
-        } else if (byte == '>') {
-            escaped += "&gt;";
-        } else {
-            escaped += byte;
-        }
-    }
+    escaped.reserve(value.size());
+    AppendEscapedTags(escaped, value);
     return escaped;
 }
 

@@ -4,6 +4,7 @@
 // walks a path name by name where the kernel refuses it whole.
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -207,6 +208,13 @@ std::optional<FileIdentity> InputFile::Identity() const {
         return std::nullopt;
     }
     return posix::IdentityFromStat(info);
+}
+
+bool HasDescriptorsToSpare() {
+    constexpr rlim_t kPlenty = 256;
+    struct rlimit limit {};
+    return ::getrlimit(RLIMIT_NOFILE, &limit) == 0 &&
+           (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= kPlenty);
 }
 
 bool IsInPageCache(const NativeString& path) {

@@ -306,6 +306,10 @@ bool IsInPageCache(const NativeString& /*path*/) {
     return false;  // the system does not tell
 }
 
+bool HasDescriptorsToSpare() {
+    return true;  // handles are limited only by memory
+}
+
 std::int64_t FileClockNow() {
     FILETIME now{};
     ::GetSystemTimeAsFileTime(&now);

@@ -137,6 +137,30 @@ TEST(ListRunTest, MissingClearListStopsTheRunBeforeAnyChart) {
     }
 }
 
+// clear.dat and the result cache read beside the walk give the run what it
+// reads itself; a clear.dat that cannot be read fails the run when taken.
+TEST(ListRunTest, InputsReadAheadOfTheRunAreWhatItWouldRead) {
+    TempTree tree;
+    tree.File("Jk/Song/a.bms", kFullChart);
+    tree.File("Jk/Song/b.bms", kFullChart);
+    tree.File("clear.dat", "Jk/Song/b.bms\r\n");
+    const fs::FolderPath folder = SearchFolder(tree.root());
+    const ListOptions options{true, true};
+    ListInputsAhead inputs(folder, options);
+    const SearchResult search = RunSearch(folder, {});
+    EXPECT_EQ(WritePage(RunList(search, options, inputs.Take())),
+              WritePage(RunList(search, options)));
+
+    std::filesystem::remove(tree.Path("clear.dat"));
+    ListInputsAhead missing(folder, options);
+    try {
+        missing.Take();
+        ADD_FAILURE() << "no FileError";
+    } catch (const FileError& error) {
+        EXPECT_EQ(error.cause(), FileError::Cause::kFileNotFound);
+    }
+}
+
 TEST(ListRunTest, ChartDeletedAfterTheSearch) {
     TempTree tree;
     tree.File("Top/t.bms", kFullChart);
