@@ -36,11 +36,13 @@ public:
 
 }  // namespace
 
+// Never destroyed: freeing them at exit would cost a large run the time of
+// sorting out every small block it freed before.
 const Tables& GetTables() {
-    static const Tables tables = [] {
+    static const Tables& tables = *new Tables([] {
         CodePageConverter converter;
         return BuildTables(converter);
-    }();
+    }());
     return tables;
 }
 
