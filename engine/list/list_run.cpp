@@ -53,7 +53,8 @@ ListInputs ReadListInputs(const fs::FolderPath& folder, const ListOptions& optio
 
 ListInputsAhead::ListInputsAhead(fs::FolderPath folder, ListOptions options)
     : m_folder(std::move(folder)), m_options(options) {
-    if (!fs::HasDescriptorsToSpare()) {
+    const bool anything_to_read = m_options.show_clear || m_options.use_cache;
+    if (!anything_to_read || !fs::HasDescriptorsToSpare()) {
         return;
     }
     m_started = m_thread.Start([this] {
