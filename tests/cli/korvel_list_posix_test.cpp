@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "folder_names.h"
 #include "shared_texts.h"
 #include "temp_tree.h"
 
@@ -151,11 +152,7 @@ TEST_F(KorvelListTest, OptionsAfterTheFolderAndReplacingAnExistingPage) {
     EXPECT_EQ(result.exit_status, 0);
     EXPECT_EQ(CountOf(ReadWholeFile(page), "JukeA</td></tr>"), 1u);
     // Nothing but the page and the captured streams is left behind.
-    std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_io.root())) {
-        ++files;
-    }
-    EXPECT_EQ(files, 3u);
+    EXPECT_EQ(NamesIn(m_io.root()).size(), 3u);
 }
 
 TEST_F(KorvelListTest, UsageErrorsRunNothing) {
@@ -662,11 +659,7 @@ TEST_F(KorvelListTest, TableFilesAllOrNone) {
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(ReadWholeFile(in_table(names[i])), before[i]) << names[i];
     }
-    std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(table)) {
-        ++files;
-    }
-    EXPECT_EQ(files, 3u) << "no temporary file left";
+    EXPECT_EQ(NamesIn(table).size(), 3u) << "no temporary file left";
 
     // A folder that is not there fails before the search.
     const ChildResult nowhere = Run({"--table", m_io.Path("nowhere"), Collection()});

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "folder_names.h"
 #include "fs/file_system.h"
 #include "system_call_faults.h"
 #include "temp_tree.h"
@@ -22,6 +23,7 @@
 namespace korvel::cli {
 namespace {
 
+using testing::NamesIn;
 using testing::ReadWholeFile;
 using testing::SystemCallFaults;
 using testing::TempTree;
@@ -36,15 +38,6 @@ int HeldFsync(int /*fd*/) {
     for (;;) {
         ::pause();
     }
-}
-
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(SaveSignals, ASignalDuringTheSaveRemovesTheTemporaryFileAndEndsTheProgram) {
@@ -71,13 +64,13 @@ TEST(SaveSignals, ASignalDuringTheSaveRemovesTheTemporaryFileAndEndsTheProgram) 
         char begun = 0;
         ASSERT_EQ(::read(told[0], &begun, 1), 1);
         ::close(told[0]);
-        EXPECT_EQ(Names(tree.Path("out")).size(), 2u) << "the temporary file is there";
+        EXPECT_EQ(NamesIn(tree.Path("out")).size(), 2u) << "the temporary file is there";
         ::kill(child, signal);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
         EXPECT_EQ(WTERMSIG(status), signal);
-        EXPECT_EQ(Names(tree.Path("out")), std::vector<std::string>{"page.html"});
+        EXPECT_EQ(NamesIn(tree.Path("out")), std::vector<std::string>{"page.html"});
         EXPECT_EQ(ReadWholeFile(page), "the old page");
     }
 }

@@ -16,6 +16,7 @@
 
 #include "file_bytes.h"
 #include "file_operations.h"
+#include "folder_names.h"
 #include "fs/file_error.h"
 #include "resource_limit.h"
 #include "shared_texts.h"
@@ -26,6 +27,7 @@ namespace korvel::fs {
 namespace {
 
 using korvel::testing::CauseOf;
+using korvel::testing::NamesIn;
 using korvel::testing::ReadAll;
 using korvel::testing::ReadWholeFile;
 using korvel::testing::ResourceLimit;
@@ -393,13 +395,8 @@ TEST(InputFile, ReadsARegularFileAndRefusesAnythingElse) {
 
 // No temporary file is left behind in `folder`.
 void ExpectOnly(const std::string& folder, std::vector<std::string> names) {
-    std::vector<std::string> found;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        found.push_back(entry.path().filename().string());
-    }
-    std::sort(found.begin(), found.end());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(found, names);
+    EXPECT_EQ(NamesIn(folder), names);
 }
 
 TEST(WriteFileAtomically, ReplacesTheTargetOnlyWhenTheWriteSucceeds) {

@@ -15,6 +15,7 @@
 #include "charts/chart_read_ahead.h"
 #include "file_bytes.h"
 #include "file_operations.h"
+#include "folder_names.h"
 #include "fs/file_error.h"
 #include "fs/file_system.h"
 #include "list/chart_record.h"
@@ -30,6 +31,7 @@ namespace {
 using fs::posix::RealSystemCalls;
 using testing::CauseOf;
 using testing::EntryAt;
+using testing::NamesIn;
 using testing::ReadWholeFile;
 using testing::SearchFolder;
 using testing::SystemCallFaults;
@@ -138,16 +140,6 @@ TEST(InjectedFaults, InterruptedAndShortWritesAreRetried) {
     EXPECT_EQ(ReadWholeFile(path), "a new page\r\n");
 }
 
-// The names in `folder`, sorted.
-std::vector<std::string> Names(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(InjectedFaults, AFailedSaveLeavesTheOldPageAndNoTemporaryFile) {
     struct Case {
         const char* name;
@@ -181,7 +173,7 @@ TEST(InjectedFaults, AFailedSaveLeavesTheOldPageAndNoTemporaryFile) {
             EXPECT_EQ(error.path(), path);
         }
         EXPECT_EQ(ReadWholeFile(path), "the old page");
-        EXPECT_EQ(Names(tree.Path("out")), std::vector<std::string>{"page.html"});
+        EXPECT_EQ(NamesIn(tree.Path("out")), std::vector<std::string>{"page.html"});
     }
 }
 
@@ -223,7 +215,7 @@ TEST(InjectedFaults, AFailedWriteOfSeveralFilesLeavesTheOldOnes) {
         for (std::size_t i = 0; i < paths.size(); ++i) {
             EXPECT_EQ(ReadWholeFile(paths[i]), c.after[i]);
         }
-        EXPECT_EQ(Names(tree.Path("out")), (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_EQ(NamesIn(tree.Path("out")), (std::vector<std::string>{"a", "b", "c"}));
     }
 }
 

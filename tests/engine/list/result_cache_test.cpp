@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "folder_names.h"
 #include "fs/cache_files.h"
 #include "temp_tree.h"
 
@@ -25,6 +26,7 @@
 namespace korvel {
 namespace {
 
+using testing::NamesIn;
 using testing::ReadWholeFile;
 using testing::TempTree;
 using testing::ToNative;
@@ -242,11 +244,7 @@ TEST_F(ResultCacheTest, AFullDiskLeavesTheOldFileAndNoTemporaryOne) {
         EXPECT_FALSE(cache.Save(kNow));
     }
     EXPECT_EQ(ReadWholeFile(m_tree.Path("cache.results")), before);
-    std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(m_tree.root())) {
-        ++files;
-    }
-    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(NamesIn(m_tree.root()).size(), 1u);
 }
 
 // Two runs saving at once: whoever renames last wins, and a run reading
