@@ -8,7 +8,7 @@ set(KORVEL_HOMEPAGE "" CACHE STRING
 set(KORVEL_BUGTRACKER "" CACHE STRING
   "Bug-tracker URL: AppStream bugtracker, the copyright's Upstream-Contact")
 set(KORVEL_SCREENSHOT_URL "" CACHE STRING
-  "URL of the published docs/korvel-window.png: the AppStream screenshot")
+  "URL of the published doc/korvel-window.png: the AppStream screenshot")
 set(KORVEL_PACKAGE_CONTACT "" CACHE STRING
   "Maintainer of the Debian package, as 'Name <address>'")
 

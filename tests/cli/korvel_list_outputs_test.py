@@ -201,7 +201,8 @@ def check_sample_table(program, samples):
         for name in ("index.html", "header.json", "data.json"):
             made = (pathlib.Path(table) / name).read_bytes()
             check(made == (samples / "table" / name).read_bytes(),
-                  f"samples/table/{name} is what korvel-list makes (scripts/run makes it anew)")
+                  f"samples/table/{name} is what korvel-list makes (make it anew with the"
+                  " command of this check, --table samples/table)")
 
 
 def main():
