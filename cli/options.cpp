@@ -1,7 +1,10 @@
 #include "options.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 
 #include "korvel_version.h"
@@ -61,48 +64,6 @@ fs::NativeString CharacterAt(const fs::NativeString& arg, std::size_t at) {
     return arg.substr(at, end - at);
 }
 
-// Takes `value` as the page of "-o"; a usage error when it cannot be one.
-std::optional<ParsedCommandLine> TakePage(const fs::NativeString& value, CommandLine& line) {
-    if (line.page || line.page_to_standard_output) {
-        return UsageError("-o given more than once");
-    }
-    if (value.empty()) {
-        return UsageError("-o needs a value");
-    }
-    if (Is(value, "-")) {
-        line.page_to_standard_output = true;
-    } else {
-        line.page = value;
-    }
-    return std::nullopt;
-}
-
-// A long option that takes a value, as read at `args[i]`.
-struct LongOption {
-    bool matched = false;                   // args[i] is the option
-    std::optional<fs::NativeString> value;  // absent when nothing follows it
-};
-
-// Reads long option `spelling` at `args[i]`: "--name=VALUE", or "--name"
-// and the next argument as its value (then `i` moves on to it).
-LongOption ReadLongOption(const std::vector<fs::NativeString>& args, std::size_t& i,
-                          std::string_view spelling) {
-    const fs::NativeString& arg = args[i];
-    LongOption option;
-    if (Is(arg, spelling)) {
-        option.matched = true;
-        if (i + 1 < args.size()) {
-            option.value = args[++i];
-        }
-    } else if (arg.size() > spelling.size() &&
-               arg[spelling.size()] == static_cast<fs::NativeChar>('=') &&
-               Is(arg.substr(0, spelling.size()), spelling)) {
-        option.matched = true;
-        option.value = arg.substr(spelling.size() + 1);
-    }
-    return option;
-}
-
 // Argument `arg` in UTF-8, for a text the program writes out: on Linux the
 // bytes where they are UTF-8, else read as Shift_JIS; on Windows from UTF-16.
 std::string ArgumentUtf8(const fs::NativeString& arg) {
@@ -116,74 +77,325 @@ std::string ArgumentUtf8(const fs::NativeString& arg) {
 #endif
 }
 
-// Takes the value of option `name` into `target`; a usage error when there
-// is none or the option was given before.
-template <typename Target>
-std::optional<ParsedCommandLine> TakeValue(const std::string& name, const LongOption& option,
-                                           std::optional<Target>& target) {
-    if (target) {
-        return UsageError(name + " given more than once");
-    }
-    if (!option.value || option.value->empty()) {
-        return UsageError(name + " needs a value");
-    }
-    if constexpr (std::is_same_v<Target, std::string>) {
-        target = ArgumentUtf8(*option.value);
-    } else {
-        target = *option.value;
-    }
-    return std::nullopt;
+// Where an option stands in the usage: in both forms of a run, in the one
+// that writes a single output, in the one that writes a table, or alone.
+enum class Form { kBoth, kOutput, kTable, kAlone };
+
+// What an option does to the command line read so far; the value is given
+// (and not empty) exactly for an option that takes one. Returns the result
+// when the option decides it (help, version, a bad value).
+using Action = std::optional<ParsedCommandLine> (*)(const fs::NativeString& value,
+                                                    CommandLine& line);
+
+// One option of korvel-list: how it is spelled, shown and read. Each option
+// is written here only, and the parser, the usage and the help are made from
+// this list, so the three cannot disagree.
+struct Option {
+    char letter;             // its short spelling "-v"; '\0' when none
+    std::string_view name;   // its long spelling "--verbose"; empty when none
+    std::string_view value;  // what its value is called in the help; empty: it takes none
+    std::string_view usage;  // how the usage shows it
+    Form form;
+    std::string_view help;  // its lines in the help, after the column of spellings
+    Action action;
+};
+
+constexpr Option kOptions[] = {
+    {'\0', "--subfolders", "", "[--subfolders]", Form::kBoth,
+     "search every subfolder; without it, FOLDER holds first-level\n"
+     "folders with charts or song folders (the juke layout)",
+     [](const fs::NativeString&, CommandLine& line) -> std::optional<ParsedCommandLine> {
+         line.subfolders = true;
+         return std::nullopt;
+     }},
+    {'\0', "--show-clear", "", "[--show-clear]", Form::kBoth,
+     "add the CLEAR column from FOLDER/clear.dat (juke layout only)",
+     [](const fs::NativeString&, CommandLine& line) -> std::optional<ParsedCommandLine> {
+         line.show_clear = true;
+         return std::nullopt;
+     }},
+    {'\0', "--by-juke", "", "[--by-juke]", Form::kBoth,
+     "one table per juke, under its name (juke layout only)",
+     [](const fs::NativeString&, CommandLine& line) -> std::optional<ParsedCommandLine> {
+         line.by_juke = true;
+         return std::nullopt;
+     }},
+    {'\0', "--all-formats", "", "[--all-formats]", Form::kBoth,
+     "list .bme, .bml and .pms charts as well as .bms",
+     [](const fs::NativeString&, CommandLine& line) -> std::optional<ParsedCommandLine> {
+         line.all_formats = true;
+         return std::nullopt;
+     }},
+    {'v', "--verbose", "", "[-v | --verbose]", Form::kBoth,
+     "also name on standard error each folder that could not be\n"
+     "read or was not entered again, each chart read as UTF-8 or Korean\n"
+     "(CP949), and each chart with missing fields",
+     [](const fs::NativeString&, CommandLine& line) -> std::optional<ParsedCommandLine> {
+         line.verbose = true;
+         return std::nullopt;
+     }},
+    {'\0', "--no-cache", "", "[--no-cache]", Form::kBoth,
+     "read every chart, not taking the results of charts unchanged\n"
+     "since an earlier run from the cache (nor keeping this run's)",
+     [](const fs::NativeString&, CommandLine& line) -> std::optional<ParsedCommandLine> {
+         line.use_cache = false;
+         return std::nullopt;
+     }},
+    {'\0', "--format", "FORMAT", "[--format html|csv|json]", Form::kOutput,
+     "html (the page, the default), or csv or json (UTF-8)",
+     [](const fs::NativeString& value, CommandLine& line) -> std::optional<ParsedCommandLine> {
+         if (Is(value, "html")) {
+             line.format = ListFormat::kPage;
+         } else if (Is(value, "csv")) {
+             line.format = ListFormat::kCsv;
+         } else if (Is(value, "json")) {
+             line.format = ListFormat::kJson;
+         } else {
+             return UsageError("unknown format '" + ArgumentForMessage(value) +
+                               "': html, csv or json");
+         }
+         return std::nullopt;
+     }},
+    {'\0', "--hash", "", "[--hash]", Form::kOutput,
+     "add the MD5 and SHA-256 of each chart's bytes (csv, json)",
+     [](const fs::NativeString&, CommandLine& line) -> std::optional<ParsedCommandLine> {
+         line.hashes = true;
+         return std::nullopt;
+     }},
+    {'o', "", "FILE", "[-o FILE]", Form::kOutput,
+     "write to FILE instead of standard output (\"-\": standard\n"
+     "output, even a terminal)",
+     [](const fs::NativeString& value, CommandLine& line) -> std::optional<ParsedCommandLine> {
+         if (Is(value, "-")) {
+             line.page_to_standard_output = true;
+         } else {
+             line.page = value;
+         }
+         return std::nullopt;
+     }},
+    {'\0', "--table", "DIR", "--table DIR", Form::kTable,
+     "write a difficulty table the players import into the folder\n"
+     "DIR: index.html, header.json, data.json",
+     [](const fs::NativeString& value, CommandLine& line) -> std::optional<ParsedCommandLine> {
+         line.table = value;
+         return std::nullopt;
+     }},
+    {'\0', "--table-name", "NAME", "[--table-name NAME]", Form::kTable,
+     "the table's name (default: FOLDER's own name)",
+     [](const fs::NativeString& value, CommandLine& line) -> std::optional<ParsedCommandLine> {
+         line.table_name = ArgumentUtf8(value);
+         return std::nullopt;
+     }},
+    {'\0', "--table-symbol", "SYMBOL", "[--table-symbol SYMBOL]", Form::kTable,
+     "the mark the players put before its levels (default: a\n"
+     "white star, U+2606)",
+     [](const fs::NativeString& value, CommandLine& line) -> std::optional<ParsedCommandLine> {
+         line.table_symbol = ArgumentUtf8(value);
+         return std::nullopt;
+     }},
+    {'h', "--help", "", "--help | -h", Form::kAlone, "show this help",
+     [](const fs::NativeString&, CommandLine&) -> std::optional<ParsedCommandLine> {
+         return Only(ParsedCommandLine::Kind::kHelp);
+     }},
+    {'\0', "--version", "", "--version", Form::kAlone, "show the version",
+     [](const fs::NativeString&, CommandLine&) -> std::optional<ParsedCommandLine> {
+         return Only(ParsedCommandLine::Kind::kVersion);
+     }},
+};
+
+constexpr std::size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
+
+bool TakesValue(const Option& option) {
+    return !option.value.empty();
 }
 
-// Takes the value of "--format" into `line.format`.
-std::optional<ParsedCommandLine> TakeFormat(const LongOption& option, bool& given,
-                                            CommandLine& line) {
-    if (given) {
-        return UsageError("--format given more than once");
+// The name a message gives the option: its long spelling, else its short one.
+std::string NameOf(const Option& option) {
+    return option.name.empty() ? std::string{'-', option.letter} : std::string(option.name);
+}
+
+// The option spelled `arg` exactly, or (for one taking a value) "--name=VALUE"
+// with the value after the sign; nothing when no option is.
+struct LongMatch {
+    std::size_t index = kOptionCount;
+    std::optional<fs::NativeString> value;  // the value after "="
+};
+
+LongMatch MatchLong(const fs::NativeString& arg) {
+    for (std::size_t index = 0; index < kOptionCount; ++index) {
+        const std::string_view name = kOptions[index].name;
+        if (name.empty()) {
+            continue;
+        }
+        if (Is(arg, name)) {
+            return {index, std::nullopt};
+        }
+        if (TakesValue(kOptions[index]) && arg.size() > name.size() &&
+            arg[name.size()] == static_cast<fs::NativeChar>('=') &&
+            Is(arg.substr(0, name.size()), name)) {
+            return {index, arg.substr(name.size() + 1)};
+        }
     }
-    given = true;
-    if (!option.value || option.value->empty()) {
-        return UsageError("--format needs a value");
+    return {};
+}
+
+std::size_t FindLetter(fs::NativeChar letter) {
+    for (std::size_t index = 0; index < kOptionCount; ++index) {
+        if (kOptions[index].letter != '\0' &&
+            static_cast<fs::NativeChar>(kOptions[index].letter) == letter) {
+            return index;
+        }
     }
-    const fs::NativeString& value = *option.value;
-    if (Is(value, "html")) {
-        line.format = ListFormat::kPage;
-    } else if (Is(value, "csv")) {
-        line.format = ListFormat::kCsv;
-    } else if (Is(value, "json")) {
-        line.format = ListFormat::kJson;
-    } else {
-        return UsageError("unknown format '" + ArgumentForMessage(value) + "': html, csv or json");
+    return kOptionCount;
+}
+
+// The command line while it is read: which options were met so far.
+struct Reading {
+    CommandLine& line;
+    bool given[kOptionCount] = {};
+};
+
+// Applies option `index` with `value` (absent when none followed it). An
+// option with a value may be given once, and its value must not be empty.
+std::optional<ParsedCommandLine> Apply(std::size_t index,
+                                       const std::optional<fs::NativeString>& value,
+                                       Reading& reading) {
+    const Option& option = kOptions[index];
+    if (TakesValue(option)) {
+        if (reading.given[index]) {
+            return UsageError(NameOf(option) + " given more than once");
+        }
+        reading.given[index] = true;
+        if (!value || value->empty()) {
+            return UsageError(NameOf(option) + " needs a value");
+        }
+        return option.action(*value, reading.line);
     }
-    return std::nullopt;
+    reading.given[index] = true;
+    return option.action(fs::NativeString(), reading.line);
 }
 
 // Reads the short options of `args[i]`, one letter after another as GNU tools
-// do: "-v", "-vo PAGE", "-voPAGE". An "-o" takes the rest of the argument as
-// its value, or else the next argument (then `i` moves on to it). Returns the
-// result when a letter decides it (help, a usage error).
+// do: "-v", "-vo PAGE", "-voPAGE". A letter that takes a value takes the rest
+// of the argument, or else the next argument (then `i` moves on to it).
+// Returns the result when a letter decides it (help, a usage error).
 std::optional<ParsedCommandLine> ReadShortOptions(const std::vector<fs::NativeString>& args,
-                                                  std::size_t& i, CommandLine& line) {
+                                                  std::size_t& i, Reading& reading) {
     const fs::NativeString& arg = args[i];
     for (std::size_t at = 1; at < arg.size(); ++at) {
-        const fs::NativeChar letter = arg[at];
-        if (letter == static_cast<fs::NativeChar>('v')) {
-            line.verbose = true;
-        } else if (letter == static_cast<fs::NativeChar>('h')) {
-            return Only(ParsedCommandLine::Kind::kHelp);
-        } else if (letter == static_cast<fs::NativeChar>('o')) {
-            if (at + 1 < arg.size()) {
-                return TakePage(arg.substr(at + 1), line);
-            }
-            if (i + 1 < args.size()) {
-                return TakePage(args[++i], line);
-            }
-            return UsageError("-o needs a value");
-        } else {
+        const std::size_t index = FindLetter(arg[at]);
+        if (index == kOptionCount) {
             return UsageError("unknown option '-" + ArgumentForMessage(CharacterAt(arg, at)) + "'");
         }
+        if (!TakesValue(kOptions[index])) {
+            if (std::optional<ParsedCommandLine> decided = Apply(index, std::nullopt, reading)) {
+                return decided;
+            }
+            continue;
+        }
+        std::optional<fs::NativeString> value;
+        if (at + 1 < arg.size()) {
+            value = arg.substr(at + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        }
+        return Apply(index, value, reading);
     }
     return std::nullopt;
+}
+
+// The index of the option spelled `name` in the list.
+std::size_t IndexOf(std::string_view name) {
+    for (std::size_t index = 0; index < kOptionCount; ++index) {
+        if (kOptions[index].name == name) {
+            return index;
+        }
+    }
+    return kOptionCount;
+}
+
+// The usage line of the options of `forms`, followed by `last`, broken
+// before a word that would pass the 79th column; lines after the first are
+// indented to stand under the first option.
+void AppendUsageForm(std::string& text, std::string_view lead, std::initializer_list<Form> forms,
+                     std::string_view separator, std::string_view last) {
+    constexpr std::size_t kWidth = 79;
+    const std::string indent(std::string_view("usage: korvel-list ").size(), ' ');
+    std::size_t line_start = text.size();
+    text += lead;
+    bool first = true;
+    auto append = [&](std::string_view word) {
+        const std::string_view gap = first ? std::string_view() : separator;
+        if (!first && text.size() - line_start + gap.size() + word.size() > kWidth) {
+            text += '\n';
+            line_start = text.size();
+            text += indent;
+        } else {
+            text += gap;
+        }
+        text += word;
+        first = false;
+    };
+    for (const Option& option : kOptions) {
+        if (std::find(forms.begin(), forms.end(), option.form) != forms.end()) {
+            append(option.usage);
+        }
+    }
+    if (!last.empty()) {
+        append(last);
+    }
+}
+
+std::string MakeUsage() {
+    std::string text;
+    AppendUsageForm(text, "usage: korvel-list ", {Form::kBoth, Form::kOutput}, " ", "FOLDER");
+    text += '\n';
+    AppendUsageForm(text, "       korvel-list ", {Form::kBoth, Form::kTable}, " ", "FOLDER");
+    text += '\n';
+    AppendUsageForm(text, "       korvel-list ", {Form::kAlone}, " | ", "");
+    return text;
+}
+
+// How the help shows option `option`: "-v, --verbose", "--format FORMAT".
+std::string HelpSpelling(const Option& option) {
+    std::string spelling;
+    if (option.letter != '\0') {
+        spelling = std::string{'-', option.letter};
+    }
+    if (!option.name.empty()) {
+        spelling += spelling.empty() ? "" : ", ";
+        spelling += option.name;
+    }
+    if (TakesValue(option)) {
+        spelling += ' ';
+        spelling += option.value;
+    }
+    return spelling;
+}
+
+// Each option's spellings in a column, its description beside them; a
+// spelling too wide for the column has the description start on the next line.
+std::string OptionHelp() {
+    constexpr std::size_t kIndent = 2;
+    constexpr std::size_t kColumn = 17;
+    std::string text;
+    for (const Option& option : kOptions) {
+        const std::string spelling = HelpSpelling(option);
+        text += std::string(kIndent, ' ') + spelling;
+        if (kIndent + spelling.size() + 2 <= kColumn) {
+            text += std::string(kColumn - kIndent - spelling.size(), ' ');
+        } else {
+            text += '\n' + std::string(kColumn, ' ');
+        }
+        for (const char c : option.help) {
+            text += c;
+            if (c == '\n') {
+                text += std::string(kColumn, ' ');
+            }
+        }
+        text += '\n';
+    }
+    return text;
 }
 
 }  // namespace
@@ -191,9 +403,9 @@ std::optional<ParsedCommandLine> ReadShortOptions(const std::vector<fs::NativeSt
 ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args) {
     ParsedCommandLine result;
     CommandLine& line = result.line;
+    Reading reading{line};
     std::vector<fs::NativeString> operands;
     bool options_ended = false;
-    bool format_given = false;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
         const fs::NativeString& arg = args[i];
@@ -201,45 +413,17 @@ ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args) {
             operands.push_back(arg);
         } else if (Is(arg, "--")) {
             options_ended = true;
-        } else if (Is(arg, "--help")) {
-            return Only(ParsedCommandLine::Kind::kHelp);
-        } else if (Is(arg, "--version")) {
-            return Only(ParsedCommandLine::Kind::kVersion);
-        } else if (Is(arg, "--subfolders")) {
-            line.subfolders = true;
-        } else if (Is(arg, "--show-clear")) {
-            line.show_clear = true;
-        } else if (Is(arg, "--by-juke")) {
-            line.by_juke = true;
-        } else if (Is(arg, "--all-formats")) {
-            line.all_formats = true;
-        } else if (Is(arg, "--verbose")) {
-            line.verbose = true;
-        } else if (Is(arg, "--hash")) {
-            line.hashes = true;
-        } else if (Is(arg, "--no-cache")) {
-            line.use_cache = false;
-        } else if (const LongOption format = ReadLongOption(args, i, "--format"); format.matched) {
-            if (std::optional<ParsedCommandLine> error = TakeFormat(format, format_given, line)) {
-                return std::move(*error);
-            }
-        } else if (const LongOption table = ReadLongOption(args, i, "--table"); table.matched) {
-            if (std::optional<ParsedCommandLine> error = TakeValue("--table", table, line.table)) {
-                return std::move(*error);
-            }
-        } else if (const LongOption name = ReadLongOption(args, i, "--table-name"); name.matched) {
-            if (std::optional<ParsedCommandLine> error =
-                    TakeValue("--table-name", name, line.table_name)) {
-                return std::move(*error);
-            }
-        } else if (const LongOption symbol = ReadLongOption(args, i, "--table-symbol");
-                   symbol.matched) {
-            if (std::optional<ParsedCommandLine> error =
-                    TakeValue("--table-symbol", symbol, line.table_symbol)) {
-                return std::move(*error);
-            }
         } else if (arg[1] != static_cast<fs::NativeChar>('-')) {
-            if (std::optional<ParsedCommandLine> decided = ReadShortOptions(args, i, line)) {
+            if (std::optional<ParsedCommandLine> decided = ReadShortOptions(args, i, reading)) {
+                return std::move(*decided);
+            }
+        } else if (LongMatch match = MatchLong(arg); match.index != kOptionCount) {
+            // "--name VALUE": the next argument is the value, whatever it is.
+            if (TakesValue(kOptions[match.index]) && !match.value && i + 1 < args.size()) {
+                match.value = args[++i];
+            }
+            if (std::optional<ParsedCommandLine> decided =
+                    Apply(match.index, match.value, reading)) {
                 return std::move(*decided);
             }
         } else {
@@ -261,6 +445,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args) {
         return UsageError("--show-clear and --by-juke cannot be used with --subfolders");
     }
     // A table is three files of its own, never standard output.
+    const bool format_given = reading.given[IndexOf("--format")];
     if (line.table && (line.page || line.page_to_standard_output || format_given)) {
         return UsageError("--table cannot be used with -o or --format");
     }
@@ -276,13 +461,8 @@ ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args) {
 }
 
 const char* UsageText() {
-    return "usage: korvel-list [--subfolders] [--show-clear] [--by-juke] [--all-formats]\n"
-           "                   [-v | --verbose] [--no-cache] [--format html|csv|json]\n"
-           "                   [--hash] [-o FILE] FOLDER\n"
-           "       korvel-list [--subfolders] [--show-clear] [--by-juke] [--all-formats]\n"
-           "                   [-v | --verbose] [--no-cache] --table DIR\n"
-           "                   [--table-name NAME] [--table-symbol SYMBOL] FOLDER\n"
-           "       korvel-list --help | -h | --version";
+    static const std::string usage = MakeUsage();
+    return usage.c_str();
 }
 
 std::string HelpText() {
@@ -292,37 +472,28 @@ std::string HelpText() {
         "\n"
         "Finds the BMS charts below FOLDER and writes their list: the page (HTML,\n"
         "Shift_JIS), CSV or JSON, or a difficulty table the players import.\n"
-        "\n"
-        "  --subfolders   search every subfolder; without it, FOLDER holds first-level\n"
-        "                 folders with charts or song folders (the juke layout)\n"
-        "  --show-clear   add the CLEAR column from FOLDER/clear.dat (juke layout only)\n"
-        "  --by-juke      one table per juke, under its name (juke layout only)\n"
-        "  --all-formats  list .bme, .bml and .pms charts as well as .bms\n"
-        "  -v, --verbose  also name on standard error each folder that could not be\n"
-        "                 read or was not entered again, each chart read as UTF-8 or Korean\n"
-        "                 (CP949), and each chart with missing fields\n"
-        "  --no-cache     read every chart, not taking the results of charts unchanged\n"
-        "                 since an earlier run from the cache (nor keeping this run's)\n"
-        "  --format FORMAT\n"
-        "                 html (the page, the default), or csv or json (UTF-8)\n"
-        "  --hash         add the MD5 and SHA-256 of each chart's bytes (csv, json)\n"
-        "  -o FILE        write to FILE instead of standard output (\"-\": standard\n"
-        "                 output, even a terminal)\n"
-        "  --table DIR    write a difficulty table the players import into the folder\n"
-        "                 DIR: index.html, header.json, data.json\n"
-        "  --table-name NAME\n"
-        "                 the table's name (default: FOLDER's own name)\n"
-        "  --table-symbol SYMBOL\n"
-        "                 the mark the players put before its levels (default: a\n"
-        "                 white star, U+2606)\n"
-        "  -h, --help     show this help\n"
-        "  --version      show the version\n"
+        "\n";
+    text += OptionHelp();
+    text +=
         "\n"
         "Short options combine: -vo FILE. Without -o the output goes to standard output,\n"
         "which must then be a file or a pipe, not a terminal, for the page.\n"
         "\n"
         "Exit status: 0 done, 1 a file could not be read or written, 2 usage error.\n";
     return text;
+}
+
+std::vector<std::string> OptionSpellings() {
+    std::vector<std::string> spellings;
+    for (const Option& option : kOptions) {
+        if (option.letter != '\0') {
+            spellings.push_back(std::string{'-', option.letter});
+        }
+        if (!option.name.empty()) {
+            spellings.emplace_back(option.name);
+        }
+    }
+    return spellings;
 }
 
 std::string VersionText() {

@@ -1,16 +1,8 @@
-// The command line of korvel-list:
-//   korvel-list [--subfolders] [--show-clear] [--by-juke] [--all-formats]
-//               [-v | --verbose] [--no-cache] [--format html|csv|json]
-//               [--hash] [-o FILE] FOLDER
-//   korvel-list [--subfolders] [--show-clear] [--by-juke] [--all-formats]
-//               [-v | --verbose] [--no-cache] --table DIR
-//               [--table-name NAME] [--table-symbol SYMBOL] FOLDER
-//   korvel-list --help | -h | --version
-// Options may stand before or after FOLDER; "--" ends them, so a folder whose
-// name begins with "-" can be given after it. Short options combine as in GNU
-// tools: "-vo PAGE" and "-voPAGE" are "-v -o PAGE". A long option's value
-// follows it as the next argument or after "=": "--format csv",
-// "--format=csv".
+// The command line of korvel-list (UsageText shows its forms). Options may
+// stand before or after FOLDER; "--" ends them, so a folder whose name begins
+// with "-" can be given after it. Short options combine as in GNU tools:
+// "-vo PAGE" and "-voPAGE" are "-v -o PAGE". A long option's value follows it
+// as the next argument or after "=": "--format csv", "--format=csv".
 #pragma once
 
 #include <optional>
@@ -58,6 +50,10 @@ const char* UsageText();
 
 // The usage followed by a short description of each option.
 std::string HelpText();
+
+// Every spelling of every option the parser knows, short ("-v") and long
+// ("--verbose"), in the order of the help.
+std::vector<std::string> OptionSpellings();
 
 // "korvel-list " and the program's version.
 std::string VersionText();

@@ -4,9 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -324,6 +330,48 @@ TEST(CommandLineTest, WhatHelpVersionAndUsageErrorsPrint) {
     EXPECT_EQ(usage.out, "");
     EXPECT_EQ(usage.err, "korvel-list: unknown option '--bogus'\n" + std::string(UsageText()) +
                              "\nTry 'korvel-list --help' for more information.\n");
+}
+
+// The manual page is written by hand: it must name every option the program
+// reads, in its OPTIONS section, and no option the program does not read.
+TEST(CommandLineTest, ManualPageNamesEveryOptionAndNoOther) {
+    std::ifstream in(KORVEL_LIST_MAN_PAGE, std::ios::binary);
+    ASSERT_TRUE(in) << KORVEL_LIST_MAN_PAGE;
+    std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // roff writes a hyphen as "\-".
+    for (std::size_t at; (at = page.find("\\-")) != std::string::npos;) {
+        page.replace(at, 2, "-");
+    }
+    const std::vector<std::string> spellings = OptionSpellings();
+    const std::set<std::string> known(spellings.begin(), spellings.end());
+    ASSERT_EQ(known.size(), spellings.size()) << "an option spelled twice";
+
+    // Anywhere in the page, a long option must be one the program reads.
+    const std::regex long_option("--[a-z][a-z-]*");
+    for (auto it = std::sregex_iterator(page.begin(), page.end(), long_option);
+         it != std::sregex_iterator(); ++it) {
+        EXPECT_EQ(known.count(it->str()), 1u) << it->str() << " is in the page, not the program";
+    }
+
+    // The items of OPTIONS (the line after each ".TP") name each option.
+    const std::size_t begin = page.find("\n.SH OPTIONS\n");
+    ASSERT_NE(begin, std::string::npos);
+    const std::size_t end = page.find("\n.SH ", begin + 1);
+    std::istringstream section(page.substr(begin, end - begin));
+    std::set<std::string> described;
+    const std::regex option("(^|[^a-z-])(--?[a-z][a-z-]*)");
+    std::string line;
+    bool item = false;
+    while (std::getline(section, line)) {
+        if (item) {
+            for (auto it = std::sregex_iterator(line.begin(), line.end(), option);
+                 it != std::sregex_iterator(); ++it) {
+                described.insert((*it)[2].str());
+            }
+        }
+        item = line == ".TP";
+    }
+    EXPECT_EQ(described, known);
 }
 
 }  // namespace
