@@ -12,7 +12,6 @@ public:
         m_layer = &layer;
         m_id = id;
     }
-    int GetDlgCtrlID() const { return m_id; }
 
     Text GetWindowText() const {
         return m_layer != nullptr ? m_layer->GetControlText(m_id) : Text();
@@ -54,19 +53,6 @@ public:
             m_layer->SetControlPath(m_id, path);
         }
     }
-};
-
-// Shows the wait cursor for its lifetime, so that a command ended by an
-// exception still gives the normal cursor back.
-class CWaitCursor {
-public:
-    explicit CWaitCursor(WindowLayer& layer) : m_layer(layer) { m_layer.BeginWaitCursor(); }
-    ~CWaitCursor() { m_layer.EndWaitCursor(); }
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-
-private:
-    WindowLayer& m_layer;
 };
 
 }  // namespace korvel::ui

@@ -23,10 +23,9 @@ int CDialog::DoModal() {
     return m_layer.RunModal(m_templateId, *this);
 }
 
-bool CDialog::UpdateData(bool save_and_validate) {
+void CDialog::UpdateData(bool save_and_validate) {
     CDataExchange dx{m_layer, save_and_validate};
     DoDataExchange(dx);
-    return true;
 }
 
 bool CDialog::OnInitDialog() {

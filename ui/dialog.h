@@ -26,8 +26,9 @@ public:
     // Shows the dialog modally; how it ended (IDOK, IDCANCEL).
     int DoModal();
 
-    // Runs DoDataExchange in the given direction.
-    bool UpdateData(bool save_and_validate = true);
+    // Runs DoDataExchange in the given direction. Nothing is validated: every
+    // control's text is a value its member takes.
+    void UpdateData(bool save_and_validate);
 
     // Binds the controls and fills them from the members.
     bool OnInitDialog() override;

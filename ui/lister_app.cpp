@@ -6,12 +6,9 @@ namespace korvel::ui {
 
 CListerApp::CListerApp(WindowLayer& layer) : m_layer(layer) {}
 
-bool CListerApp::InitInstance() {
+void CListerApp::InitInstance() {
     CListerDlg dlg(m_layer);
-    m_pMainWnd = &dlg;
     dlg.DoModal();  // how it ended makes no difference
-    m_pMainWnd = nullptr;
-    return false;
 }
 
 }  // namespace korvel::ui

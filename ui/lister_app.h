@@ -2,7 +2,6 @@
 // ends the program when the dialog closes.
 #pragma once
 
-#include "dialog.h"
 #include "window_layer.h"
 
 namespace korvel::ui {
@@ -11,12 +10,8 @@ class CListerApp {
 public:
     explicit CListerApp(WindowLayer& layer);
 
-    // Runs the main dialog until it is closed. Returns false: there is nothing
-    // to do after the dialog, and the program ends.
-    bool InitInstance();
-
-    // The main dialog while it is shown.
-    CDialog* m_pMainWnd = nullptr;
+    // Runs the main dialog until it is closed; the program ends after it.
+    void InitInstance();
 
 private:
     WindowLayer& m_layer;

@@ -637,12 +637,11 @@ TEST_F(ListerDlgTest, TheFolderTypedIsTheFolderSearched) {
 }
 #endif
 
-TEST(ListerAppTest, InitInstanceRunsTheMainDialogAndEnds) {
+TEST(ListerAppTest, InitInstanceRunsTheMainDialogOnce) {
     FakeWindowLayer layer;
     ui::CListerApp app(layer);
-    EXPECT_FALSE(app.InitInstance());
+    app.InitInstance();
     EXPECT_EQ(layer.modal_templates, std::vector<int>{res::IDD_MAIN});
-    EXPECT_EQ(app.m_pMainWnd, nullptr);
 }
 
 }  // namespace
