@@ -19,7 +19,7 @@ constexpr std::array<const char*, FileError::kCauseCount> kMessages = {
     "開いているﾌｧｲﾙが多すぎるため %1 を開けませんでした。",
     "%1 へのｱｸｾｽは拒否されました。",
     "%1 へ無効なﾌｧｲﾙ ﾊﾝﾄﾞﾙが関連付けられています。",
-    "%1 could not be removed because it is the current directory.",
+    "%1 は現在のﾃﾞｨﾚｸﾄﾘのため削除できません。",
     "ﾃﾞｨﾚｸﾄﾘの空き容量が不足しているため %1 を作成できません。",
     "%1 のｼｰｸに失敗しました",
     "%1 へのｱｸｾｽ中にﾊｰﾄﾞｳｪｱ I/O ｴﾗｰが報告されました。",

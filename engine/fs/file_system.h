@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "text/byte_source.h"
@@ -168,13 +169,21 @@ public:
 
     // The native path of the innermost folder.
     const NativeString& Path() const { return m_path; }
-    // How many folders the trail holds.
-    std::size_t Depth() const;
 
 private:
-    struct State;  // the system's side: levels, open handles
+    struct Level;  // a folder on the trail: where its name is in m_path, its identity
+    class Side;    // the system's side: what it keeps open, the calls that open and list
+
+    // Puts the folder the side opened last on the trail, its name starting
+    // at `name_begin` in m_path.
+    void Push(std::size_t name_begin, const FolderId& id);
+    bool Holds(const FolderId& id) const;
+
     NativeString m_path;
-    std::unique_ptr<State> m_state;
+    std::vector<Level> m_levels;
+    // Every folder entered, on the trail or left.
+    std::unordered_set<FolderId, FolderIdHash> m_entered;
+    std::unique_ptr<Side> m_side;
 };
 
 // True when system error number `error` (errno, or GetLastError on Windows)

@@ -1,6 +1,9 @@
 // A thread with a small stack, for work that needs little of one (reading
 // charts): many of them fit where the address space is limited (ulimit -v),
-// and the system may refuse one without the program failing.
+// and the system may refuse one without the program failing. It sits in the
+// fs floor, beside the system's other sides: its Linux side goes through the
+// same table of system calls (posix/posix_calls.h), so a test refuses a thread
+// as it fails a file call.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,5 @@
 // The Linux side of FolderTrail: a descriptor per folder on the trail, at
-// most kMostOpen of them open at once (fewer once the system ran short), and
-// the identity of every folder entered.
+// most kMostOpen of them open at once (fewer once the system ran short).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -9,11 +8,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "fs/file_system.h"
+#include "fs/folder_trail_side.h"
+#include "fs/path_parts.h"
 #include "fs/posix/posix_calls.h"
 #include "fs/posix/posix_fd.h"
 
@@ -187,40 +187,16 @@ std::uint64_t DeviceFolderDevice() {
 
 }  // namespace
 
-struct FolderTrail::State {
-    struct Level {
-        std::size_t name_begin = 0;  // where the folder's name starts in m_path
-        std::size_t path_end = 0;    // where the folder's path ends in m_path
-        FolderId id;
-        OpenFolder folder;  // closed, to keep the bound, when not valid
-    };
-    std::vector<Level> levels;
+struct FolderTrail::Side::State {
+    // The folders of the trail's levels, one for each; closed, to keep the
+    // bound, when not valid.
+    std::vector<OpenFolder> folders;
+    OpenFolder opened;  // opened last, not yet on the trail
     std::size_t open = 0;
     // How many folders may stay open: lowered when the system runs short.
     std::size_t most_open = kMostOpen;
-    // Every folder entered, on the trail or left.
-    std::unordered_set<FolderId, FolderIdHash> entered;
     bool first_is_virtual = false;  // the first folder's file system, see IsVirtual
     std::uint64_t device_folder = 0;
-
-    bool Holds(const FolderId& id) const {
-        for (const Level& level : levels) {
-            if (level.id == id) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // True when open folder `fd`, identity `id`, entered from the innermost
-    // folder, belongs to a virtual file system. Only a change of device can
-    // change the file system, so statfs is asked only then.
-    bool IsVirtual(int fd, const FolderId& id) const {
-        if (id.device == levels.back().id.device) {
-            return levels.size() == 1 && first_is_virtual;
-        }
-        return IsVirtualAt(fd, id);
-    }
 
     bool IsVirtualAt(int fd, const FolderId& id) const {
         if (device_folder != 0 && id.device == device_folder) {
@@ -230,16 +206,9 @@ struct FolderTrail::State {
         return Calls().fstatfs(fd, &info) == 0 && IsVirtualType(info.f_type);
     }
 
-    void Push(std::size_t name_begin, std::size_t path_end, FolderId id, OpenFolder folder) {
-        levels.push_back(Level{name_begin, path_end, id, std::move(folder)});
-        ++open;
-        entered.insert(id);
-        KeepBound();
-    }
-
-    void Close(Level& level) {
-        if (level.folder.valid()) {
-            level.folder.Close();
+    void Close(OpenFolder& folder) {
+        if (folder.valid()) {
+            folder.Close();
             --open;
         }
     }
@@ -252,8 +221,8 @@ struct FolderTrail::State {
         const bool short_of_room = most_open < kMostOpen;
         const std::size_t first = short_of_room ? 0 : 1;
         const std::size_t kept_inside = short_of_room && most_open < 2 ? 1 : 2;
-        for (std::size_t i = first; open > most_open && i + kept_inside < levels.size(); ++i) {
-            Close(levels[i]);
+        for (std::size_t i = first; open > most_open && i + kept_inside < folders.size(); ++i) {
+            Close(folders[i]);
         }
     }
 
@@ -263,16 +232,16 @@ struct FolderTrail::State {
     // every level on the way back. A folder entered through a link has
     // another "..", which the identity tells; it is reopened by its path
     // when needed.
-    void OpenParentFromInnermost() {
-        const std::size_t count = levels.size();
-        if (most_open >= kMostOpen || count < 2 || levels[count - 2].folder.valid() ||
-            !levels[count - 1].folder.valid()) {
+    void OpenParentFromInnermost(const std::vector<Level>& levels) {
+        const std::size_t count = folders.size();
+        if (most_open >= kMostOpen || count < 2 || folders[count - 2].valid() ||
+            !folders[count - 1].valid()) {
             return;
         }
         FolderId id;
-        OpenFolder parent = OpenListed(levels[count - 1].folder.fd(), "..", id);
+        OpenFolder parent = OpenListed(folders[count - 1].fd(), "..", id);
         if (parent.valid() && id == levels[count - 2].id) {
-            levels[count - 2].folder = std::move(parent);
+            folders[count - 2] = std::move(parent);
             ++open;
         }
     }
@@ -286,8 +255,8 @@ struct FolderTrail::State {
             return false;
         }
         most_open = std::max<std::size_t>(1, open / 2);
-        for (Level& level : levels) {
-            Close(level);
+        for (OpenFolder& folder : folders) {
+            Close(folder);
         }
         errno = error;
         return true;
@@ -296,12 +265,12 @@ struct FolderTrail::State {
     // Makes sure level `index` is open, reopening it name by name from the
     // nearest open folder above it, or by its path when none is; it must
     // still be the folder it was. False with errno set on failure.
-    bool Reopen(std::size_t index, const NativeString& path) {
-        if (levels[index].folder.valid()) {
+    bool Reopen(const std::vector<Level>& levels, std::size_t index, const NativeString& path) {
+        if (folders[index].valid()) {
             return true;
         }
         FolderId id;
-        OpenFolder reopened = ReopenFromAbove(index, path, id);
+        OpenFolder reopened = ReopenFromAbove(levels, index, path, id);
         if (!reopened.valid() && MakeRoom()) {
             reopened = OpenListedByPath(path.substr(0, levels[index].path_end), id);
         }
@@ -312,23 +281,24 @@ struct FolderTrail::State {
             errno = ENOENT;  // the folder that was there is gone
             return false;
         }
-        levels[index].folder = std::move(reopened);
+        folders[index] = std::move(reopened);
         ++open;
         KeepBound();
         return true;
     }
 
-    OpenFolder ReopenFromAbove(std::size_t index, const NativeString& path, FolderId& id) const {
+    OpenFolder ReopenFromAbove(const std::vector<Level>& levels, std::size_t index,
+                               const NativeString& path, FolderId& id) const {
         std::size_t from = index;
-        while (from > 0 && !levels[from].folder.valid()) {
+        while (from > 0 && !folders[from].valid()) {
             --from;
         }
-        if (!levels[from].folder.valid()) {
+        if (!folders[from].valid()) {
             return OpenListedByPath(path.substr(0, levels[index].path_end), id);
         }
         // Through the folders in between without reading them.
         UniqueFd passed;
-        int folder = levels[from].folder.fd();
+        int folder = folders[from].fd();
         for (std::size_t i = from + 1; i < index; ++i) {
             const std::string name = NameOf(levels[i], path);
             passed = UniqueFd(Calls().openat(folder, name.c_str(), kPassThroughFlags, 0));
@@ -340,93 +310,83 @@ struct FolderTrail::State {
         return OpenListed(folder, NameOf(levels[index], path).c_str(), id);
     }
 
+    bool ReopenInnermost(const FolderTrail& trail) {
+        return Reopen(trail.m_levels, trail.m_levels.size() - 1, trail.m_path);
+    }
+
     static std::string NameOf(const Level& level, const NativeString& path) {
         return path.substr(level.name_begin, level.path_end - level.name_begin);
     }
 };
 
-FolderTrail::FolderTrail() : m_state(std::make_unique<State>()) {}
+FolderTrail::Side::Side() : m_state(std::make_unique<State>()) {}
 
-FolderTrail::~FolderTrail() = default;
+FolderTrail::Side::~Side() = default;
 
-std::size_t FolderTrail::Depth() const {
-    return m_state->levels.size();
-}
-
-FolderTrail::Entered FolderTrail::EnterFirst(const NativeString& path) {
-    FolderId id;
-    OpenFolder folder = OpenListedByPath(path, id);
-    if (!folder.valid()) {
+FolderTrail::Entered FolderTrail::Side::OpenFirst(const NativeString& path, FolderId& id) {
+    State& state = *m_state;
+    state.opened = OpenListedByPath(path, id);
+    if (!state.opened.valid()) {
         const int error = errno;
         if (error == ENOENT) {
             return {Step::kMissing, error};
         }
         return {error == ENOTDIR ? Step::kNotAFolder : Step::kFailed, error};
     }
-    State& state = *m_state;
     state.device_folder = DeviceFolderDevice();
-    state.first_is_virtual = state.IsVirtualAt(folder.fd(), id);
-    m_path = path;
-    const std::size_t slash = path.rfind(kNativeSeparator);
-    const std::size_t name_begin = slash == NativeString::npos ? 0 : slash + 1;
-    state.Push(name_begin, m_path.size(), id, std::move(folder));
+    state.first_is_virtual = state.IsVirtualAt(state.opened.fd(), id);
     return {};
 }
 
-FolderTrail::Entered FolderTrail::Enter(const NativeString& name) {
+int FolderTrail::Side::OpenInner(const FolderTrail& trail, const NativeString& name, FolderId& id) {
     State& state = *m_state;
-    if (!state.Reopen(state.levels.size() - 1, m_path)) {
-        return {Step::kFailed, errno};
+    if (!state.ReopenInnermost(trail)) {
+        return errno;
     }
-    FolderId id;
-    OpenFolder folder = OpenListed(state.levels.back().folder.fd(), name.c_str(), id);
-    if (!folder.valid() && state.MakeRoom()) {
-        NativeString sub = m_path;
-        if (sub.empty() || sub.back() != kNativeSeparator) {
-            sub += kNativeSeparator;
-        }
-        sub += name;
-        folder = OpenListedByPath(sub, id);
+    state.opened = OpenListed(state.folders.back().fd(), name.c_str(), id);
+    if (!state.opened.valid() && state.MakeRoom()) {
+        state.opened = OpenListedByPath(JoinPath(trail.m_path, name), id);
     }
-    if (!folder.valid()) {
-        return {Step::kFailed, errno};
-    }
-    if (state.Holds(id)) {
-        return {Step::kAlreadyOnTrail, 0};
-    }
-    if (state.entered.count(id) != 0) {
-        return {Step::kAlreadyEntered, 0};
-    }
-    if (state.IsVirtual(folder.fd(), id)) {
-        return {Step::kVirtualFileSystem, 0};
-    }
-    // The root's path already ends in its separator.
-    if (m_path.empty() || m_path.back() != kNativeSeparator) {
-        m_path += kNativeSeparator;
-    }
-    const std::size_t name_begin = m_path.size();
-    m_path += name;
-    state.Push(name_begin, m_path.size(), id, std::move(folder));
-    return {};
+    return state.opened.valid() ? 0 : errno;
 }
 
-void FolderTrail::Leave() {
-    State& state = *m_state;
-    state.OpenParentFromInnermost();
-    state.Close(state.levels.back());
-    state.levels.pop_back();
-    m_path.resize(state.levels.empty() ? 0 : state.levels.back().path_end);
+// Only a change of device can change the file system, so statfs is asked
+// only then.
+bool FolderTrail::Side::IsVirtual(const FolderTrail& trail, const FolderId& id) const {
+    if (id.device == trail.m_levels.back().id.device) {
+        return trail.m_levels.size() == 1 && m_state->first_is_virtual;
+    }
+    return m_state->IsVirtualAt(m_state->opened.fd(), id);
 }
 
-FolderTrail::Listing FolderTrail::List(const std::function<bool(const FolderEntry&)>& wanted,
-                                       bool file_identities) {
+void FolderTrail::Side::Pushed(const FolderTrail& /*trail*/) {
+    State& state = *m_state;
+    state.folders.push_back(std::move(state.opened));
+    ++state.open;
+    state.KeepBound();
+}
+
+void FolderTrail::Side::Dropped() {
+    m_state->opened.Close();
+}
+
+void FolderTrail::Side::Leaving(const FolderTrail& trail) {
+    State& state = *m_state;
+    state.OpenParentFromInnermost(trail.m_levels);
+    state.Close(state.folders.back());
+    state.folders.pop_back();
+}
+
+FolderTrail::Listing FolderTrail::Side::List(const FolderTrail& trail,
+                                             const std::function<bool(const FolderEntry&)>& wanted,
+                                             bool file_identities) {
     State& state = *m_state;
     Listing listing;
-    if (!state.Reopen(state.levels.size() - 1, m_path)) {
+    if (!state.ReopenInnermost(trail)) {
         listing.error = errno;
         return listing;
     }
-    DIR* dir = state.levels.back().folder.StartListing();
+    DIR* dir = state.folders.back().StartListing();
     const int dir_fd = ::dirfd(dir);
     for (;;) {
         errno = 0;

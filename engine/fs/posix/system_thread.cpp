@@ -1,56 +1,37 @@
-// The Linux side of SmallStackThread: a POSIX thread with its stack size set.
-#include "fs/small_stack_thread.h"
+// The Linux side of SystemThread: a POSIX thread with its stack size set,
+// created through the system-call table so that a test can refuse it.
+#include "fs/system_thread.h"
 
 #include <pthread.h>
-
-#include <utility>
 
 #include "fs/posix/posix_calls.h"
 
 namespace korvel::fs {
 
-struct SmallStackThread::Handle {
-    std::function<void()> work;
-    pthread_t thread{};
-    bool running = false;
+namespace {
 
-    static void* Run(void* handle) {
-        static_cast<Handle*>(handle)->work();
-        return nullptr;
-    }
-};
-
-SmallStackThread::SmallStackThread() = default;
-
-SmallStackThread::~SmallStackThread() {
-    Join();
+void* Run(void* thread_data) {
+    auto* const entry = static_cast<std::pair<SystemThread::Entry, void*>*>(thread_data);
+    entry->first(entry->second);
+    return nullptr;
 }
 
-SmallStackThread::SmallStackThread(SmallStackThread&& other) noexcept
-    : m_handle(std::move(other.m_handle)) {}
+}  // namespace
 
-bool SmallStackThread::Start(std::function<void()> work) {
-    Join();
-    if (!m_handle) {
-        m_handle = std::make_unique<Handle>();
-    }
-    m_handle->work = std::move(work);
+bool SystemThread::Start(Entry entry, void* argument, std::size_t stack_size) {
+    m_start = {entry, argument};
     pthread_attr_t attributes;
     if (::pthread_attr_init(&attributes) != 0) {
         return false;
     }
-    const bool sized = ::pthread_attr_setstacksize(&attributes, kStackSize) == 0;
-    m_handle->running = sized && posix::Calls().pthread_create(&m_handle->thread, &attributes,
-                                                               Handle::Run, m_handle.get()) == 0;
+    const bool started = ::pthread_attr_setstacksize(&attributes, stack_size) == 0 &&
+                         posix::Calls().pthread_create(&m_thread, &attributes, Run, &m_start) == 0;
     ::pthread_attr_destroy(&attributes);
-    return m_handle->running;
+    return started;
 }
 
-void SmallStackThread::Join() {
-    if (m_handle && m_handle->running) {
-        ::pthread_join(m_handle->thread, nullptr);
-        m_handle->running = false;
-    }
+void SystemThread::Join() {
+    ::pthread_join(m_thread, nullptr);
 }
 
 }  // namespace korvel::fs

@@ -1,17 +1,17 @@
 // The Windows side of FolderTrail. No handle stays open between calls: a
 // folder is listed by its path and its identity (volume serial number and
 // file index) checked each time it is used, so a folder replaced meanwhile is
-// never taken for the one the walk entered; the identities of the folders
-// entered keep a link from leading the walk into one twice. Holding no
-// handles, the trail needs no rule for running out of them.
+// never taken for the one the walk entered. Holding no handles, the trail
+// needs no rule for running out of them.
 #include <windows.h>
 
 #include <string>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "fs/file_system.h"
+#include "fs/folder_trail_side.h"
+#include "fs/path_parts.h"
 #include "fs/win32/win32_path.h"
 
 namespace korvel::fs {
@@ -47,23 +47,13 @@ Looked LookAt(const NativeString& path) {
     return looked;
 }
 
-// `name` inside folder `folder`; a root's path already ends in its separator.
-NativeString Join(const NativeString& folder, const wchar_t* name) {
-    NativeString path = folder;
-    if (path.empty() || path.back() != kNativeSeparator) {
-        path += kNativeSeparator;
-    }
-    path += name;
-    return path;
-}
-
 // The kind of listed entry `found` in folder `folder`. Only a reparse point
 // (a link or junction) needs a look at what it leads to; a broken one is
 // neither file nor folder.
 EntryKind KindOf(const WIN32_FIND_DATAW& found, const NativeString& folder) {
     const DWORD attributes = found.dwFileAttributes;
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        const Looked looked = LookAt(Join(folder, found.cFileName));
+        const Looked looked = LookAt(JoinPath(folder, found.cFileName));
         if (looked.is_folder) {
             return EntryKind::kFolder;
         }
@@ -101,47 +91,31 @@ bool ExistingPartIsFolder(NativeString path) {
 
 }  // namespace
 
-struct FolderTrail::State {
-    struct Level {
-        std::size_t path_end = 0;  // where the folder's path ends in m_path
-        FolderId id;
-    };
-    std::vector<Level> levels;
-    // Every folder entered, on the trail or left.
-    std::unordered_set<FolderId, FolderIdHash> entered;
+// Nothing is held between calls.
+struct FolderTrail::Side::State {};
 
-    bool Holds(const FolderId& id) const {
-        for (const Level& level : levels) {
-            if (level.id == id) {
-                return true;
-            }
-        }
-        return false;
+FolderTrail::Side::Side() = default;
+
+FolderTrail::Side::~Side() = default;
+
+namespace {
+
+// 0 when the innermost folder of the trail, path `path`, identity `id`, is
+// still the one entered; else the error number that says why not.
+int StillThere(const NativeString& path, const FolderId& id) {
+    const Looked looked = LookAt(path);
+    if (!looked.opened) {
+        return static_cast<int>(looked.error);
     }
-
-    // 0 when the innermost folder is still the one entered; else the error
-    // number that says why not.
-    int StillThere(const NativeString& path) const {
-        const Looked looked = LookAt(path);
-        if (!looked.opened) {
-            return static_cast<int>(looked.error);
-        }
-        if (!looked.is_folder || looked.id != levels.back().id) {
-            return ERROR_FILE_NOT_FOUND;  // the folder that was there is gone
-        }
-        return 0;
+    if (!looked.is_folder || looked.id != id) {
+        return ERROR_FILE_NOT_FOUND;  // the folder that was there is gone
     }
-};
-
-FolderTrail::FolderTrail() : m_state(std::make_unique<State>()) {}
-
-FolderTrail::~FolderTrail() = default;
-
-std::size_t FolderTrail::Depth() const {
-    return m_state->levels.size();
+    return 0;
 }
 
-FolderTrail::Entered FolderTrail::EnterFirst(const NativeString& path) {
+}  // namespace
+
+FolderTrail::Entered FolderTrail::Side::OpenFirst(const NativeString& path, FolderId& id) {
     const Looked looked = LookAt(path);
     if (!looked.opened) {
         const int error = static_cast<int>(looked.error);
@@ -158,51 +132,46 @@ FolderTrail::Entered FolderTrail::EnterFirst(const NativeString& path) {
     if (!looked.is_folder) {
         return {Step::kNotAFolder, ERROR_DIRECTORY};
     }
-    m_path = path;
-    m_state->levels.push_back(State::Level{m_path.size(), looked.id});
-    m_state->entered.insert(looked.id);
+    id = looked.id;
     return {};
 }
 
-FolderTrail::Entered FolderTrail::Enter(const NativeString& name) {
-    State& state = *m_state;
-    if (const int error = state.StillThere(m_path); error != 0) {
-        return {Step::kFailed, error};
+int FolderTrail::Side::OpenInner(const FolderTrail& trail, const NativeString& name, FolderId& id) {
+    if (const int error = StillThere(trail.m_path, trail.m_levels.back().id); error != 0) {
+        return error;
     }
-    NativeString sub = Join(m_path, name.c_str());
-    const Looked looked = LookAt(sub);
+    const Looked looked = LookAt(JoinPath(trail.m_path, name));
     if (!looked.opened) {
-        return {Step::kFailed, static_cast<int>(looked.error)};
+        return static_cast<int>(looked.error);
     }
     if (!looked.is_folder) {
-        return {Step::kFailed, ERROR_DIRECTORY};
+        return ERROR_DIRECTORY;
     }
-    if (state.Holds(looked.id)) {
-        return {Step::kAlreadyOnTrail, 0};
-    }
-    if (state.entered.count(looked.id) != 0) {
-        return {Step::kAlreadyEntered, 0};
-    }
-    m_path = std::move(sub);
-    state.levels.push_back(State::Level{m_path.size(), looked.id});
-    state.entered.insert(looked.id);
-    return {};
+    id = looked.id;
+    return 0;
 }
 
-void FolderTrail::Leave() {
-    State& state = *m_state;
-    state.levels.pop_back();
-    m_path.resize(state.levels.empty() ? 0 : state.levels.back().path_end);
+// Windows shows no file system of the system's own as folders.
+bool FolderTrail::Side::IsVirtual(const FolderTrail& /*trail*/, const FolderId& /*id*/) const {
+    return false;
 }
 
-FolderTrail::Listing FolderTrail::List(const std::function<bool(const FolderEntry&)>& wanted,
-                                       bool file_identities) {
+void FolderTrail::Side::Pushed(const FolderTrail& /*trail*/) {}
+
+void FolderTrail::Side::Dropped() {}
+
+void FolderTrail::Side::Leaving(const FolderTrail& /*trail*/) {}
+
+FolderTrail::Listing FolderTrail::Side::List(const FolderTrail& trail,
+                                             const std::function<bool(const FolderEntry&)>& wanted,
+                                             bool file_identities) {
+    const NativeString& path = trail.m_path;
     Listing listing;
-    listing.error = m_state->StillThere(m_path);
+    listing.error = StillThere(path, trail.m_levels.back().id);
     if (listing.error != 0) {
         return listing;
     }
-    const NativeString pattern = Join(m_path, L"*");
+    const NativeString pattern = JoinPath(path, L"*");
     WIN32_FIND_DATAW found{};
     HANDLE search = ::FindFirstFileExW(win32::ApiPath(pattern).c_str(), FindExInfoBasic, &found,
                                        FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
@@ -219,11 +188,11 @@ FolderTrail::Listing FolderTrail::List(const std::function<bool(const FolderEntr
             continue;
         }
         entry.name.assign(found.cFileName);
-        entry.kind = KindOf(found, m_path);
+        entry.kind = KindOf(found, path);
         entry.identity.reset();
         if (wanted(entry)) {
             if (file_identities && entry.kind == EntryKind::kFile) {
-                entry.identity = IdentityOf(Join(m_path, found.cFileName));
+                entry.identity = IdentityOf(JoinPath(path, found.cFileName));
             }
             listing.entries.push_back(std::move(entry));
         }

@@ -1,53 +1,37 @@
-// The Windows side of SmallStackThread: _beginthreadex with the stack
-// reserved at its size, not merely committed.
-#include "fs/small_stack_thread.h"
+// The Windows side of SystemThread: _beginthreadex with the stack reserved
+// at its size, not merely committed.
+#include "fs/system_thread.h"
 
 #include <process.h>
 #include <windows.h>
 
 #include <cstdint>
-#include <utility>
 
 namespace korvel::fs {
 
-struct SmallStackThread::Handle {
-    std::function<void()> work;
-    HANDLE thread = nullptr;
+namespace {
 
-    static unsigned __stdcall Run(void* handle) {
-        static_cast<Handle*>(handle)->work();
-        return 0;
-    }
-};
-
-SmallStackThread::SmallStackThread() = default;
-
-SmallStackThread::~SmallStackThread() {
-    Join();
+unsigned __stdcall Run(void* thread_data) {
+    auto* const entry = static_cast<std::pair<SystemThread::Entry, void*>*>(thread_data);
+    entry->first(entry->second);
+    return 0;
 }
 
-SmallStackThread::SmallStackThread(SmallStackThread&& other) noexcept
-    : m_handle(std::move(other.m_handle)) {}
+}  // namespace
 
-bool SmallStackThread::Start(std::function<void()> work) {
-    Join();
-    if (!m_handle) {
-        m_handle = std::make_unique<Handle>();
-    }
-    m_handle->work = std::move(work);
+bool SystemThread::Start(Entry entry, void* argument, std::size_t stack_size) {
+    m_start = {entry, argument};
     const std::uintptr_t thread =
-        ::_beginthreadex(nullptr, static_cast<unsigned>(kStackSize), Handle::Run, m_handle.get(),
+        ::_beginthreadex(nullptr, static_cast<unsigned>(stack_size), Run, &m_start,
                          STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    m_handle->thread = reinterpret_cast<HANDLE>(thread);
-    return m_handle->thread != nullptr;
+    m_thread = reinterpret_cast<void*>(thread);
+    return m_thread != nullptr;
 }
 
-void SmallStackThread::Join() {
-    if (m_handle && m_handle->thread != nullptr) {
-        ::WaitForSingleObject(m_handle->thread, INFINITE);
-        ::CloseHandle(m_handle->thread);
-        m_handle->thread = nullptr;
-    }
+void SystemThread::Join() {
+    ::WaitForSingleObject(m_thread, INFINITE);
+    ::CloseHandle(m_thread);
+    m_thread = nullptr;
 }
 
 }  // namespace korvel::fs

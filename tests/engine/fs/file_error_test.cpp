@@ -58,7 +58,7 @@ TEST(FileError, MessageOfEveryCauseWithThePath) {
         {Cause::kTooManyOpenFiles, "開いているﾌｧｲﾙが多すぎるため %1 を開けませんでした。"},
         {Cause::kAccessDenied, "%1 へのｱｸｾｽは拒否されました。"},
         {Cause::kInvalidFile, "%1 へ無効なﾌｧｲﾙ ﾊﾝﾄﾞﾙが関連付けられています。"},
-        {Cause::kRemoveCurrentDir, "%1 could not be removed because it is the current directory."},
+        {Cause::kRemoveCurrentDir, "%1 は現在のﾃﾞｨﾚｸﾄﾘのため削除できません。"},
         {Cause::kDirectoryFull, "ﾃﾞｨﾚｸﾄﾘの空き容量が不足しているため %1 を作成できません。"},
         {Cause::kBadSeek, "%1 のｼｰｸに失敗しました"},
         {Cause::kHardIO, "%1 へのｱｸｾｽ中にﾊｰﾄﾞｳｪｱ I/O ｴﾗｰが報告されました。"},

@@ -195,13 +195,13 @@ TEST(FolderTrail, EntersFoldersOnlyAndNoneAlreadyOnTheTrail) {
         const FolderTrail::Entered entered = trail.Enter(name.substr(slash + 1));
         EXPECT_EQ(entered.step, c.step);
         EXPECT_EQ(entered.error, c.error);
-        const std::size_t depth = slash == std::string::npos ? 1 : 2;
+        const std::string innermost =
+            slash == std::string::npos ? tree.Path("f") : tree.Path("f/" + name.substr(0, slash));
         if (c.step == Step::kEntered) {
             EXPECT_EQ(trail.Path(), tree.Path("f/") + c.name);
-            EXPECT_EQ(trail.Depth(), depth + 1);
             trail.Leave();
         }
-        EXPECT_EQ(trail.Depth(), depth);
+        EXPECT_EQ(trail.Path(), innermost);
     }
 }
 
@@ -227,7 +227,7 @@ TEST(FolderTrail, EntersEachFolderOnceAndNoVirtualFileSystem) {
     trail.Leave();
     for (const char* name : {"proc", "sys", "dev"}) {
         EXPECT_EQ(trail.Enter(name).step, Step::kVirtualFileSystem) << name;
-        EXPECT_EQ(trail.Depth(), 1u);
+        EXPECT_EQ(trail.Path(), tree.Path("f"));
     }
     // Asked for by name, such a folder is listed, but nothing below it entered.
     FolderTrail in_proc;
@@ -292,7 +292,7 @@ TEST(FolderTrail, HoldsABoundedNumberOfFoldersOpenAndReopensThemOnTheWayBack) {
         trail.Leave();
         ASSERT_LE(OpenDescriptors() - before, FolderTrail::kMostOpen + 1) << i;
     }
-    EXPECT_EQ(trail.Depth(), 1u);
+    EXPECT_EQ(trail.Path(), tree.Path("top"));
 }
 
 // With only a few descriptors left, the trail gives up what it keeps and
@@ -324,7 +324,7 @@ TEST(FolderTrail, ShortOfDescriptorsItClosesWhatItKeepsAndGoesOn) {
             EXPECT_TRUE(ListAll(trail).empty());
             trail.Leave();
         }
-        EXPECT_EQ(trail.Depth(), 1u);
+        EXPECT_EQ(trail.Path(), tree.Path("top"));
     }
     // With none left at all, the shortage is the caller's to report.
     FolderTrail trail;

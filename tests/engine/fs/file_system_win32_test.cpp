@@ -208,7 +208,7 @@ TEST(FolderTrailWin32, KindsAfterLinksAndALoopThroughALink) {
     trail.Leave();
     // Entered already, through to-sub: once is all.
     EXPECT_EQ(trail.Enter(L"sub").step, Step::kAlreadyEntered);
-    EXPECT_EQ(trail.Depth(), 1u);
+    EXPECT_EQ(trail.Path(), ToNative(tree.Path("f")));
     EXPECT_EQ(trail.Enter(L"file.bms").step, Step::kFailed);
     EXPECT_EQ(trail.Enter(L"broken").step, Step::kFailed);
     EXPECT_EQ(trail.Path(), ToNative(tree.Path("f")));
