@@ -30,22 +30,22 @@ void FolderTrail::Push(std::size_t name_begin, const FolderId& id) {
 }
 
 FolderTrail::Entered FolderTrail::EnterFirst(const NativeString& path) {
-    FolderId id;
-    const Entered opened = m_side->OpenFirst(path, id);
-    if (opened.step != Step::kEntered) {
-        return opened;
+    const Result<FolderId> id = m_side->OpenFirst(path);
+    if (!id) {
+        return {Side::StepOfFirst(path, id.error()), id.error()};
     }
     m_path = path;
     const std::size_t separator = path.rfind(kNativeSeparator);
-    Push(separator == NativeString::npos ? 0 : separator + 1, id);
+    Push(separator == NativeString::npos ? 0 : separator + 1, *id);
     return {};
 }
 
 FolderTrail::Entered FolderTrail::Enter(const NativeString& name) {
-    FolderId id;
-    if (const int error = m_side->OpenInner(*this, name, id); error != 0) {
-        return {Step::kFailed, error};
+    const Result<FolderId> opened = m_side->OpenInner(*this, name);
+    if (!opened) {
+        return {Step::kFailed, opened.error()};
     }
+    const FolderId& id = *opened;
     Step step = Step::kEntered;
     if (Holds(id)) {
         step = Step::kAlreadyOnTrail;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "fs/file_system.h"
+#include "fs/system_result.h"
 
 namespace korvel::fs {
 
@@ -26,14 +27,17 @@ public:
     Side(const Side&) = delete;
     Side& operator=(const Side&) = delete;
 
-    // Opens the walk's first folder, native path `path`, with its identity
-    // into `id`; kEntered when it is a folder that may be entered (the trail
-    // is empty), else why not and the error number.
-    Entered OpenFirst(const NativeString& path, FolderId& id);
+    // Opens the walk's first folder, native path `path` (the trail is
+    // empty), giving its identity.
+    Result<FolderId> OpenFirst(const NativeString& path);
+
+    // What error number `error` of OpenFirst(path) means for the walk:
+    // nothing there, something else there, or a folder that failed.
+    static Step StepOfFirst(const NativeString& path, int error);
 
     // Opens folder `name` of the innermost folder of `trail`, links followed,
-    // with its identity into `id`; 0, or the error number that stopped it.
-    int OpenInner(const FolderTrail& trail, const NativeString& name, FolderId& id);
+    // giving its identity.
+    Result<FolderId> OpenInner(const FolderTrail& trail, const NativeString& name);
 
     // True when the folder OpenInner opened, `id`, belongs to a virtual file
     // system the walk does not enter.

@@ -16,6 +16,7 @@
 #include "fs/path_parts.h"
 #include "fs/posix/posix_calls.h"
 #include "fs/posix/posix_fd.h"
+#include "fs/system_result.h"
 
 namespace korvel::fs {
 
@@ -27,14 +28,14 @@ namespace {
 
 constexpr int kListFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-// The identity of open folder `fd`; false with errno set on failure.
-bool IdentityOf(int fd, FolderId& id) {
+// The identity of open folder `fd`.
+Result<FolderId> FolderIdOf(int fd) {
     struct stat info;
     if (Calls().fstat(fd, &info) != 0) {
-        return false;
+        return SystemError{errno};
     }
-    id = FolderId{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
-    return true;
+    return FolderId{static_cast<std::uint64_t>(info.st_dev),
+                    static_cast<std::uint64_t>(info.st_ino)};
 }
 
 // The kind of `name` in folder `folder_fd`, links followed.
@@ -86,17 +87,15 @@ public:
     OpenFolder(const OpenFolder&) = delete;
     OpenFolder& operator=(const OpenFolder&) = delete;
 
-    // Takes over folder descriptor `fd`; false (fd closed, errno set) when it
-    // cannot be listed.
-    bool Adopt(UniqueFd fd) {
-        Close();
-        m_dir = Calls().fdopendir(fd.get());
-        if (m_dir == nullptr) {
-            return false;
+    // Folder descriptor `fd`, ready to be listed; the error closes `fd`.
+    static Result<OpenFolder> Adopt(UniqueFd fd) {
+        OpenFolder folder;
+        folder.m_dir = Calls().fdopendir(fd.get());
+        if (folder.m_dir == nullptr) {
+            return SystemError{errno};
         }
         fd.Release();
-        m_listed = false;
-        return true;
+        return Result<OpenFolder>(std::move(folder));
     }
 
     bool valid() const { return m_dir != nullptr; }
@@ -122,25 +121,37 @@ private:
     bool m_listed = false;
 };
 
-// Opens `name` in folder `folder_fd` for listing, with its identity.
-// Invalid (errno set) on failure.
-OpenFolder OpenListed(int folder_fd, const char* name, FolderId& id) {
-    UniqueFd fd(Calls().openat(folder_fd, name, kListFlags, 0));
+// A folder open for listing, with its identity.
+struct Listed {
     OpenFolder folder;
-    if (fd.valid() && IdentityOf(fd.get(), id)) {
-        folder.Adopt(std::move(fd));
+    FolderId id;
+};
+
+// Folder descriptor `fd`, just opened (invalid when the open failed), for
+// listing.
+Result<Listed> ListedFrom(UniqueFd fd) {
+    if (!fd.valid()) {
+        return SystemError{errno};
     }
-    return folder;
+    const Result<FolderId> id = FolderIdOf(fd.get());
+    if (!id) {
+        return SystemError{id.error()};
+    }
+    Result<OpenFolder> folder = OpenFolder::Adopt(std::move(fd));
+    if (!folder) {
+        return SystemError{folder.error()};
+    }
+    return Listed{std::move(*folder), *id};
+}
+
+// Opens `name` in folder `folder_fd` for listing.
+Result<Listed> OpenListed(int folder_fd, const char* name) {
+    return ListedFrom(UniqueFd(Calls().openat(folder_fd, name, kListFlags, 0)));
 }
 
 // The same for native path `path`, of any length.
-OpenFolder OpenListedByPath(const NativeString& path, FolderId& id) {
-    UniqueFd fd(posix::OpenNative(path, kListFlags));
-    OpenFolder folder;
-    if (fd.valid() && IdentityOf(fd.get(), id)) {
-        folder.Adopt(std::move(fd));
-    }
-    return folder;
+Result<Listed> OpenListedByPath(const NativeString& path) {
+    return ListedFrom(UniqueFd(posix::OpenNative(path, kListFlags)));
 }
 
 // The file systems that show the system itself rather than files: a walk
@@ -238,19 +249,18 @@ struct FolderTrail::Side::State {
             !folders[count - 1].valid()) {
             return;
         }
-        FolderId id;
-        OpenFolder parent = OpenListed(folders[count - 1].fd(), "..", id);
-        if (parent.valid() && id == levels[count - 2].id) {
-            folders[count - 2] = std::move(parent);
+        Result<Listed> parent = OpenListed(folders[count - 1].fd(), "..");
+        if (parent && parent->id == levels[count - 2].id) {
+            folders[count - 2] = std::move(parent->folder);
             ++open;
         }
     }
 
-    // After an open failed for want of descriptors or memory: closes every
-    // folder the trail keeps, and keeps fewer from now on. True when the
-    // failure (errno) was such a shortage, so that a retry by path may work.
-    bool MakeRoom() {
-        const int error = errno;
+    // After an open failed with error number `error`: when that says the
+    // system ran out of descriptors or memory, closes every folder the trail
+    // keeps, keeps fewer from now on, and returns true, so that a retry by
+    // path may work.
+    bool MakeRoom(int error) {
         if (!IsResourceShortage(error)) {
             return false;
         }
@@ -258,43 +268,41 @@ struct FolderTrail::Side::State {
         for (OpenFolder& folder : folders) {
             Close(folder);
         }
-        errno = error;
         return true;
     }
 
     // Makes sure level `index` is open, reopening it name by name from the
     // nearest open folder above it, or by its path when none is; it must
-    // still be the folder it was. False with errno set on failure.
-    bool Reopen(const std::vector<Level>& levels, std::size_t index, const NativeString& path) {
+    // still be the folder it was.
+    Result<void> Reopen(const std::vector<Level>& levels, std::size_t index,
+                        const NativeString& path) {
         if (folders[index].valid()) {
-            return true;
+            return {};
         }
-        FolderId id;
-        OpenFolder reopened = ReopenFromAbove(levels, index, path, id);
-        if (!reopened.valid() && MakeRoom()) {
-            reopened = OpenListedByPath(path.substr(0, levels[index].path_end), id);
+        Result<Listed> reopened = ReopenFromAbove(levels, index, path);
+        if (!reopened && MakeRoom(reopened.error())) {
+            reopened = OpenListedByPath(path.substr(0, levels[index].path_end));
         }
-        if (!reopened.valid()) {
-            return false;
+        if (!reopened) {
+            return SystemError{reopened.error()};
         }
-        if (id != levels[index].id) {
-            errno = ENOENT;  // the folder that was there is gone
-            return false;
+        if (reopened->id != levels[index].id) {
+            return SystemError{ENOENT};  // the folder that was there is gone
         }
-        folders[index] = std::move(reopened);
+        folders[index] = std::move(reopened->folder);
         ++open;
         KeepBound();
-        return true;
+        return {};
     }
 
-    OpenFolder ReopenFromAbove(const std::vector<Level>& levels, std::size_t index,
-                               const NativeString& path, FolderId& id) const {
+    Result<Listed> ReopenFromAbove(const std::vector<Level>& levels, std::size_t index,
+                                   const NativeString& path) const {
         std::size_t from = index;
         while (from > 0 && !folders[from].valid()) {
             --from;
         }
         if (!folders[from].valid()) {
-            return OpenListedByPath(path.substr(0, levels[index].path_end), id);
+            return OpenListedByPath(path.substr(0, levels[index].path_end));
         }
         // Through the folders in between without reading them.
         UniqueFd passed;
@@ -303,14 +311,14 @@ struct FolderTrail::Side::State {
             const std::string name = NameOf(levels[i], path);
             passed = UniqueFd(Calls().openat(folder, name.c_str(), kPassThroughFlags, 0));
             if (!passed.valid()) {
-                return OpenFolder();
+                return SystemError{errno};
             }
             folder = passed.get();
         }
-        return OpenListed(folder, NameOf(levels[index], path).c_str(), id);
+        return OpenListed(folder, NameOf(levels[index], path).c_str());
     }
 
-    bool ReopenInnermost(const FolderTrail& trail) {
+    Result<void> ReopenInnermost(const FolderTrail& trail) {
         return Reopen(trail.m_levels, trail.m_levels.size() - 1, trail.m_path);
     }
 
@@ -323,31 +331,39 @@ FolderTrail::Side::Side() : m_state(std::make_unique<State>()) {}
 
 FolderTrail::Side::~Side() = default;
 
-FolderTrail::Entered FolderTrail::Side::OpenFirst(const NativeString& path, FolderId& id) {
+Result<FolderId> FolderTrail::Side::OpenFirst(const NativeString& path) {
     State& state = *m_state;
-    state.opened = OpenListedByPath(path, id);
-    if (!state.opened.valid()) {
-        const int error = errno;
-        if (error == ENOENT) {
-            return {Step::kMissing, error};
-        }
-        return {error == ENOTDIR ? Step::kNotAFolder : Step::kFailed, error};
+    Result<Listed> listed = OpenListedByPath(path);
+    if (!listed) {
+        return SystemError{listed.error()};
     }
+    state.opened = std::move(listed->folder);
     state.device_folder = DeviceFolderDevice();
-    state.first_is_virtual = state.IsVirtualAt(state.opened.fd(), id);
-    return {};
+    state.first_is_virtual = state.IsVirtualAt(state.opened.fd(), listed->id);
+    return listed->id;
 }
 
-int FolderTrail::Side::OpenInner(const FolderTrail& trail, const NativeString& name, FolderId& id) {
+FolderTrail::Step FolderTrail::Side::StepOfFirst(const NativeString& /*path*/, int error) {
+    if (error == ENOENT) {
+        return Step::kMissing;
+    }
+    return error == ENOTDIR ? Step::kNotAFolder : Step::kFailed;
+}
+
+Result<FolderId> FolderTrail::Side::OpenInner(const FolderTrail& trail, const NativeString& name) {
     State& state = *m_state;
-    if (!state.ReopenInnermost(trail)) {
-        return errno;
+    if (const Result<void> reopened = state.ReopenInnermost(trail); !reopened) {
+        return SystemError{reopened.error()};
     }
-    state.opened = OpenListed(state.folders.back().fd(), name.c_str(), id);
-    if (!state.opened.valid() && state.MakeRoom()) {
-        state.opened = OpenListedByPath(JoinPath(trail.m_path, name), id);
+    Result<Listed> listed = OpenListed(state.folders.back().fd(), name.c_str());
+    if (!listed && state.MakeRoom(listed.error())) {
+        listed = OpenListedByPath(JoinPath(trail.m_path, name));
     }
-    return state.opened.valid() ? 0 : errno;
+    if (!listed) {
+        return SystemError{listed.error()};
+    }
+    state.opened = std::move(listed->folder);
+    return listed->id;
 }
 
 // Only a change of device can change the file system, so statfs is asked
@@ -382,8 +398,8 @@ FolderTrail::Listing FolderTrail::Side::List(const FolderTrail& trail,
                                              bool file_identities) {
     State& state = *m_state;
     Listing listing;
-    if (!state.ReopenInnermost(trail)) {
-        listing.error = errno;
+    if (const Result<void> reopened = state.ReopenInnermost(trail); !reopened) {
+        listing.error = reopened.error();
         return listing;
     }
     DIR* dir = state.folders.back().StartListing();

@@ -12,6 +12,7 @@
 #include "fs/file_system.h"
 #include "fs/folder_trail_side.h"
 #include "fs/path_parts.h"
+#include "fs/system_result.h"
 #include "fs/win32/win32_path.h"
 
 namespace korvel::fs {
@@ -23,22 +24,18 @@ using win32::UniqueHandle;
 
 // What a folder path leads to, links followed.
 struct Looked {
-    bool opened = false;
-    DWORD error = ERROR_SUCCESS;  // when not opened
     bool is_folder = false;
     bool is_file = false;  // a regular file
     FolderId id;
 };
 
-Looked LookAt(const NativeString& path) {
+Result<Looked> LookAt(const NativeString& path) {
     Looked looked;
     const UniqueHandle handle = OpenToLookAt(path);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!handle.valid() || !::GetFileInformationByHandle(handle.get(), &info)) {
-        looked.error = ::GetLastError();
-        return looked;
+        return SystemError{static_cast<int>(::GetLastError())};
     }
-    looked.opened = true;
     looked.is_folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     looked.is_file = !looked.is_folder && ::GetFileType(handle.get()) == FILE_TYPE_DISK;
     looked.id =
@@ -53,11 +50,11 @@ Looked LookAt(const NativeString& path) {
 EntryKind KindOf(const WIN32_FIND_DATAW& found, const NativeString& folder) {
     const DWORD attributes = found.dwFileAttributes;
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        const Looked looked = LookAt(JoinPath(folder, found.cFileName));
-        if (looked.is_folder) {
+        const Result<Looked> looked = LookAt(JoinPath(folder, found.cFileName));
+        if (looked && looked->is_folder) {
             return EntryKind::kFolder;
         }
-        return looked.is_file ? EntryKind::kFile : EntryKind::kOther;
+        return looked && looked->is_file ? EntryKind::kFile : EntryKind::kOther;
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return EntryKind::kFolder;
@@ -100,55 +97,58 @@ FolderTrail::Side::~Side() = default;
 
 namespace {
 
-// 0 when the innermost folder of the trail, path `path`, identity `id`, is
-// still the one entered; else the error number that says why not.
-int StillThere(const NativeString& path, const FolderId& id) {
-    const Looked looked = LookAt(path);
-    if (!looked.opened) {
-        return static_cast<int>(looked.error);
+// Whether the innermost folder of the trail, path `path`, identity `id`, is
+// still the one entered.
+Result<void> StillThere(const NativeString& path, const FolderId& id) {
+    const Result<Looked> looked = LookAt(path);
+    if (!looked) {
+        return SystemError{looked.error()};
     }
-    if (!looked.is_folder || looked.id != id) {
-        return ERROR_FILE_NOT_FOUND;  // the folder that was there is gone
+    if (!looked->is_folder || looked->id != id) {
+        return SystemError{ERROR_FILE_NOT_FOUND};  // the folder that was there is gone
     }
-    return 0;
+    return {};
 }
 
 }  // namespace
 
-FolderTrail::Entered FolderTrail::Side::OpenFirst(const NativeString& path, FolderId& id) {
-    const Looked looked = LookAt(path);
-    if (!looked.opened) {
-        const int error = static_cast<int>(looked.error);
-        switch (looked.error) {
-            case ERROR_FILE_NOT_FOUND:
-            case ERROR_PATH_NOT_FOUND:
-                return {ExistingPartIsFolder(path) ? Step::kMissing : Step::kNotAFolder, error};
-            case ERROR_DIRECTORY:
-                return {Step::kNotAFolder, error};
-            default:
-                return {Step::kFailed, error};
-        }
+// A file where a folder is wanted is ERROR_DIRECTORY, as Windows says when it
+// meets one itself.
+Result<FolderId> FolderTrail::Side::OpenFirst(const NativeString& path) {
+    const Result<Looked> looked = LookAt(path);
+    if (!looked) {
+        return SystemError{looked.error()};
     }
-    if (!looked.is_folder) {
-        return {Step::kNotAFolder, ERROR_DIRECTORY};
+    if (!looked->is_folder) {
+        return SystemError{ERROR_DIRECTORY};
     }
-    id = looked.id;
-    return {};
+    return looked->id;
 }
 
-int FolderTrail::Side::OpenInner(const FolderTrail& trail, const NativeString& name, FolderId& id) {
-    if (const int error = StillThere(trail.m_path, trail.m_levels.back().id); error != 0) {
-        return error;
+FolderTrail::Step FolderTrail::Side::StepOfFirst(const NativeString& path, int error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ExistingPartIsFolder(path) ? Step::kMissing : Step::kNotAFolder;
+        case ERROR_DIRECTORY:
+            return Step::kNotAFolder;
+        default:
+            return Step::kFailed;
     }
-    const Looked looked = LookAt(JoinPath(trail.m_path, name));
-    if (!looked.opened) {
-        return static_cast<int>(looked.error);
+}
+
+Result<FolderId> FolderTrail::Side::OpenInner(const FolderTrail& trail, const NativeString& name) {
+    if (const Result<void> there = StillThere(trail.m_path, trail.m_levels.back().id); !there) {
+        return SystemError{there.error()};
     }
-    if (!looked.is_folder) {
-        return ERROR_DIRECTORY;
+    const Result<Looked> looked = LookAt(JoinPath(trail.m_path, name));
+    if (!looked) {
+        return SystemError{looked.error()};
     }
-    id = looked.id;
-    return 0;
+    if (!looked->is_folder) {
+        return SystemError{ERROR_DIRECTORY};
+    }
+    return looked->id;
 }
 
 // Windows shows no file system of the system's own as folders.
@@ -167,8 +167,8 @@ FolderTrail::Listing FolderTrail::Side::List(const FolderTrail& trail,
                                              bool file_identities) {
     const NativeString& path = trail.m_path;
     Listing listing;
-    listing.error = StillThere(path, trail.m_levels.back().id);
-    if (listing.error != 0) {
+    if (const Result<void> there = StillThere(path, trail.m_levels.back().id); !there) {
+        listing.error = there.error();
         return listing;
     }
     const NativeString pattern = JoinPath(path, L"*");
