@@ -12,7 +12,6 @@ namespace {
 
 // The message of each cause, in the order of FileError::Cause.
 constexpr std::array<const char*, FileError::kCauseCount> kMessages = {
-    "ｴﾗｰはありません。",
     "%1 へのｱｸｾｽ中に予期しないｴﾗｰが発生しました。",
     "%1 が見つかりません。",
     "%1 は無効なﾊﾟｽです。",
@@ -30,11 +29,10 @@ constexpr std::array<const char*, FileError::kCauseCount> kMessages = {
 };
 
 constexpr std::array<const char*, FileError::kCauseCount> kDescriptions = {
-    "no error",       "generic file error",  "file not found",
-    "bad path",       "too many open files", "access denied",
-    "invalid file",   "current directory",   "directory full",
-    "bad seek",       "hardware I/O error",  "sharing violation",
-    "lock violation", "disk full",           "end of file",
+    "generic file error", "file not found",     "bad path",          "too many open files",
+    "access denied",      "invalid file",       "current directory", "directory full",
+    "bad seek",           "hardware I/O error", "sharing violation", "lock violation",
+    "disk full",          "end of file",
 };
 
 std::size_t Index(FileError::Cause cause) {

@@ -11,7 +11,6 @@ namespace korvel {
 class FileError : public std::exception {
 public:
     enum class Cause {
-        kNone,
         kGeneric,
         kFileNotFound,
         kBadPath,
@@ -27,7 +26,7 @@ public:
         kDiskFull,
         kEndOfFile,
     };
-    static constexpr int kCauseCount = 15;
+    static constexpr int kCauseCount = 14;
 
     // `path` is the path as it was passed to the failed operation;
     // `os_error` the system's error number behind it, 0 when there is none.

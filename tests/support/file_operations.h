@@ -2,6 +2,7 @@
 // cause it fails with.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "fs/file_error.h"
@@ -20,15 +21,15 @@ inline std::string ReadAll(fs::InputFile& file) {
     return content;
 }
 
-// The cause of the FileError `operation` throws, kNone when it throws none.
+// The cause of the FileError `operation` throws; nothing when it throws none.
 template <typename Operation>
-FileError::Cause CauseOf(Operation operation) {
+std::optional<FileError::Cause> CauseOf(Operation operation) {
     try {
         operation();
     } catch (const FileError& error) {
         return error.cause();
     }
-    return FileError::Cause::kNone;
+    return std::nullopt;
 }
 
 }  // namespace korvel::testing

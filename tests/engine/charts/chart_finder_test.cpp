@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -695,15 +696,15 @@ TEST(ChartFinder, TheSearchFolderItselfMustBeReadable) {
     ::chmod(tree.Path("open/K").c_str(), 0700);
     const struct Case {
         std::string folder;
-        bool as_nobody;          // permission bits do not stop root
-        FileError::Cause cause;  // kNone: searched
+        bool as_nobody;                         // permission bits do not stop root
+        std::optional<FileError::Cause> cause;  // nothing: searched
         int charts;
     } cases[] = {
         {tree.Path("loop"), false, FileError::Cause::kBadPath, 0},
         {too_long, false, FileError::Cause::kBadPath, 0},
         {tree.Path("locked"), true, FileError::Cause::kAccessDenied, 0},
         // K below it refuses: passed over, the rest found.
-        {tree.Path("open"), true, FileError::Cause::kNone, 1},
+        {tree.Path("open"), true, std::nullopt, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.folder.substr(0, 80));
@@ -715,11 +716,11 @@ TEST(ChartFinder, TheSearchFolderItselfMustBeReadable) {
             try {
                 finder.Scan(SearchFolder(c.folder), CChartFinder::kJukeSearchFolder);
             } catch (const FileError& error) {
-                return error.path() == c.folder ? static_cast<int>(error.cause()) : 101;
+                return error.path() == c.folder ? 1 + static_cast<int>(error.cause()) : 101;
             }
             return finder.GetSize() == c.charts ? 0 : 102;
         });
-        EXPECT_EQ(status, static_cast<int>(c.cause));
+        EXPECT_EQ(status, c.cause ? 1 + static_cast<int>(*c.cause) : 0);
     }
 }
 

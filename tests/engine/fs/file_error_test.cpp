@@ -51,7 +51,6 @@ TEST(FileError, MessageOfEveryCauseWithThePath) {
         std::string_view message;
     };
     const Case cases[] = {
-        {Cause::kNone, "ｴﾗｰはありません。"},
         {Cause::kGeneric, "%1 へのｱｸｾｽ中に予期しないｴﾗｰが発生しました。"},
         {Cause::kFileNotFound, "%1 が見つかりません。"},
         {Cause::kBadPath, "%1 は無効なﾊﾟｽです。"},
@@ -83,8 +82,8 @@ TEST(FileError, MessagesAreShiftJisBytes) {
     // "%1 が見つかりません。"
     EXPECT_EQ(FileError::MessageTemplate(Cause::kFileNotFound),
               "%1 \x82\xAA\x8C\xA9\x82\xC2\x82\xA9\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x42");
-    // "ｴﾗｰはありません。": half-width katakana are one byte each.
-    EXPECT_EQ(FileError::MessageTemplate(Cause::kNone).substr(0, 3), "\xB4\xD7\xB0");
+    // "%1 へのｱｸｾｽ...": half-width katakana are one byte each.
+    EXPECT_EQ(FileError::MessageTemplate(Cause::kGeneric).substr(7, 3), "\xB1\xB8\xBE");
 }
 
 }  // namespace

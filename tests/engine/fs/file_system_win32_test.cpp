@@ -317,7 +317,7 @@ TEST(FileErrorWin32, MissingChartAndAChartHeldOpenWithoutSharing) {
         EXPECT_EQ(error.path(), chart);
     }
     // Saving over it fails too, and leaves it and no temporary file.
-    EXPECT_NE(CauseOf([&] { WriteFileAtomically(ToNative(chart), "page"); }), Cause::kNone);
+    EXPECT_NE(CauseOf([&] { WriteFileAtomically(ToNative(chart), "page"); }), std::nullopt);
     ::CloseHandle(held);
     EXPECT_EQ(ReadWholeFile(chart), "#TITLE x\r\n");
     EXPECT_EQ(NamesIn(tree.root()), std::vector<std::string>{"held.bms"});

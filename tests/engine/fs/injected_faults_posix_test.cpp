@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -228,18 +229,18 @@ TEST(InjectedFaults, AScanShortOfDescriptorsRetriesOnceThenFails) {
         const char* what;
         int fail_calls;  // of openat, and of open by path, for folder "b"
         int error;
-        Cause cause;  // kNone: the search went on
+        std::optional<Cause> cause;  // nothing: the search went on
         int charts;
         bool skipped;
     } cases[] = {
-        {"one EMFILE", 1, EMFILE, Cause::kNone, 3, false},
-        {"one ENFILE", 1, ENFILE, Cause::kNone, 3, false},
-        {"one ENOMEM", 1, ENOMEM, Cause::kNone, 3, false},
+        {"one EMFILE", 1, EMFILE, std::nullopt, 3, false},
+        {"one ENFILE", 1, ENFILE, std::nullopt, 3, false},
+        {"one ENOMEM", 1, ENOMEM, std::nullopt, 3, false},
         {"EMFILE again", 2, EMFILE, Cause::kTooManyOpenFiles, 0, false},
         {"ENFILE again", 2, ENFILE, Cause::kTooManyOpenFiles, 0, false},
         {"ENOMEM again", 2, ENOMEM, Cause::kGeneric, 0, false},
-        {"access refused", 1, EACCES, Cause::kNone, 2, true},
-        {"gone", 1, ENOENT, Cause::kNone, 2, true},
+        {"access refused", 1, EACCES, std::nullopt, 2, true},
+        {"gone", 1, ENOENT, std::nullopt, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -260,7 +261,7 @@ TEST(InjectedFaults, AScanShortOfDescriptorsRetriesOnceThenFails) {
         try {
             EXPECT_TRUE(finder.Scan(SearchFolder(tree.Path("S")), CChartFinder::kJukeSearchFolder,
                                     observer));
-            EXPECT_EQ(c.cause, Cause::kNone) << "no FileError";
+            EXPECT_EQ(c.cause, std::nullopt) << "no FileError";
         } catch (const FileError& error) {
             EXPECT_EQ(error.cause(), c.cause);
             EXPECT_EQ(error.path(), tree.Path("S/b"));
