@@ -1,4 +1,6 @@
-// The message the user sees for whatever ended a command.
+// The message the user sees for whatever ended a command. It sits beside
+// FileError, whose message it mostly is, on the lowest floor both the window
+// and korvel-list reach.
 #pragma once
 
 #include <exception>
