@@ -374,7 +374,7 @@ std::string HelpSpelling(const Option& option) {
 }
 
 // Each option's spellings in a column, its description beside them; a
-// spelling too wide for the column has the description start on the next line.
+// spelling too wide for the column has its text start on the next line.
 std::string OptionHelp() {
     constexpr std::size_t kIndent = 2;
     constexpr std::size_t kColumn = 17;

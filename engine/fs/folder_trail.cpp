@@ -6,7 +6,7 @@
 
 #include "fs/file_system.h"
 #include "fs/folder_trail_side.h"
-#include "fs/path_parts.h"
+#include "fs/path_names.h"
 
 namespace korvel::fs {
 

@@ -13,7 +13,7 @@
 
 #include "fs/file_system.h"
 #include "fs/folder_trail_side.h"
-#include "fs/path_parts.h"
+#include "fs/path_names.h"
 #include "fs/posix/posix_calls.h"
 #include "fs/posix/posix_fd.h"
 #include "fs/system_result.h"

@@ -11,7 +11,7 @@
 
 #include "fs/file_system.h"
 #include "fs/folder_trail_side.h"
-#include "fs/path_parts.h"
+#include "fs/path_names.h"
 #include "fs/system_result.h"
 #include "fs/win32/win32_path.h"
 

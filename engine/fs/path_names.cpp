@@ -1,4 +1,4 @@
-#include "fs/path_parts.h"
+#include "fs/path_names.h"
 
 #include <utility>
 
@@ -23,7 +23,7 @@ void AppendTextName(Text& path, TextView name) {
     path += name;
 }
 
-PathParts SplitPath(const NativeString& path) {
+FolderAndName SplitPath(const NativeString& path) {
 #ifdef _WIN32
     const std::size_t separator = path.find_last_of(L"\\/");
     if (separator == NativeString::npos) {

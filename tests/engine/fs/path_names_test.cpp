@@ -1,5 +1,5 @@
 // Joining a folder and a name, and splitting a path, on this system's rules.
-#include "fs/path_parts.h"
+#include "fs/path_names.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ NativeString Native(const std::string& path) {
     return native;
 }
 
-TEST(PathParts, JoinsWithOneSeparator) {
+TEST(PathNames, JoinsWithOneSeparator) {
     const struct {
         std::string folder;
         std::string name;
@@ -43,7 +43,7 @@ TEST(PathParts, JoinsWithOneSeparator) {
 
 // A text's separator is a character, never the second byte of one: ソ is
 // 83 5C in Shift_JIS, and 5C is "\".
-TEST(PathParts, JoinsTextsCharacterByCharacter) {
+TEST(PathNames, JoinsTextsCharacterByCharacter) {
     const std::string sep(1, kSeparator);
     const struct {
         Text folder;
@@ -61,7 +61,7 @@ TEST(PathParts, JoinsTextsCharacterByCharacter) {
     }
 }
 
-TEST(PathParts, SplitsAPathIntoItsFolderAndName) {
+TEST(PathNames, SplitsAPathIntoItsFolderAndName) {
     const struct {
         std::string path;
         std::string folder;
@@ -75,9 +75,9 @@ TEST(PathParts, SplitsAPathIntoItsFolderAndName) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        const PathParts parts = SplitPath(Native(c.path));
-        EXPECT_EQ(parts.folder, Native(c.folder));
-        EXPECT_EQ(parts.name, Native(c.name));
+        const FolderAndName split = SplitPath(Native(c.path));
+        EXPECT_EQ(split.folder, Native(c.folder));
+        EXPECT_EQ(split.name, Native(c.name));
         EXPECT_EQ(FolderOf(Native(c.path)), Native(c.folder));
     }
 #ifdef _WIN32
@@ -93,9 +93,9 @@ TEST(PathParts, SplitsAPathIntoItsFolderAndName) {
         {L"\\\\server\\share\\page.html", L"\\\\server\\share", L"page.html"},
     };
     for (const auto& c : windows) {
-        const PathParts parts = SplitPath(c.path);
-        EXPECT_EQ(parts.folder, c.folder);
-        EXPECT_EQ(parts.name, c.name);
+        const FolderAndName split = SplitPath(c.path);
+        EXPECT_EQ(split.folder, c.folder);
+        EXPECT_EQ(split.name, c.name);
     }
 #endif
 }

@@ -24,11 +24,11 @@ void AppendTextName(Text& path, TextView name);
 // name: "." for a bare name, the root for a file in it ("/", "C:\"); on
 // Windows either separator counts, and "X:name" is in drive X's working
 // folder, "X:.".
-struct PathParts {
+struct FolderAndName {
     NativeString folder;
     NativeString name;
 };
-PathParts SplitPath(const NativeString& path);
+FolderAndName SplitPath(const NativeString& path);
 
 // SplitPath's folder.
 NativeString FolderOf(const NativeString& path);
