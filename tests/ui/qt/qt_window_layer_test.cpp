@@ -222,6 +222,7 @@ TEST_F(QtWindowTest, SaveChooserOffersTheSettingsAndKeepsTheWorkingFolder) {
         return std::nullopt;
     };
     Find<QLineEdit>(res::IDC_OUTFILE)->setText(QStringLiteral("earlier"));
+    m_dlg.m_layout = ListLayout{};                       // a list of no charts
     Find<QPushButton>(res::IDC_SAVE)->setEnabled(true);  // as after a list run
     Click(res::IDC_SAVE);
     EXPECT_EQ(m_choosers, 1);
@@ -309,6 +310,7 @@ TEST_F(QtWindowTest, FolderChooserTakesFoldersOnlyAndACancelKeepsTheBox) {
 TEST_F(QtWindowTest, FileErrorsShowInTheStopBox) {
     const std::string path = m_tree.Path("missing/" + kFumenUtf8 + ".html");
     m_answer = [&](QFileDialog&) { return Q(path); };
+    m_dlg.m_layout = ListLayout{};                       // a list of no charts
     Find<QPushButton>(res::IDC_SAVE)->setEnabled(true);  // as after a list run
     Click(res::IDC_SAVE);
     ASSERT_EQ(m_boxTexts.size(), 1u);
