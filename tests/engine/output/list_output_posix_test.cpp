@@ -17,7 +17,6 @@
 #include "file_operations.h"
 #include "folder_names.h"
 #include "fs/file_error.h"
-#include "fs/posix/posix_calls.h"
 #include "fs/staged_file.h"
 #include "output/csv_writer.h"
 #include "output/json_writer.h"
