@@ -2,15 +2,15 @@
 
 #include <cerrno>
 #include <new>
+#include <string_view>
 
 #include "console.h"
 #include "fs/failure_message.h"
 #include "fs/file_error.h"
 #include "fs/file_system.h"
-#include "list/list_output.h"
 #include "list/list_run.h"
 #include "list/search_run.h"
-#include "list/table_writer.h"
+#include "output/list_output.h"
 #include "page_folder.h"
 #include "save_signals.h"
 #include "terminal_progress.h"
@@ -25,16 +25,35 @@ void PrintLine(const Streams& streams, const std::string& utf8) {
     WriteErrorText(streams.err, utf8 + "\n");
 }
 
-// The bytes exactly as they are: no conversion of any kind.
-void WriteToStandardOutput(const Streams& streams, const std::string& page) {
-    UseBinaryMode(streams.out);
-    errno = 0;
-    std::fwrite(page.data(), 1, page.size(), streams.out);
-    if (std::fflush(streams.out) != 0 || std::ferror(streams.out) != 0) {
+// Standard output as a sink: the bytes exactly as they are, no conversion of
+// any kind.
+class StandardOutputSink final : public ByteSink {
+public:
+    explicit StandardOutputSink(std::FILE* out) : m_out(out) { UseBinaryMode(out); }
+
+    void Put(std::string_view bytes) override {
+        errno = 0;
+        if (std::fwrite(bytes.data(), 1, bytes.size(), m_out) != bytes.size()) {
+            Fail();
+        }
+    }
+
+    // Sends what the stream still holds; throws when any of it failed.
+    void Finish() {
+        errno = 0;
+        if (std::fflush(m_out) != 0 || std::ferror(m_out) != 0) {
+            Fail();
+        }
+    }
+
+private:
+    [[noreturn]] static void Fail() {
         const int error = errno;
         throw FileError::FromOsError(error, cp932::FromUtf8Literal("標準出力"));
     }
-}
+
+    std::FILE* m_out;
+};
 
 std::string SkippedLine(const SkippedFolder& skipped) {
     const std::string path = ForTerminal(skipped.path);
@@ -77,32 +96,21 @@ std::string MissingLine(const Text& path, const std::vector<TextView>& keys) {
     return line;
 }
 
-// `name` in folder `folder`.
-fs::NativeString InFolder(fs::NativeString folder, const char* name) {
-    const bool ends_in_separator =
-        !folder.empty() && (folder.back() == fs::kNativeSeparator ||
-                            folder.back() == static_cast<fs::NativeChar>('/'));
-    if (!ends_in_separator) {
-        folder += fs::kNativeSeparator;
+// The rows of `list` in `format`, saved where `line` says, or to standard
+// output.
+void WriteOutput(const CommandLine& line, ListFormat format, const ListResult& list,
+                 const ListLayout& layout, const Streams& streams) {
+    if (line.table || line.page) {
+        TableOptions table;
+        table.name = line.table_name;
+        table.symbol = line.table_symbol;
+        const SaveSignals interrupted_save;
+        SaveList(list.rows, layout, format, line.table ? *line.table : *line.page, table);
+        return;
     }
-    for (const char* c = name; *c != '\0'; ++c) {
-        folder += static_cast<fs::NativeChar>(*c);
-    }
-    return folder;
-}
-
-// The three files of the difficulty table of `list` in `folder`, written as
-// one: all of them, or none.
-void WriteTableFiles(const fs::NativeString& folder, const ListResult& list,
-                     const CommandLine& line) {
-    TableOptions options;
-    options.name = line.table_name;
-    options.symbol = line.table_symbol;
-    const TableFiles files = WriteTable(list, options);
-    const SaveSignals interrupted_save;
-    fs::WriteFilesAtomically({{InFolder(folder, kTablePageName), files.page},
-                              {InFolder(folder, kTableHeaderName), files.header_json},
-                              {InFolder(folder, kTableDataName), files.data_json}});
+    StandardOutputSink out(streams.out);
+    WriteList(list.rows, layout, format, out);
+    out.Finish();
 }
 
 int Run(const CommandLine& line, const Streams& streams) {
@@ -122,10 +130,11 @@ int Run(const CommandLine& line, const Streams& streams) {
             PrintLine(streams, SkippedLine(skipped));
         };
     }
+    const ListFormat format = line.table ? ListFormat::kTable : line.format;
     ListOptions list_options;
     list_options.show_clear = line.show_clear;
     list_options.by_juke = line.by_juke;
-    list_options.hashes = line.hashes || line.table.has_value();
+    list_options.hashes = WantsHashes(format, line.hashes);
     list_options.use_cache = line.use_cache;
     // clear.dat and the result cache are read beside the walk.
     ListInputsAhead inputs(folder, list_options);
@@ -158,17 +167,9 @@ int Run(const CommandLine& line, const Streams& streams) {
     }
     PrintLine(streams, ForTerminal(ListStatusText(list.missing_fields)));
 
-    if (line.table) {
-        WriteTableFiles(*line.table, list, line);
-        return kExitDone;
-    }
-    const std::string output = WriteList(list, line.format, line.hashes);
-    if (line.page) {
-        const SaveSignals interrupted_save;
-        fs::WriteFileAtomically(*line.page, output);
-    } else {
-        WriteToStandardOutput(streams, output);
-    }
+    const ListLayout layout{folder.text, search_options.subfolders, list_options.show_clear,
+                            list_options.by_juke, list_options.hashes};
+    WriteOutput(line, format, list, layout, streams);
     return kExitDone;
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fs/file_system.h"
-#include "list/list_output.h"
+#include "output/list_output.h"
 
 namespace korvel::cli {
 

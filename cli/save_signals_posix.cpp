@@ -1,6 +1,7 @@
 #include <csignal>
 
 #include "fs/file_system.h"
+#include "fs/staged_file.h"
 #include "save_signals.h"
 
 namespace korvel::cli {

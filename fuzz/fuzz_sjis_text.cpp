@@ -20,7 +20,7 @@
 #include "charts/chart_header.h"
 #include "fuzz_support.h"
 #include "list/clear_list.h"
-#include "list/page_writer.h"
+#include "output/page_writer.h"
 #include "text/line_reader.h"
 #include "text/sjis_text.h"
 
@@ -177,7 +177,7 @@ Text MakePage(const korvel::ChartHeader& header, TextView juke, TextView clear_l
     korvel::ChartRow other = row;
     other.entry.juke = Text(juke) + "2";
     other.clear = korvel::ClearMark::kNotCleared;
-    Text page = korvel::WritePage({row, other}, korvel::PageOptions{false, true, true});
+    Text page = korvel::WritePage({row, other}, korvel::ListLayout{{}, false, true, true, false});
     page += korvel::TableRow(row, false);
     return page;
 }

@@ -1,6 +1,7 @@
 #include "lister_dlg.h"
 
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -8,10 +9,10 @@
 
 #include "about_dlg.h"
 #include "fs/failure_message.h"
-#include "list/list_output.h"
 #include "list/list_run.h"
 #include "list/run_outcome.h"
 #include "list/search_run.h"
+#include "output/list_output.h"
 #include "resource.h"
 #include "resource_string.h"
 #include "text/cp932_codec.h"
@@ -23,8 +24,8 @@ struct CListerDlg::RunResult {
     bool stopped = false;
     std::exception_ptr failure;
     SearchResult search;  // of a search
-    Text page;            // of a list run
     ListResult list;      // of a list run
+    ListLayout layout;    // of a list run
     Text status;          // of a list run
 };
 
@@ -182,47 +183,51 @@ void CListerDlg::OnMakeList() {
             };
             result.list = RunList(m_search, options, observer);
             result.stopped = result.list.outcome == RunOutcome::kStopped;
-            result.page = WritePage(result.list);
+            result.layout = ListLayout{m_search.folder.text, m_search.options.subfolders,
+                                       options.show_clear, options.by_juke, options.hashes};
             result.status = ListStatusText(result.list.missing_fields);
         },
         [this](RunResult& result) {
-            m_strPage = std::move(result.page);
-            m_list = std::move(result.list);
+            m_rows = std::move(result.list.rows);
+            m_layout = std::move(result.layout);
             ShowStatus(res::IDC_ANALYSIS, result.status);
             layer().EnableControl(res::IDC_SAVE, true);
         });
 }
 
 void CListerDlg::OnSave() {
+    // The file types of the chooser and the format each saves: the page's
+    // three, then the formats other programs read.
+    struct FileType {
+        const char* description;  // UTF-8
+        std::vector<Text> patterns;
+        ListFormat format;
+    };
+    static const FileType kFileTypes[] = {
+        {"htmlﾌｧｲﾙ(*.html,*.htm)", {"*.html", "*.htm"}, ListFormat::kPage},
+        {"txtﾌｧｲﾙ(*.txt)", {"*.txt"}, ListFormat::kPage},
+        {"全てのﾌｧｲﾙ(*.*)", {"*.*"}, ListFormat::kPage},
+        {"CSVﾌｧｲﾙ(*.csv)", {"*.csv"}, ListFormat::kCsv},
+        {"JSONﾌｧｲﾙ(*.json)", {"*.json"}, ListFormat::kJson},
+    };
+    if (!m_layout) {
+        return;  // 保存 is disabled until there is a list
+    }
     SaveChooserSettings settings;
     settings.default_suffix = "html";
     settings.default_name = "test";
     settings.overwrite_prompt = true;
-    // The page's three choices, then the formats other programs read.
-    constexpr std::size_t kCsvFilter = 3;
-    constexpr std::size_t kJsonFilter = 4;
-    settings.filters = {
-        {cp932::FromUtf8Literal("htmlﾌｧｲﾙ(*.html,*.htm)"), {"*.html", "*.htm"}},
-        {cp932::FromUtf8Literal("txtﾌｧｲﾙ(*.txt)"), {"*.txt"}},
-        {cp932::FromUtf8Literal("全てのﾌｧｲﾙ(*.*)"), {"*.*"}},
-        {cp932::FromUtf8Literal("CSVﾌｧｲﾙ(*.csv)"), {"*.csv"}},
-        {cp932::FromUtf8Literal("JSONﾌｧｲﾙ(*.json)"), {"*.json"}},
-    };
+    for (const FileType& type : kFileTypes) {
+        settings.filters.push_back({cp932::FromUtf8Literal(type.description), type.patterns});
+    }
     const auto choice = layer().ChooseSavePath(settings);
     if (!choice) {
         return;
     }
-    switch (choice->filter) {
-        case kCsvFilter:
-            fs::WriteFileAtomically(choice->path, WriteList(m_list, ListFormat::kCsv));
-            break;
-        case kJsonFilter:
-            fs::WriteFileAtomically(choice->path, WriteList(m_list, ListFormat::kJson));
-            break;
-        default:
-            fs::WriteFileAtomically(choice->path, m_strPage);
-            break;
-    }
+    const ListFormat format = choice->filter < std::size(kFileTypes)
+                                  ? kFileTypes[choice->filter].format
+                                  : ListFormat::kPage;
+    SaveList(m_rows, *m_layout, format, choice->path);
     m_strOutPath = choice->path;
     m_editOutFile.SetWindowPath(m_strOutPath);
 }
@@ -331,7 +336,7 @@ void CListerDlg::EnableControls(bool enable) {
     if (enable) {
         // Back to what the options and the page allow.
         OnSubfolders();
-        layer().EnableControl(res::IDC_SAVE, !m_strPage.empty());
+        layer().EnableControl(res::IDC_SAVE, m_layout.has_value());
     }
     layer().EnableSystemMenuItem(res::IDM_ABOUTBOX, enable);
 }

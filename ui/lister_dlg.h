@@ -1,5 +1,6 @@
 // CListerDlg: the program's one window. It holds the working state (the last
-// search with its folder and entries, the list page, the last saved path) and
+// search with its folder and entries, the rows of the last list run, the last
+// saved path) and
 // wires the buttons to the engine's search and list run. It knows no file
 // format and talks to the screen only through the window layer.
 //
@@ -7,7 +8,7 @@
 // keeps painting: the running command's status box shows progress, its button
 // reads "中止" and stops the run at the next chart, and every other control
 // is disabled meanwhile, so no click waits in a queue. A run that is stopped
-// or fails changes nothing: the entries, the page and both status boxes stay
+// or fails changes nothing: the entries, the rows and both status boxes stay
 // as they were (a FileError still shows its stop box).
 #pragma once
 
@@ -15,12 +16,15 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "controls.h"
 #include "dialog.h"
 #include "fs/file_system.h"
-#include "list/list_run.h"
+#include "list/chart_row.h"
 #include "list/search_run.h"
+#include "output/list_layout.h"
 #include "text/sjis_text.h"
 
 namespace korvel::ui {
@@ -40,17 +44,17 @@ public:
     Text m_strSearchResult;         // exchanged with 1005: status of the last search
     Icon m_hIcon;                   // icon 128
     fs::NativeString m_strOutPath;  // the last saved file, as the chooser gave it
-    Text m_strPage;                 // the page of the last complete list run
-    // The rows of that run, kept with the page: the save writes them as CSV
-    // or JSON when one of those is chosen.
-    ListResult m_list;
+    // The rows of the last complete list run and their layout (nothing
+    // before the first): the save writes them as the page, CSV or JSON.
+    std::vector<ChartRow> m_rows;
+    std::optional<ListLayout> m_layout;
     // The last complete search: the folder it searched, its layout and
     // formats, and the finder with the charts it found. The list run takes
     // the folder from here, never from the folder box again.
     SearchResult m_search;
 
     // Adds the about entry to the system menu, sets the window icon and
-    // disables 保存 until there is a page.
+    // disables 保存 until there is a list.
     bool OnInitDialog() override;
     // The about entry opens the about box.
     void OnSysCommand(unsigned id) override;
@@ -62,8 +66,8 @@ public:
     void OnBrowse();      // folder chooser -> folder box; a cancel keeps the box
     void OnSearch();      // search the folder box's folder, count into 1005; or stop it
     void OnSubfolders();  // the clear column and juke tables need the juke layout
-    void OnMakeList();    // list run of m_search -> m_strPage, status into 1007; or stop it
-    void OnSave();        // m_strPage (or m_list as CSV, JSON) -> a chosen file, its path into 1003
+    void OnMakeList();    // list run of m_search -> m_rows, status into 1007; or stop it
+    void OnSave();        // m_rows as the page, CSV or JSON -> a chosen file, its path into 1003
 
     // True while a search or list run works.
     bool IsRunning() const { return m_running != 0; }

@@ -239,32 +239,4 @@ private:
     std::intptr_t m_handle = -1;  // a file descriptor, or a HANDLE on Windows
 };
 
-// Writes `data` to native path `path` through a temporary file in the same
-// folder, renamed over `path` when complete, so a failed write leaves an
-// existing file as it was and no temporary file behind. A link is kept and the
-// file it leads to replaced, or made when the link leads to nothing yet (as
-// the shell's ">" does); links in a loop are a bad path. An existing device,
-// FIFO or socket (/dev/stdout, a pipe) is written in place, never replaced.
-// Throws FileError (path converted by PathToText).
-void WriteFileAtomically(const NativeString& path, TextView data);
-
-// Removes the temporary files of a WriteFileAtomically or WriteFilesAtomically
-// under way, if there are any. Safe in a signal handler on Linux: a program
-// that a signal ends calls it there, so that no half-made page is left beside
-// its target.
-void RemoveTemporaryFileOfSave() noexcept;
-
-// One file of WriteFilesAtomically.
-struct FileToWrite {
-    NativeString path;
-    TextView data;
-};
-
-// Writes several files as one: each as WriteFileAtomically writes it, but
-// every temporary file is written whole before any is renamed over its
-// target, in the order given. So a failure while writing (a full disk, a
-// folder that takes no new file) leaves every target as it was and no
-// temporary file behind. Throws FileError.
-void WriteFilesAtomically(const std::vector<FileToWrite>& files);
-
 }  // namespace korvel::fs

@@ -1,10 +1,7 @@
 #include "list/chart_record.h"
 
 #include <algorithm>
-
 #include <utility>
-
-#include "list/page_writer.h"
 
 namespace korvel {
 
@@ -39,18 +36,6 @@ void CChartRecord::MarkClear(TextView folder) {
     m_row.clear = m_clearList.IsCleared(path.substr(std::min(m_relativeStart, path.size())))
                       ? ClearMark::kCleared
                       : ClearMark::kNotCleared;
-}
-
-Text CChartRecord::MakeTableHead(bool first, TextView juke, bool show_clear) {
-    return TableHead(first, juke, show_clear);
-}
-
-Text CChartRecord::MakeRow(bool show_clear) const {
-    return TableRow(m_row, show_clear);
-}
-
-Text CChartRecord::LevelGauge(TextView level) {
-    return korvel::LevelGauge(level);
 }
 
 }  // namespace korvel

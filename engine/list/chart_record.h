@@ -49,12 +49,6 @@ public:
     // absolute text (see ClearList).
     void MarkClear(TextView folder);
 
-    // The table pieces of the page writer (list/page_writer.h): the head of a
-    // table, the current row, the star gauge.
-    static Text MakeTableHead(bool first, TextView juke, bool show_clear);
-    Text MakeRow(bool show_clear) const;
-    static Text LevelGauge(TextView level);
-
 private:
     ChartRow m_row;
     std::int32_t m_nErrors = 0;

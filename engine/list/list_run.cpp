@@ -85,9 +85,6 @@ ListResult RunList(const SearchResult& search, const ListOptions& options,
 ListResult RunList(const SearchResult& search, const ListOptions& options, ListInputs inputs,
                    const ListObserver& observer, unsigned readers) {
     ListResult result;
-    result.page.subfolders = search.options.subfolders;
-    result.page.show_clear = options.show_clear;
-    result.page.by_juke = options.by_juke;
     result.folder = search.folder;
 
     CChartRecord record;
@@ -157,10 +154,6 @@ ListResult RunList(const SearchResult& search, const ListOptions& options, ListI
         observer.progress(total, total);
     }
     return result;
-}
-
-Text WritePage(const ListResult& list) {
-    return WritePage(list.rows, list.page);
 }
 
 Text ListStatusText(std::int32_t count) {

@@ -1,4 +1,4 @@
-// The list run: the charts of a search become rows, and the rows a page.
+// The list run: the charts of a search become rows.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +10,6 @@
 #include "fs/small_stack_thread.h"
 #include "list/chart_row.h"
 #include "list/clear_list.h"
-#include "list/page_writer.h"
 #include "list/result_cache.h"
 #include "list/run_outcome.h"
 #include "list/search_run.h"
@@ -39,7 +38,6 @@ struct ListResult {
     RunOutcome outcome = RunOutcome::kDone;
     std::vector<ChartRow> rows;  // one per chart of the search, in its order
     std::int32_t missing_fields = 0;
-    PageOptions page;       // how the page of these rows is laid out
     fs::FolderPath folder;  // the search folder the rows come from
 };
 
@@ -92,9 +90,6 @@ ListResult RunList(const SearchResult& search, const ListOptions& options,
 // The same with `inputs`, read for the search's folder and `options`.
 ListResult RunList(const SearchResult& search, const ListOptions& options, ListInputs inputs,
                    const ListObserver& observer = {}, unsigned readers = kDefaultReaders);
-
-// The list page of `list` (WritePage).
-Text WritePage(const ListResult& list);
 
 // "解析エラー　　：　" followed by `count` in decimal: the status of a list run.
 Text ListStatusText(std::int32_t count);

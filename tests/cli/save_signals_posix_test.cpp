@@ -17,6 +17,7 @@
 #include "file_bytes.h"
 #include "folder_names.h"
 #include "fs/file_system.h"
+#include "fs/staged_file.h"
 #include "system_call_faults.h"
 #include "temp_tree.h"
 

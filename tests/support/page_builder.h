@@ -7,6 +7,8 @@
 
 #include "list/list_run.h"
 #include "list/search_run.h"
+#include "output/list_layout.h"
+#include "output/page_writer.h"
 #include "search_folder.h"
 #include "shared_texts.h"
 #include "text/sjis_text.h"
@@ -90,12 +92,29 @@ inline Lines Row(const Lines& cells) {
     return lines;
 }
 
+// The layout of a page: what its tests vary.
+inline ListLayout PageLayout(bool subfolders, bool show_clear, bool by_juke) {
+    ListLayout layout;
+    layout.subfolders = subfolders;
+    layout.show_clear = show_clear;
+    layout.by_juke = by_juke;
+    return layout;
+}
+
+// The page of `list`, a list run with `options` of a search in the juke
+// layout, as korvel-list and the window lay it out. (An all-subfolders
+// search has no juke tables, and no run of one asks for them: its page is
+// the same.)
+inline Text PageOf(const ListResult& list, const ListOptions& options = {}) {
+    return WritePage(list.rows, PageLayout(false, options.show_clear, options.by_juke));
+}
+
 // The page the program makes of `folder`: a search, then a list run, laid
 // out as `options` say.
-inline Text MakePage(const std::string& folder, const PageOptions& options,
+inline Text MakePage(const std::string& folder, const ListLayout& options,
                      bool all_formats = false) {
     const SearchResult search = RunSearch(SearchFolder(folder), {options.subfolders, all_formats});
-    return WritePage(RunList(search, {options.show_clear, options.by_juke}));
+    return WritePage(RunList(search, {options.show_clear, options.by_juke}).rows, options);
 }
 
 }  // namespace korvel::testing

@@ -12,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "chart_rows.h"
 #include "fake_window_layer.h"
 #include "file_bytes.h"
+#include "listed_page.h"
 #include "lister_app.h"
 #include "resource.h"
 #include "shared_texts.h"
@@ -144,18 +146,18 @@ TEST_F(ListerDlgTest, ListRunFillsThePageAndKeepsTheSearch) {
     const int beeps = m_layer.beeps;
 
     m_dlg.OnCommand(res::IDC_MAKELIST);
-    EXPECT_EQ(Count(m_dlg.m_strPage, "<tr>\r\n"), 2u);
-    EXPECT_NE(m_dlg.m_strPage.find("\x83\x5c\x83\x74\x83\x67"), Text::npos);  // ソフト
-    EXPECT_EQ(m_dlg.m_strPage.rfind("</center></table></body></html>\r\n"),
-              m_dlg.m_strPage.size() - 33);
+    EXPECT_EQ(Count(testing::ListedPage(m_dlg), "<tr>\r\n"), 2u);
+    EXPECT_NE(testing::ListedPage(m_dlg).find("\x83\x5c\x83\x74\x83\x67"), Text::npos);  // ソフト
+    EXPECT_EQ(testing::ListedPage(m_dlg).rfind("</center></table></body></html>\r\n"),
+              testing::ListedPage(m_dlg).size() - 33);
     EXPECT_EQ(m_layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "2");
     EXPECT_EQ(m_layer.beeps, beeps + 1);
     EXPECT_EQ(m_layer.wait_depth, 0);
 
     // Without a new search the next run lists the same charts again.
-    const Text first = m_dlg.m_strPage;
+    const Text first = testing::ListedPage(m_dlg);
     m_dlg.OnCommand(res::IDC_MAKELIST);
-    EXPECT_EQ(m_dlg.m_strPage, first);
+    EXPECT_EQ(testing::ListedPage(m_dlg), first);
     EXPECT_EQ(m_layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "2");
     EXPECT_TRUE(m_layer.stop_messages.empty());
 }
@@ -164,7 +166,7 @@ TEST_F(ListerDlgTest, MissingClearListIsReportedAndKeepsStatusAndPage) {
     LayOutTwoCharts();
     Search(m_tree.root());
     m_dlg.OnCommand(res::IDC_MAKELIST);
-    const Text before = m_dlg.m_strPage;
+    const Text before = testing::ListedPage(m_dlg);
     m_layer.texts[res::IDC_ANALYSIS] = kAnalysisLabel + "7";
     m_layer.checks[res::IDC_SHOWCLEAR] = true;
 
@@ -173,14 +175,14 @@ TEST_F(ListerDlgTest, MissingClearListIsReportedAndKeepsStatusAndPage) {
     EXPECT_EQ(m_layer.stop_messages[0], testing::JoinPath(m_tree.root(), "clear.dat") + kNotFound);
     EXPECT_EQ(m_layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "7");
     // The page of the last complete run stays.
-    EXPECT_EQ(m_dlg.m_strPage, before);
+    EXPECT_EQ(testing::ListedPage(m_dlg), before);
     EXPECT_EQ(m_layer.wait_depth, 0);
 
     // The search is not used up: with the list in place the run succeeds.
     m_tree.File("clear.dat", "Top\\a.bms\r\n");
     m_dlg.OnCommand(res::IDC_MAKELIST);
     EXPECT_EQ(m_layer.stop_messages.size(), 1u);
-    EXPECT_EQ(Count(m_dlg.m_strPage, "<tr>\r\n"), 2u);
+    EXPECT_EQ(Count(testing::ListedPage(m_dlg), "<tr>\r\n"), 2u);
     EXPECT_EQ(m_layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "2");
 }
 
@@ -188,12 +190,12 @@ TEST_F(ListerDlgTest, SaveWritesThePageBytesAndShowsThePath) {
     LayOutTwoCharts();
     Search(m_tree.root());
     m_dlg.OnCommand(res::IDC_MAKELIST);
-    ASSERT_FALSE(m_dlg.m_strPage.empty());
+    ASSERT_FALSE(testing::ListedPage(m_dlg).empty());
 
     const std::string path = m_tree.Path("test.html");
     m_layer.next_save_path = testing::ToNative(path);
     m_dlg.OnCommand(res::IDC_SAVE);
-    EXPECT_EQ(testing::ReadWholeFile(path), m_dlg.m_strPage);
+    EXPECT_EQ(testing::ReadWholeFile(path), testing::ListedPage(m_dlg));
     EXPECT_EQ(m_layer.texts[res::IDC_OUTFILE], path);
     EXPECT_EQ(m_dlg.m_strOutPath, testing::ToNative(path));
 
@@ -220,7 +222,7 @@ TEST_F(ListerDlgTest, SaveWritesThePageBytesAndShowsThePath) {
     const std::string japanese = m_tree.Path(kFumenUtf8 + ".html");
     m_layer.next_save_path = testing::ToNative(japanese);
     m_dlg.OnCommand(res::IDC_SAVE);
-    EXPECT_EQ(testing::ReadWholeFile(japanese), m_dlg.m_strPage);
+    EXPECT_EQ(testing::ReadWholeFile(japanese), testing::ListedPage(m_dlg));
     EXPECT_EQ(m_layer.texts[res::IDC_OUTFILE],
               testing::JoinPath(m_tree.root(), kFumenSjis) + ".html");
     EXPECT_EQ(m_dlg.m_strOutPath, testing::ToNative(japanese));
@@ -265,14 +267,14 @@ TEST_F(ListerDlgTest, SaveWritesTheRowsAsTheChosenFormat) {
         m_layer.next_save_path = testing::ToNative(page);
         m_layer.next_save_filter = filter;
         m_dlg.OnCommand(res::IDC_SAVE);
-        EXPECT_EQ(testing::ReadWholeFile(page), m_dlg.m_strPage) << filter;
+        EXPECT_EQ(testing::ReadWholeFile(page), testing::ListedPage(m_dlg)) << filter;
     }
     EXPECT_TRUE(m_layer.stop_messages.empty());
 }
 
 TEST_F(ListerDlgTest, CancelledSaveChangesNothing) {
     m_layer.texts[res::IDC_OUTFILE] = "earlier.html";
-    m_dlg.m_strPage = "<html>\r\n";
+    m_dlg.m_layout = ListLayout{};
     m_dlg.OnCommand(res::IDC_SAVE);
     EXPECT_EQ(m_layer.save_choosers.size(), 1u);
     EXPECT_EQ(m_layer.texts[res::IDC_OUTFILE], "earlier.html");
@@ -314,7 +316,11 @@ TEST_F(ListerDlgTest, FailedSaveShowsItsCauseAndKeepsPathAndFile) {
         {"write fails over an existing file", kept, true, kUnexpected},
 #endif
     };
-    m_dlg.m_strPage = std::string(4096, 'x');
+    // A list of one chart with a long title: a page of over 4 KB.
+    testing::RowValues long_title;
+    long_title.title = std::string(4096, 'x');
+    m_dlg.m_rows = {testing::MakeRow("J", "/J/S/a.bms", long_title)};
+    m_dlg.m_layout = ListLayout{};
     const std::string earlier = m_tree.Path("earlier.html");
     m_layer.next_save_path = testing::ToNative(earlier);
     m_dlg.OnCommand(res::IDC_SAVE);
@@ -455,7 +461,7 @@ TEST_F(ListerDlgTest, ASearchOfFoldersLinkedToEachOtherEndsWithEachChartOnce) {
     EXPECT_TRUE(m_layer.stop_messages.empty());
     EXPECT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "5");
     m_dlg.OnCommand(res::IDC_MAKELIST);
-    EXPECT_EQ(Count(m_dlg.m_strPage, "<tr>"), static_cast<std::size_t>(kFolders));
+    EXPECT_EQ(Count(testing::ListedPage(m_dlg), "<tr>"), static_cast<std::size_t>(kFolders));
 }
 
 #ifndef _WIN32
@@ -520,7 +526,7 @@ TEST_F(ListerDlgTest, ARunInTheBackgroundCanBeStoppedAndChangesNothing) {
     LayOutTwoCharts();
     Search(m_tree.root());
     m_dlg.OnCommand(res::IDC_MAKELIST);
-    const Text page = m_dlg.m_strPage;
+    const Text page = testing::ListedPage(m_dlg);
     const Text stop = "\x92\x86\x8e\x7e";  // 中止
     m_tree.File("Top/more.bms", kFullChart);
 
@@ -548,7 +554,7 @@ TEST_F(ListerDlgTest, ARunInTheBackgroundCanBeStoppedAndChangesNothing) {
         EXPECT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], search_status);
         EXPECT_EQ(m_layer.texts[res::IDC_ANALYSIS], list_status);
         EXPECT_EQ(m_dlg.m_search.finder.GetSize(), 2);
-        EXPECT_EQ(m_dlg.m_strPage, page);
+        EXPECT_EQ(testing::ListedPage(m_dlg), page);
         EXPECT_TRUE(m_layer.IsEnabled(res::IDC_SAVE));
         EXPECT_TRUE(m_layer.menu_enabled.at(res::IDM_ABOUTBOX));
         EXPECT_EQ(m_layer.wait_depth, 0);
@@ -608,7 +614,8 @@ TEST_F(ListerDlgTest, TheListRunTakesTheFolderOfTheSearchNotOfTheBox) {
     Search(m_tree.Path("A"));
     m_layer.Type(res::IDC_FOLDER, m_tree.Path("B"));
     m_dlg.OnCommand(res::IDC_MAKELIST);
-    EXPECT_EQ(Count(m_dlg.m_strPage, cleared_row), 1u) << "A's chart with A's clear mark";
+    EXPECT_EQ(Count(testing::ListedPage(m_dlg), cleared_row), 1u)
+        << "A's chart with A's clear mark";
 
     // A search of B, stopped: the last complete search is still A's.
     m_layer.hold_background = true;
@@ -616,10 +623,11 @@ TEST_F(ListerDlgTest, TheListRunTakesTheFolderOfTheSearchNotOfTheBox) {
     m_dlg.OnCommand(res::IDC_SEARCH);  // 中止
     m_layer.hold_background = false;
     m_layer.RunHeld();
-    m_dlg.m_strPage.clear();
+    m_dlg.m_rows.clear();
+    m_dlg.m_layout.reset();
     m_dlg.OnCommand(res::IDC_MAKELIST);
-    EXPECT_EQ(Count(m_dlg.m_strPage, cleared_row), 1u);
-    EXPECT_EQ(Count(m_dlg.m_strPage, "<tr>\r\n"), 1u);
+    EXPECT_EQ(Count(testing::ListedPage(m_dlg), cleared_row), 1u);
+    EXPECT_EQ(Count(testing::ListedPage(m_dlg), "<tr>\r\n"), 1u);
     EXPECT_TRUE(m_layer.stop_messages.empty());
 }
 

@@ -81,27 +81,4 @@ std::optional<std::string> ReadCacheFile(const NativeString& path, std::uint64_t
     return data;
 }
 
-bool WriteCacheFile(const NativeString& path, const std::string& data) {
-    const NativeString temporary = path + ".tmp" + std::to_string(::getpid());
-    UniqueFd fd(Calls().open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!fd.valid()) {
-        return false;
-    }
-    bool written = true;
-    for (std::size_t done = 0; written && done < data.size();) {
-        const ssize_t put = Calls().write(fd.get(), data.data() + done, data.size() - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        written = put > 0;
-        done += written ? static_cast<std::size_t>(put) : 0;
-    }
-    written = Calls().close(fd.Release()) == 0 && written;
-    if (!written || Calls().renameat(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str()) != 0) {
-        Calls().unlinkat(AT_FDCWD, temporary.c_str(), 0);
-        return false;
-    }
-    return true;
-}
-
 }  // namespace korvel::fs

@@ -1,6 +1,7 @@
-// Writing files on Linux: the page is written to a temporary file beside its
-// target and renamed over it, so a failed save leaves the old file whole, and
-// a signal that ends the program during the save can remove it.
+// The Linux side of a staged file (fs/staging_calls.h): the temporary file is
+// made beside its target, by name in the target's folder kept open, so a
+// rename always lands in the folder it was made in; its name is published
+// before it exists, so that a signal handler can remove it at any moment.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,11 +10,11 @@
 #include <cstring>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "fs/file_error.h"
 #include "fs/file_system.h"
 #include "fs/posix/posix_fd.h"
+#include "fs/staging_calls.h"
 
 namespace korvel::fs {
 namespace {
@@ -23,40 +24,8 @@ using posix::kPassThroughFlags;
 using posix::OpenNative;
 using posix::UniqueFd;
 
-// Writes all of `data` to `fd`; false with errno set on failure.
-bool WriteAll(int fd, TextView data) {
-    const char* next = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        const ssize_t written = Calls().write(fd, next, left);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        if (written == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        next += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 [[noreturn]] void ThrowWriteError(int error, const NativeString& path) {
     throw FileError::FromOsError(error, PathToText(path));
-}
-
-// Writes `data` to what `fd` refers to and closes it; throws on failure.
-void WriteAndClose(UniqueFd fd, TextView data, const NativeString& path) {
-    if (!WriteAll(fd.get(), data)) {
-        ThrowWriteError(errno, path);
-    }
-    if (Calls().close(fd.Release()) != 0) {
-        ThrowWriteError(errno, path);
-    }
 }
 
 // Splits a native file path into its folder (where a temporary file can go)
@@ -97,7 +66,7 @@ bool ReadLink(int folder_fd, const std::string& name, std::string& target) {
 std::atomic<unsigned> g_temp_counter{0};
 
 // The temporary files of the saves under way, for RemoveTemporaryFileOfSave
-// (several at once when files are written as one): each slot is its folder's
+// (several at once when files are saved together): each slot is its folder's
 // descriptor (-1 when the slot holds none) and its name. A signal handler
 // reads them, so they are plain memory and lock-free atomics; a slot is
 // claimed before it is filled.
@@ -134,31 +103,30 @@ void ForgetTempFile(int slot) {
     }
 }
 
-// Creates a new, empty temporary file in `folder_fd`; its name into `name`,
-// the slot it is published in into `slot`.
-UniqueFd CreateTempFile(int folder_fd, std::string& name, int& slot) {
+// Creates a new, empty temporary file with `mode` in `folder_fd`; its name
+// into `name`, the slot it is published in into `slot`.
+UniqueFd CreateTempFile(int folder_fd, mode_t mode, std::string& name, int& slot) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = ".korvel-" + std::to_string(::getpid()) + "-" +
                std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
         slot = PublishTempFile(folder_fd, name);
         UniqueFd fd(
-            Calls().openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+            Calls().openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
         if (fd.valid()) {
             return fd;
         }
         const int error = errno;
-        ForgetTempFile(slot);
+        ForgetTempFile(std::exchange(slot, -1));
         if (error != EEXIST) {
             errno = error;
             return fd;
         }
     }
-    slot = -1;
     errno = EEXIST;
     return UniqueFd();
 }
 
-// What stands at the place a page is saved to.
+// What stands at the place a file is saved to.
 struct Target {
     enum class Kind { kNothing, kFile, kFolder, kLink, kSpecial };
     // kLink: a link to a file, or a link to nothing yet (the file it names
@@ -196,17 +164,6 @@ Target LookAtTarget(int folder_fd, const std::string& name, const NativeString& 
     return target;
 }
 
-// A device, FIFO or socket (/dev/stdout, a pipe) cannot be replaced without
-// destroying it; it is written in place.
-void WriteInPlace(int folder_fd, const std::string& name, TextView data,
-                  const NativeString& reported) {
-    UniqueFd fd(Calls().openat(folder_fd, name.c_str(), O_WRONLY | O_CLOEXEC, 0));
-    if (!fd.valid()) {
-        ThrowWriteError(errno, reported);
-    }
-    WriteAndClose(std::move(fd), data, reported);
-}
-
 // The path of the file link `name` in `folder` leads to.
 NativeString LinkTarget(int folder_fd, const NativeString& folder, const std::string& name,
                         const NativeString& reported) {
@@ -220,75 +177,11 @@ NativeString LinkTarget(int folder_fd, const NativeString& folder, const std::st
     return target;
 }
 
-// A file written whole to a temporary file beside its target, waiting to be
-// renamed over it; a target written in place has no temporary file.
-struct StagedFile {
-    UniqueFd folder;
-    std::string temp_name;  // empty when written in place
-    int slot = -1;          // where a signal finds the temporary file
-    std::string name;
-    NativeString reported;
-};
+constexpr int kMostLinks = 40;  // as the kernel allows before ELOOP
 
-// Removes the temporary file of `staged`, leaving its target as it was.
-void Discard(StagedFile& staged) {
-    if (!staged.temp_name.empty()) {
-        Calls().unlinkat(staged.folder.get(), staged.temp_name.c_str(), 0);
-        staged.temp_name.clear();
-    }
-    ForgetTempFile(std::exchange(staged.slot, -1));
-}
-
-// Renames the temporary file of `staged` over its target; on failure the
-// temporary file is removed and the target left as it was.
-void Commit(StagedFile& staged) {
-    if (staged.temp_name.empty()) {
-        return;
-    }
-    if (Calls().renameat(staged.folder.get(), staged.temp_name.c_str(), staged.folder.get(),
-                         staged.name.c_str()) != 0) {
-        const int error = errno;
-        Discard(staged);
-        ThrowWriteError(error, staged.reported);
-    }
-    staged.temp_name.clear();
-    ForgetTempFile(std::exchange(staged.slot, -1));
-}
-
-// Writes `data` to a new temporary file in `folder_fd`, to be renamed over
-// `name`, published for signals in `slot`. On any failure the temporary file
-// is removed.
-std::string WriteTemporaryFile(int folder_fd, TextView data, const Target& target,
-                               const NativeString& reported, int& slot) {
-    std::string temp_name;
-    UniqueFd temp = CreateTempFile(folder_fd, temp_name, slot);
-    if (!temp.valid()) {
-        ThrowWriteError(errno, reported);
-    }
-    const auto fail = [&](int error) {
-        temp.Reset();
-        Calls().unlinkat(folder_fd, temp_name.c_str(), 0);
-        ForgetTempFile(std::exchange(slot, -1));
-        ThrowWriteError(error, reported);
-    };
-    if (target.kind == Target::Kind::kFile) {
-        // The page replaces the file, so it keeps the file's permissions.
-        Calls().fchmod(temp.get(), target.permissions);
-    }
-    if (!WriteAll(temp.get(), data) || Calls().fsync(temp.get()) != 0) {
-        fail(errno);
-    }
-    if (Calls().close(temp.Release()) != 0) {
-        fail(errno);
-    }
-    return temp_name;
-}
-
-// Writes `data` for `path`, to a temporary file to be renamed over it or, for
-// a device, FIFO or socket, in place; failures name `reported`, the path the
-// caller gave, when a link led on to `path`.
-StagedFile Stage(const NativeString& path, TextView data, int links_left,
-                 const NativeString& reported) {
+// Open for `path`, where a link led on to it from `stage.reported`.
+void OpenAt(staging::Stage& stage, const NativeString& path, Staging staging, int links_left) {
+    const NativeString& reported = stage.reported;
     const auto [folder, name] = SplitFolderAndName(path);
     if (name.empty()) {
         ThrowWriteError(path.empty() ? ENOENT : EISDIR, reported);
@@ -297,36 +190,122 @@ StagedFile Stage(const NativeString& path, TextView data, int links_left,
     if (!folder_fd.valid()) {
         ThrowWriteError(errno, reported);
     }
-    const Target target = LookAtTarget(folder_fd.get(), name, reported);
-    StagedFile staged;
+    Target target;
+    if (staging == Staging::kFollowLinks) {
+        target = LookAtTarget(folder_fd.get(), name, reported);
+    }
     switch (target.kind) {
         case Target::Kind::kFolder:
             ThrowWriteError(EISDIR, reported);
-        case Target::Kind::kSpecial:
-            WriteInPlace(folder_fd.get(), name, data, reported);
-            return staged;
+        case Target::Kind::kSpecial: {
+            // A device, FIFO or socket (/dev/stdout, a pipe) cannot be
+            // replaced without destroying it; it is written in place.
+            const int fd = Calls().openat(folder_fd.get(), name.c_str(), O_WRONLY | O_CLOEXEC, 0);
+            if (fd < 0) {
+                ThrowWriteError(errno, reported);
+            }
+            stage.file = fd;
+            return;
+        }
         case Target::Kind::kLink:
             // Replace (or make) the file the link leads to, and keep the link.
             if (links_left == 0) {
                 ThrowWriteError(ELOOP, reported);
             }
-            return Stage(LinkTarget(folder_fd.get(), folder, name, reported), data, links_left - 1,
-                         reported);
+            OpenAt(stage, LinkTarget(folder_fd.get(), folder, name, reported), staging,
+                   links_left - 1);
+            return;
         case Target::Kind::kNothing:
         case Target::Kind::kFile:
-            staged.temp_name =
-                WriteTemporaryFile(folder_fd.get(), data, target, reported, staged.slot);
-            staged.folder = std::move(folder_fd);
-            staged.name = name;
-            staged.reported = reported;
-            return staged;
+            break;
     }
-    return staged;
+    std::string temp_name;
+    const mode_t mode = staging == Staging::kPrivate ? 0600 : 0666;
+    UniqueFd temp = CreateTempFile(folder_fd.get(), mode, temp_name, stage.slot);
+    if (!temp.valid()) {
+        ThrowWriteError(errno, reported);
+    }
+    stage.folder = folder_fd.Release();
+    stage.file = temp.Release();
+    stage.temp = temp_name;
+    stage.target = name;
+    if (target.kind == Target::Kind::kFile) {
+        // The new file replaces the old one, so it keeps its permissions.
+        Calls().fchmod(static_cast<int>(stage.file), target.permissions);
+    }
 }
 
-constexpr int kMostLinks = 40;  // as the kernel allows before ELOOP
-
 }  // namespace
+
+namespace staging {
+
+void Open(Stage& stage, const NativeString& path, Staging staging) {
+    stage.reported = path;
+    OpenAt(stage, path, staging, kMostLinks);
+}
+
+void Write(Stage& stage, TextView data) {
+    const int fd = static_cast<int>(stage.file);
+    const char* next = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        const ssize_t written = Calls().write(fd, next, left);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ThrowWriteError(errno, stage.reported);
+        }
+        if (written == 0) {
+            ThrowWriteError(ENOSPC, stage.reported);
+        }
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+void Close(Stage& stage) {
+    const int fd = static_cast<int>(std::exchange(stage.file, -1));
+    if (!stage.temp.empty() && Calls().fsync(fd) != 0) {
+        const int error = errno;
+        Calls().close(fd);
+        ThrowWriteError(error, stage.reported);
+    }
+    if (Calls().close(fd) != 0) {
+        ThrowWriteError(errno, stage.reported);
+    }
+}
+
+void Rename(Stage& stage) {
+    if (stage.temp.empty()) {
+        return;
+    }
+    const int folder = static_cast<int>(stage.folder);
+    if (Calls().renameat(folder, stage.temp.c_str(), folder, stage.target.c_str()) != 0) {
+        ThrowWriteError(errno, stage.reported);
+    }
+    stage.temp.clear();
+    ForgetTempFile(std::exchange(stage.slot, -1));
+    Calls().close(static_cast<int>(std::exchange(stage.folder, -1)));
+}
+
+void Remove(Stage& stage) noexcept {
+    const int saved = errno;
+    if (stage.file >= 0) {
+        Calls().close(static_cast<int>(std::exchange(stage.file, -1)));
+    }
+    if (!stage.temp.empty()) {
+        Calls().unlinkat(static_cast<int>(stage.folder), stage.temp.c_str(), 0);
+        stage.temp.clear();
+    }
+    ForgetTempFile(std::exchange(stage.slot, -1));
+    if (stage.folder >= 0) {
+        Calls().close(static_cast<int>(std::exchange(stage.folder, -1)));
+    }
+    errno = saved;
+}
+
+}  // namespace staging
 
 void RemoveTemporaryFileOfSave() noexcept {
     for (TempSlot& slot : g_tempSlots) {
@@ -335,30 +314,6 @@ void RemoveTemporaryFileOfSave() noexcept {
             // unlinkat itself: the table may hold a test's function.
             ::unlinkat(folder, slot.name, 0);
         }
-    }
-}
-
-void WriteFileAtomically(const NativeString& path, TextView data) {
-    StagedFile staged = Stage(path, data, kMostLinks, path);
-    Commit(staged);
-}
-
-void WriteFilesAtomically(const std::vector<FileToWrite>& files) {
-    std::vector<StagedFile> staged;
-    staged.reserve(files.size());
-    std::size_t committed = 0;
-    try {
-        for (const FileToWrite& file : files) {
-            staged.push_back(Stage(file.path, file.data, kMostLinks, file.path));
-        }
-        for (; committed < staged.size(); ++committed) {
-            Commit(staged[committed]);
-        }
-    } catch (...) {
-        for (std::size_t i = committed; i < staged.size(); ++i) {
-            Discard(staged[i]);
-        }
-        throw;
     }
 }
 

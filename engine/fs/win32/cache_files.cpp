@@ -62,31 +62,4 @@ std::optional<std::string> ReadCacheFile(const NativeString& path, std::uint64_t
     return data;
 }
 
-bool WriteCacheFile(const NativeString& path, const std::string& data) {
-    const NativeString temporary = path + L".tmp" + std::to_wstring(::GetCurrentProcessId());
-    std::size_t done = 0;
-    {
-        const UniqueHandle file(::CreateFileW(ApiPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr,
-                                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file.valid()) {
-            return false;
-        }
-        while (done < data.size()) {
-            DWORD put = 0;
-            const auto chunk =
-                static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 30));
-            if (!::WriteFile(file.get(), data.data() + done, chunk, &put, nullptr) || put == 0) {
-                break;
-            }
-            done += put;
-        }
-    }
-    if (done < data.size() || !::MoveFileExW(ApiPath(temporary).c_str(), ApiPath(path).c_str(),
-                                             MOVEFILE_REPLACE_EXISTING)) {
-        ::DeleteFileW(ApiPath(temporary).c_str());
-        return false;
-    }
-    return true;
-}
-
 }  // namespace korvel::fs

@@ -1,17 +1,17 @@
-// Writing files on Windows: the page is written to a temporary file beside its
-// target and moved over it, so a failed save leaves the old file whole.
-// ReplaceFileW is not used: it replaces a link itself, and under Wine it has
-// deleted the file a link led to.
+// The Windows side of a staged file (fs/staging_calls.h): the temporary file
+// is made beside its target and moved over it. ReplaceFileW is not used: it
+// replaces a link itself, and under Wine it has deleted the file a link led
+// to.
 #include <windows.h>
 
 #include <atomic>
 #include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "fs/file_error.h"
 #include "fs/file_system.h"
+#include "fs/staging_calls.h"
 #include "fs/win32/win32_path.h"
 
 namespace korvel::fs {
@@ -24,25 +24,8 @@ using win32::UniqueHandle;
     throw FileError::FromOsError(static_cast<int>(error), PathToText(path));
 }
 
-// Writes all of `data` to `file`; false with GetLastError set on failure.
-bool WriteAll(HANDLE file, TextView data) {
-    constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
-    const char* next = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        DWORD written = 0;
-        const auto chunk = static_cast<DWORD>(left < kMostAtOnce ? left : kMostAtOnce);
-        if (!::WriteFile(file, next, chunk, &written, nullptr)) {
-            return false;
-        }
-        if (written == 0) {
-            ::SetLastError(ERROR_DISK_FULL);
-            return false;
-        }
-        next += written;
-        left -= written;
-    }
-    return true;
+HANDLE HandleOf(const staging::Stage& stage) {
+    return reinterpret_cast<HANDLE>(stage.file);
 }
 
 // Splits a native file path into its folder (where a temporary file can go)
@@ -63,13 +46,13 @@ std::pair<NativeString, NativeString> SplitFolderAndName(const NativeString& pat
     return {folder, path.substr(separator + 1)};
 }
 
-// What stands at the place a page is saved to, links followed.
+// What stands at the place a file is saved to, links followed.
 enum class Target { kNothing, kFile, kFolder, kSpecial };
 
 Target LookAtTarget(const NativeString& path) {
     const UniqueHandle followed = win32::OpenToLookAt(path);
     if (!followed.valid()) {
-        return Target::kNothing;  // nothing, or a broken link: the page is written anew
+        return Target::kNothing;  // nothing, or a broken link: the file is written anew
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileType(followed.get()) != FILE_TYPE_DISK ||
@@ -103,17 +86,6 @@ std::optional<NativeString> FinalPath(const NativeString& path) {
     }
 }
 
-// A device or pipe (NUL, CON, a named pipe) cannot be replaced; it is written
-// in place.
-void WriteInPlace(const NativeString& path, TextView data, const NativeString& reported) {
-    const UniqueHandle file(::CreateFileW(ApiPath(path).c_str(), GENERIC_WRITE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                          OPEN_EXISTING, 0, nullptr));
-    if (!file.valid() || !WriteAll(file.get(), data)) {
-        ThrowWriteError(::GetLastError(), reported);
-    }
-}
-
 std::atomic<unsigned> g_temp_counter{0};
 
 // Creates a new, empty temporary file in `folder`; its path into `temp_path`.
@@ -136,117 +108,122 @@ UniqueHandle CreateTempFile(const NativeString& folder, NativeString& temp_path)
     return UniqueHandle();
 }
 
-// A file written whole to a temporary file beside its target, waiting to be
-// moved over it; a target written in place has no temporary file.
-struct StagedFile {
-    NativeString temp_path;  // empty when written in place
-    NativeString path;
-    NativeString reported;
-};
-
-// Removes the temporary file of `staged`, leaving its target as it was.
-void Discard(StagedFile& staged) {
-    if (!staged.temp_path.empty()) {
-        ::DeleteFileW(ApiPath(staged.temp_path).c_str());
-        staged.temp_path.clear();
-    }
-}
-
-// Moves the temporary file of `staged` over its target; on failure the
-// temporary file is removed and the target left as it was.
-void Commit(StagedFile& staged) {
-    if (staged.temp_path.empty()) {
-        return;
-    }
-    if (!::MoveFileExW(ApiPath(staged.temp_path).c_str(), ApiPath(staged.path).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const DWORD error = ::GetLastError();
-        Discard(staged);
-        ThrowWriteError(error, staged.reported);
-    }
-    staged.temp_path.clear();
-}
-
-// Writes `data` to a new temporary file in `folder`, to be moved over
-// `path`. On any failure the temporary file is removed.
-StagedFile WriteTemporaryFile(const NativeString& folder, const NativeString& path, TextView data,
-                              const NativeString& reported) {
+// Makes the temporary file in `folder` that is to be moved over `path`.
+void OpenTemporary(staging::Stage& stage, const NativeString& folder, const NativeString& path) {
     NativeString temp_path;
     UniqueHandle temp = CreateTempFile(folder, temp_path);
     if (!temp.valid()) {
-        ThrowWriteError(::GetLastError(), reported);
+        ThrowWriteError(::GetLastError(), stage.reported);
     }
-    const auto fail = [&] {
-        const DWORD error = ::GetLastError();
-        temp.Reset();
-        ::DeleteFileW(ApiPath(temp_path).c_str());
-        ThrowWriteError(error, reported);
-    };
-    if (!WriteAll(temp.get(), data) || !::FlushFileBuffers(temp.get())) {
-        fail();
-    }
-    if (!::CloseHandle(temp.Release())) {
-        fail();
-    }
-    return StagedFile{temp_path, path, reported};
+    stage.file = reinterpret_cast<std::intptr_t>(temp.Release());
+    stage.temp = temp_path;
+    stage.target = path;
 }
 
-// Writes `data` for `path`, to a temporary file to be moved over it or, for
-// a device or pipe, in place.
-StagedFile Stage(const NativeString& path, TextView data) {
+}  // namespace
+
+namespace staging {
+
+void Open(Stage& stage, const NativeString& path, Staging staging) {
+    stage.reported = path;
     const auto [folder, name] = SplitFolderAndName(path);
     if (name.empty()) {
         ThrowWriteError(path.empty() ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED, path);
     }
+    if (staging == Staging::kPrivate) {
+        OpenTemporary(stage, folder, path);
+        return;
+    }
     switch (LookAtTarget(path)) {
         case Target::kFolder:
             ThrowWriteError(ERROR_ACCESS_DENIED, path);
-        case Target::kSpecial:
-            WriteInPlace(path, data, path);
-            return StagedFile{};
+        case Target::kSpecial: {
+            // A device or pipe (NUL, CON, a named pipe) cannot be replaced;
+            // it is written in place.
+            UniqueHandle file(::CreateFileW(ApiPath(path).c_str(), GENERIC_WRITE,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, 0, nullptr));
+            if (!file.valid()) {
+                ThrowWriteError(::GetLastError(), path);
+            }
+            stage.file = reinterpret_cast<std::intptr_t>(file.Release());
+            return;
+        }
         case Target::kFile: {
             // The file itself is replaced where it is, so a link that leads to
             // it stays a link. Its final path finds it whatever the link: a
             // symbolic link or junction, or under Wine a Linux link, which
             // shows as a plain file when it leads to one.
             const NativeString final_path = FinalPath(path).value_or(path);
-            return WriteTemporaryFile(SplitFolderAndName(final_path).first, final_path, data, path);
+            OpenTemporary(stage, SplitFolderAndName(final_path).first, final_path);
+            return;
         }
         case Target::kNothing:
             break;
     }
-    return WriteTemporaryFile(folder, path, data, path);
+    OpenTemporary(stage, folder, path);
 }
 
-}  // namespace
+void Write(Stage& stage, TextView data) {
+    constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
+    const char* next = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        DWORD written = 0;
+        const auto chunk = static_cast<DWORD>(left < kMostAtOnce ? left : kMostAtOnce);
+        if (!::WriteFile(HandleOf(stage), next, chunk, &written, nullptr)) {
+            ThrowWriteError(::GetLastError(), stage.reported);
+        }
+        if (written == 0) {
+            ThrowWriteError(ERROR_DISK_FULL, stage.reported);
+        }
+        next += written;
+        left -= written;
+    }
+}
+
+void Close(Stage& stage) {
+    const HANDLE file = HandleOf(stage);
+    stage.file = -1;
+    if (!stage.temp.empty() && !::FlushFileBuffers(file)) {
+        const DWORD error = ::GetLastError();
+        ::CloseHandle(file);
+        ThrowWriteError(error, stage.reported);
+    }
+    if (!::CloseHandle(file)) {
+        ThrowWriteError(::GetLastError(), stage.reported);
+    }
+}
+
+void Rename(Stage& stage) {
+    if (stage.temp.empty()) {
+        return;
+    }
+    if (!::MoveFileExW(ApiPath(stage.temp).c_str(), ApiPath(stage.target).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ThrowWriteError(::GetLastError(), stage.reported);
+    }
+    stage.temp.clear();
+}
+
+void Remove(Stage& stage) noexcept {
+    const DWORD saved = ::GetLastError();
+    if (stage.file != -1) {
+        ::CloseHandle(HandleOf(stage));
+        stage.file = -1;
+    }
+    if (!stage.temp.empty()) {
+        ::DeleteFileW(ApiPath(stage.temp).c_str());
+        stage.temp.clear();
+    }
+    ::SetLastError(saved);
+}
+
+}  // namespace staging
 
 void RemoveTemporaryFileOfSave() noexcept {
     // Windows ends a console program without signal handlers of ours, and
     // an open file cannot be removed: nothing to do here.
-}
-
-void WriteFileAtomically(const NativeString& path, TextView data) {
-    StagedFile staged = Stage(path, data);
-    Commit(staged);
-}
-
-void WriteFilesAtomically(const std::vector<FileToWrite>& files) {
-    std::vector<StagedFile> staged;
-    staged.reserve(files.size());
-    std::size_t committed = 0;
-    try {
-        for (const FileToWrite& file : files) {
-            staged.push_back(Stage(file.path, file.data));
-        }
-        for (; committed < staged.size(); ++committed) {
-            Commit(staged[committed]);
-        }
-    } catch (...) {
-        for (std::size_t i = committed; i < staged.size(); ++i) {
-            Discard(staged[i]);
-        }
-        throw;
-    }
 }
 
 }  // namespace korvel::fs

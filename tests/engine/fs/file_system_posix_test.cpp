@@ -1,4 +1,5 @@
 #include "fs/file_system.h"
+#include "fs/staged_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

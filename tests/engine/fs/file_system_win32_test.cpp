@@ -13,6 +13,7 @@
 #include "file_operations.h"
 #include "fs/file_error.h"
 #include "fs/file_system.h"
+#include "fs/staged_file.h"
 #include "temp_tree.h"
 #include "working_folder.h"
 

@@ -19,9 +19,11 @@
 #include "folder_names.h"
 #include "fs/file_error.h"
 #include "fs/file_system.h"
+#include "fs/staged_file.h"
 #include "list/chart_record.h"
 #include "list/list_run.h"
 #include "list/search_run.h"
+#include "page_builder.h"
 #include "search_folder.h"
 #include "system_call_faults.h"
 #include "temp_tree.h"
@@ -342,7 +344,7 @@ TEST(InjectedFaults, AListRunGoesOnWithTheReadersTheSystemGives) {
             }
         }
         Arm(given, 100, 0);
-        EXPECT_EQ(WritePage(RunList(search, {}, {}, 16)), WritePage(alone));
+        EXPECT_EQ(testing::PageOf(RunList(search, {}, {}, 16)), testing::PageOf(alone));
     }
 }
 

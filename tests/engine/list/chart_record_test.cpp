@@ -7,6 +7,7 @@
 #include <string>
 
 #include "fs/file_error.h"
+#include "output/page_writer.h"
 #include "page_builder.h"
 #include "shared_texts.h"
 #include "temp_tree.h"
@@ -29,7 +30,7 @@ TEST(ChartRecordTest, ReadsAChartIntoARowAndCountsWhatIsMissing) {
     EXPECT_EQ(row.clear, ClearMark::kNone);
     EXPECT_EQ(record.GetErrorCount(), 2);
     // The page writer's row of it (the page puts an empty line after it).
-    EXPECT_EQ(record.MakeRow(false) + "\r\n",
+    EXPECT_EQ(TableRow(record.GetRow(), false) + "\r\n",
               Join(Row({"g", "t&lt;1&gt;", kNotFoundCell, kNotFoundCell})));
 
     EXPECT_EQ(record.ReadChart(EntryAt(bare, "TOP DIRECTORY")), "TOP DIRECTORY");
@@ -68,12 +69,12 @@ TEST(ChartRecordTest, MarksEachChartOfARun) {
     record.ReadChart(EntryAt(tree.File("Jk/Song/b.bms"), "Jk"));
     record.MarkClear(folder.text);
     EXPECT_EQ(record.GetRow().clear, ClearMark::kCleared);
-    EXPECT_NE(record.MakeRow(true).find(kClearedMark), Text::npos);
+    EXPECT_NE(TableRow(record.GetRow(), true).find(kClearedMark), Text::npos);
 
     record.ReadChart(EntryAt(tree.File("Jk/Song/a.bms"), "Jk"));
     record.MarkClear(folder.text);
     EXPECT_EQ(record.GetRow().clear, ClearMark::kNotCleared);
-    EXPECT_NE(record.MakeRow(true).find(kNotClearedMark), Text::npos);
+    EXPECT_NE(TableRow(record.GetRow(), true).find(kNotClearedMark), Text::npos);
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "fs/file_error.h"
-#include "list/list_output.h"
 #include "list/search_run.h"
+#include "output/csv_writer.h"
 #include "page_builder.h"
 #include "shared_texts.h"
 #include "status_bytes.h"
@@ -75,10 +75,10 @@ TEST(ListRunTest, ASecondRunListsTheSameChartsAgain) {
     tree.File("Jk/Song/c.bms", kFullChart);
     const SearchResult search = Search(tree.root());
 
-    const Text first = WritePage(RunList(search, ListOptions{false, true}));
+    const Text first = PageOf(RunList(search, ListOptions{false, true}), {false, true});
     EXPECT_EQ(search.finder.GetSize(), 2) << "the search stays for another run";
     const ListResult second = RunList(search, ListOptions{false, true});
-    EXPECT_EQ(WritePage(second), first);
+    EXPECT_EQ(PageOf(second, {false, true}), first);
     EXPECT_EQ(second.missing_fields, 0);
 }
 
@@ -96,7 +96,7 @@ TEST(ListRunTest, ClearColumnFromTheFoldersClearList) {
     Append(expected, Row({"g", "t", Gauge(2, 4), "a", kClearedMark}));
     Append(expected, Row({"g", "t", Gauge(2, 4), "a", kNotClearedMark}));
     expected.push_back(kPageEnd);
-    EXPECT_EQ(WritePage(RunList(search, ListOptions{true, true})), Join(expected));
+    EXPECT_EQ(PageOf(RunList(search, ListOptions{true, true}), {true, true}), Join(expected));
 }
 
 // The run lists what the search found, with the clear list of the folder the
@@ -115,8 +115,6 @@ TEST(ListRunTest, TheRunTakesItsFolderAndLayoutFromTheSearch) {
     const ListResult list = RunList(search, ListOptions{true, false});
     ASSERT_EQ(list.rows.size(), 1u);
     EXPECT_EQ(list.rows[0].clear, ClearMark::kCleared);
-    EXPECT_FALSE(list.page.subfolders);
-    EXPECT_TRUE(RunList(Search(tree.Path("A"), true), ListOptions{}).page.subfolders);
 }
 
 TEST(ListRunTest, MissingClearListStopsTheRunBeforeAnyChart) {
@@ -148,8 +146,8 @@ TEST(ListRunTest, InputsReadAheadOfTheRunAreWhatItWouldRead) {
     const ListOptions options{true, true};
     ListInputsAhead inputs(folder, options);
     const SearchResult search = RunSearch(folder, {});
-    EXPECT_EQ(WritePage(RunList(search, options, inputs.Take())),
-              WritePage(RunList(search, options)));
+    EXPECT_EQ(PageOf(RunList(search, options, inputs.Take()), options),
+              PageOf(RunList(search, options), options));
 
     std::filesystem::remove(tree.Path("clear.dat"));
     ListInputsAhead missing(folder, options);
@@ -187,7 +185,7 @@ TEST(ListRunTest, ChartDeletedAfterTheSearch) {
     Append(after, TableLines());
     Append(after, kFullRow);
     after.push_back(kPageEnd);
-    EXPECT_EQ(WritePage(RunList(again, ListOptions{})), Join(after));
+    EXPECT_EQ(PageOf(RunList(again, ListOptions{})), Join(after));
 }
 
 TEST(ListRunTest, ReportsProgressAndStopsWhenAsked) {
@@ -260,10 +258,10 @@ TEST(ListRunTest, GetJukeInFolderAndChartNamesIsListedLikeAnyOther) {
     Append(expected, TableLines());
     Append(expected, Row({kNotFoundCell, "in-juke", kNotFoundCell, kNotFoundCell}));
     expected.push_back(kPageEnd);
-    EXPECT_EQ(MakePage(tree.root(), PageOptions{false, false, true}), Join(expected));
+    EXPECT_EQ(MakePage(tree.root(), PageLayout(false, false, true)), Join(expected));
 
     tree.File("GET_JUKE.bms", "#TITLE plain\r\n");
-    const Text all = MakePage(tree.root(), PageOptions{true, false, false});
+    const Text all = MakePage(tree.root(), PageLayout(true, false, false));
     for (const char* title : {"in-juke", "top", "plain"}) {
         EXPECT_NE(all.find("<td nowrap align=center>" + Text(title) + "</td>"), Text::npos)
             << title;
@@ -293,6 +291,13 @@ int OpenNoChart(const char* path, int flags, mode_t mode) {
     return fs::posix::RealSystemCalls().open(path, flags, mode);
 }
 
+// The CSV of `list`, with the digests when `hashes`.
+std::string CsvOf(const ListResult& list, bool hashes) {
+    ListLayout layout;
+    layout.hashes = hashes;
+    return WriteCsv(list.rows, layout);
+}
+
 // A list run with the cache, and whether it opened no chart.
 struct CachedRun {
     std::string page;
@@ -309,15 +314,15 @@ CachedRun ListWithCache(const SearchResult& search, bool hashes, bool show_clear
         try {
             const ListResult list = RunList(search, options);
             run.read_nothing = true;
-            run.page = WritePage(list);
-            run.csv = WriteList(list, ListFormat::kCsv, hashes);
+            run.page = PageOf(list, options);
+            run.csv = CsvOf(list, hashes);
             return run;
         } catch (const FileError&) {
         }
     }
     const ListResult list = RunList(search, options);
-    run.page = WritePage(list);
-    run.csv = WriteList(list, ListFormat::kCsv, hashes);
+    run.page = PageOf(list, options);
+    run.csv = CsvOf(list, hashes);
     return run;
 }
 
@@ -344,8 +349,8 @@ TEST(ListRunCacheTest, TheCacheGivesTheBytesOfReadingEveryChart) {
     WaitForTheChartsToSettle();
     const SearchResult search = RunSearch(SearchFolder(tree.Path("S")), {});
     const ListResult read = RunList(search, ListOptions{true, true, true, false});
-    const std::string page = WritePage(read);
-    const std::string csv = WriteList(read, ListFormat::kCsv, true);
+    const std::string page = PageOf(read, {true, true});
+    const std::string csv = CsvOf(read, true);
 
     const CachedRun first = ListWithCache(search, false, true);
     EXPECT_FALSE(first.read_nothing);
@@ -369,7 +374,8 @@ TEST(ListRunCacheTest, TheCacheGivesTheBytesOfReadingEveryChart) {
     const CachedRun rewritten = ListWithCache(search, false, true);
     EXPECT_FALSE(rewritten.read_nothing);
     EXPECT_NE(rewritten.page.find("<td nowrap align=center>u</td>"), std::string::npos);
-    EXPECT_EQ(rewritten.page, WritePage(RunList(search, ListOptions{true, true, false, false})));
+    EXPECT_EQ(rewritten.page,
+              PageOf(RunList(search, ListOptions{true, true, false, false}), {true, true}));
 }
 
 // A chart modified within the clock's tick before its result would be kept is
@@ -392,7 +398,7 @@ TEST(ListRunCacheTest, ACacheThatFailsNeverFailsTheRun) {
     tree.File("S/Top/b.bms", "#TITLE b\r\n");
     WaitForTheChartsToSettle();
     const SearchResult search = RunSearch(SearchFolder(tree.Path("S")), {});
-    const std::string page = WritePage(RunList(search, ListOptions{}));
+    const std::string page = PageOf(RunList(search, ListOptions{}));
     ListWithCache(search, false);
     ASSERT_TRUE(ListWithCache(search, false).read_nothing);
 
@@ -404,7 +410,8 @@ TEST(ListRunCacheTest, ACacheThatFailsNeverFailsTheRun) {
     }
     const CachedRun damaged = ListWithCache(search, false);
     EXPECT_FALSE(damaged.read_nothing);
-    EXPECT_EQ(damaged.page, WritePage(RunList(search, ListOptions{false, true, false, false})));
+    EXPECT_EQ(damaged.page,
+              PageOf(RunList(search, ListOptions{false, true, false, false}), {false, true}));
     EXPECT_TRUE(ListWithCache(search, false).read_nothing);
 
     // A full disk under the cache, and no cache folder at all.
@@ -416,12 +423,12 @@ TEST(ListRunCacheTest, ACacheThatFailsNeverFailsTheRun) {
         };
         ListOptions options;
         options.use_cache = true;
-        EXPECT_EQ(WritePage(RunList(search, options)), page);
+        EXPECT_EQ(PageOf(RunList(search, options)), page);
     }
     ::setenv("XDG_CACHE_HOME", "/proc/no-cache-here", 1);
     ListOptions options;
     options.use_cache = true;
-    EXPECT_EQ(WritePage(RunList(search, options)), page);
+    EXPECT_EQ(PageOf(RunList(search, options)), page);
 }
 #endif
 
@@ -480,7 +487,7 @@ TEST_F(AdversarialTree, EveryListedChartIsTheFileThatWasFound) {
         const SearchResult search = RunSearch(SearchFolder(m_tree.Path("S")), {subfolders, false});
         const ListResult list = RunList(search, ListOptions{false, !subfolders});
         ASSERT_EQ(list.outcome, RunOutcome::kDone);
-        std::vector<std::string> listed = TitlesOn(WritePage(list));
+        std::vector<std::string> listed = TitlesOn(PageOf(list, {false, !subfolders}));
         EXPECT_EQ(static_cast<std::int32_t>(listed.size()), search.finder.GetSize());
         std::sort(listed.begin(), listed.end());
         EXPECT_EQ(std::unique(listed.begin(), listed.end()), listed.end()) << "each file once";
@@ -499,7 +506,7 @@ TEST_F(AdversarialTree, ReadingAheadGivesTheRowsOfReadingOneByOne) {
         const ListResult one_by_one = RunList(search, options, {}, 0);
         for (const unsigned readers : {1u, 3u, kDefaultReaders}) {
             const ListResult ahead = RunList(search, options, {}, readers);
-            EXPECT_EQ(WritePage(ahead), WritePage(one_by_one)) << readers;
+            EXPECT_EQ(PageOf(ahead, options), PageOf(one_by_one, options)) << readers;
             EXPECT_EQ(ahead.missing_fields, one_by_one.missing_fields) << readers;
         }
 

@@ -26,6 +26,7 @@
 #include <mutex>
 
 #include "file_bytes.h"
+#include "listed_page.h"
 #include "lister_dlg.h"
 #include "qt_dialog.h"
 #include "qt_window_layer.h"
@@ -150,13 +151,13 @@ TEST_F(QtWindowTest, EachButtonRunsItsCommand) {
     Click(res::IDC_MAKELIST);
     WaitForTheRun();
     EXPECT_EQ(BoxText(res::IDC_ANALYSIS), QStringLiteral("解析エラー　　：　3"));
-    EXPECT_NE(m_dlg.m_strPage.find("\x83\x5c\x83\x74\x83\x67"), Text::npos);
+    EXPECT_NE(testing::ListedPage(m_dlg).find("\x83\x5c\x83\x74\x83\x67"), Text::npos);
     EXPECT_EQ(m_layer.beeps, 2);
 
     const std::string page = m_tree.Path(kFumenUtf8 + ".html");
     m_answer = [&](QFileDialog&) { return Q(page); };
     Click(res::IDC_SAVE);
-    EXPECT_EQ(testing::ReadWholeFile(page), m_dlg.m_strPage);
+    EXPECT_EQ(testing::ReadWholeFile(page), testing::ListedPage(m_dlg));
     EXPECT_EQ(BoxText(res::IDC_OUTFILE), Q(page));
 
     Click(res::IDC_SUBFOLDERS);
@@ -221,6 +222,7 @@ TEST_F(QtWindowTest, SaveChooserOffersTheSettingsAndKeepsTheWorkingFolder) {
         return std::nullopt;
     };
     Find<QLineEdit>(res::IDC_OUTFILE)->setText(QStringLiteral("earlier"));
+    m_dlg.m_layout = ListLayout{};                       // a list of no charts
     Find<QPushButton>(res::IDC_SAVE)->setEnabled(true);  // as after a list run
     Click(res::IDC_SAVE);
     EXPECT_EQ(m_choosers, 1);
@@ -285,10 +287,11 @@ TEST_F(QtWindowTest, TheListRunTakesTheFolderOfTheSearchNotOfTheBox) {
     Click(res::IDC_MAKELIST);
     WaitForTheRun();
     EXPECT_TRUE(m_boxTexts.empty());
-    EXPECT_NE(m_dlg.m_strPage.find("<td nowrap align=center>a</td>"), Text::npos);
-    EXPECT_NE(m_dlg.m_strPage.find("<td nowrap align=center>" + testing::kClearedMark + "</td>"),
+    EXPECT_NE(testing::ListedPage(m_dlg).find("<td nowrap align=center>a</td>"), Text::npos);
+    EXPECT_NE(testing::ListedPage(m_dlg).find("<td nowrap align=center>" + testing::kClearedMark +
+                                              "</td>"),
               Text::npos);
-    EXPECT_EQ(m_dlg.m_strPage.find(testing::kNotClearedMark), Text::npos);
+    EXPECT_EQ(testing::ListedPage(m_dlg).find(testing::kNotClearedMark), Text::npos);
 }
 
 TEST_F(QtWindowTest, FolderChooserTakesFoldersOnlyAndACancelKeepsTheBox) {
@@ -307,6 +310,7 @@ TEST_F(QtWindowTest, FolderChooserTakesFoldersOnlyAndACancelKeepsTheBox) {
 TEST_F(QtWindowTest, FileErrorsShowInTheStopBox) {
     const std::string path = m_tree.Path("missing/" + kFumenUtf8 + ".html");
     m_answer = [&](QFileDialog&) { return Q(path); };
+    m_dlg.m_layout = ListLayout{};                       // a list of no charts
     Find<QPushButton>(res::IDC_SAVE)->setEnabled(true);  // as after a list run
     Click(res::IDC_SAVE);
     ASSERT_EQ(m_boxTexts.size(), 1u);
@@ -579,7 +583,7 @@ protected:
         WaitForTheRun();
         Click(res::IDC_MAKELIST);
         WaitForTheRun();
-        m_page = m_dlg.m_strPage;
+        m_page = testing::ListedPage(m_dlg);
         ASSERT_FALSE(m_page.empty());
         m_tree.File("Top/5.bms", "#TITLE new\r\n");
         Click(res::IDC_SEARCH);  // six charts now
@@ -640,7 +644,7 @@ TEST_F(QtLongRunTest, StopLeavesEntriesPageAndBoxesAsTheyWere) {
     Click(res::IDC_MAKELIST);  // 中止
     m_gate.Release();
     WaitForTheRun();
-    EXPECT_EQ(m_dlg.m_strPage, m_page);
+    EXPECT_EQ(testing::ListedPage(m_dlg), m_page);
     EXPECT_EQ(m_dlg.m_search.finder.GetSize(), 6);
     EXPECT_EQ(BoxText(res::IDC_SEARCHRESULT), search_box);
     EXPECT_EQ(BoxText(res::IDC_ANALYSIS), list_box);
@@ -657,7 +661,7 @@ TEST_F(QtLongRunTest, ClosingDuringARunEndsOnceTheRunHasStopped) {
     m_gate.Release();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !m_dialog->isVisible(); }, 5000));
     EXPECT_EQ(m_dialog->result(), IDCANCEL);
-    EXPECT_EQ(m_dlg.m_strPage, m_page);
+    EXPECT_EQ(testing::ListedPage(m_dlg), m_page);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "about_dlg.h"
 #include "dialog_templates.h"
 #include "file_bytes.h"
+#include "listed_page.h"
 #include "lister_dlg.h"
 #include "resource.h"
 #include "status_bytes.h"
@@ -220,7 +221,7 @@ TEST_F(MainDialogRunTest, SearchListAndSaveOnARealTree) {
 
     Click(res::IDC_MAKELIST);
     EXPECT_EQ(Shown(res::IDC_ANALYSIS), L"解析エラー　　：　2") << "b.bms lacks two fields";
-    ASSERT_FALSE(m_dlg.m_strPage.empty());
+    ASSERT_FALSE(korvel::testing::ListedPage(m_dlg).empty());
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(m_dialog, res::IDC_SAVE)));
 
     wchar_t working_before[MAX_PATH] = {};
@@ -248,7 +249,7 @@ TEST_F(MainDialogRunTest, SearchListAndSaveOnARealTree) {
         return ToNative(saved);
     });
     Click(res::IDC_SAVE);
-    EXPECT_EQ(testing::ReadWholeFile(saved), m_dlg.m_strPage);
+    EXPECT_EQ(testing::ReadWholeFile(saved), korvel::testing::ListedPage(m_dlg));
     EXPECT_EQ(Shown(res::IDC_OUTFILE), ToNative(saved));
     wchar_t working_after[MAX_PATH] = {};
     ::GetCurrentDirectoryW(MAX_PATH, working_after);

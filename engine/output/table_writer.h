@@ -4,8 +4,9 @@
 //   index.html   the list page with the bmstable line (WriteTablePage)
 //   header.json  {"name", "symbol", "data_url": "data.json", "level_order"}
 //   data.json    [{"md5", "sha256", "level", "title", "artist"}, ...]
-// The JSON files are UTF-8. The players match an entry to a chart by its
-// digests, so every row needs them (ListOptions::hashes); two charts with the
+// The JSON files are UTF-8, laid out as nlohmann-json's dump with an indent
+// of 2 lays them out. The players match an entry to a chart by its digests,
+// so every row needs them (the list run's hashes); two charts with the
 // same bytes are one entry, the first in row order. Levels are strings: a
 // chart without one gets "?". A chart without a title gets its file name,
 // as the players drop entries with an empty title; one without an artist
@@ -18,7 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "list/list_run.h"
+#include "list/chart_row.h"
+#include "output/byte_sink.h"
+#include "output/list_layout.h"
 #include "text/sjis_text.h"
 
 namespace korvel {
@@ -41,9 +44,14 @@ struct TableFiles {
     std::string data_json;    // data.json
 };
 
-// The table of `list`, whose rows all have their digests. Throws
-// std::invalid_argument for a row without them.
-TableFiles WriteTable(const ListResult& list, const TableOptions& options);
+// The table of `rows` (laid out as `layout` says; its folder names the table
+// when `options` does not), whose rows all have their digests, into its three
+// files' sinks: data.json entry by entry, the page row by row. Throws
+// std::invalid_argument for a row without digests, before anything is put.
+void WriteTable(const std::vector<ChartRow>& rows, const ListLayout& layout,
+                const TableOptions& options, ByteSink& page, ByteSink& header, ByteSink& data);
+TableFiles WriteTable(const std::vector<ChartRow>& rows, const ListLayout& layout,
+                      const TableOptions& options);
 
 // `levels` in the order of `level_order`, each once.
 std::vector<std::string> LevelOrder(std::vector<std::string> levels);

@@ -1,6 +1,7 @@
-#include "list/page_writer.h"
+#include "output/page_writer.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "text/cp932_codec.h"
 
@@ -65,37 +66,57 @@ void AppendTableRow(Text& html, const ChartRow& row, bool show_clear) {
     AppendLine(html, "</tr>");
 }
 
-}  // namespace
-
-Text WritePage(const std::vector<ChartRow>& rows, const PageOptions& options) {
-    Text page;
-    AppendLine(page, kPageFirstLine);
-    AppendLine(page, "<body text=black bgcolor=mistyrose><center><h1>KORVEL</h1>");
-    if (options.subfolders || !options.by_juke) {
-        AppendLine(page, TableHead(true, kNoJuke, options.show_clear));
+// The page, or a table's page with the bmstable line, into `out`: each row
+// is handed over as soon as it is made.
+void WriteAnyPage(const std::vector<ChartRow>& rows, const ListLayout& layout, bool table_page,
+                  ByteSink& out) {
+    Text piece;
+    AppendLine(piece, kPageFirstLine);
+    if (table_page) {
+        AppendLine(piece, kTableMetaLine);
+    }
+    AppendLine(piece, "<body text=black bgcolor=mistyrose><center><h1>KORVEL</h1>");
+    if (layout.subfolders || !layout.by_juke) {
+        AppendLine(piece, TableHead(true, kNoJuke, layout.show_clear));
     }
     const Text no_juke;
     const Text* previous_juke = &no_juke;
     bool first = true;
     for (const ChartRow& row : rows) {
-        if (options.by_juke && row.entry.juke != *previous_juke) {
-            AppendLine(page, TableHead(first, row.entry.juke, options.show_clear));
+        if (layout.by_juke && row.entry.juke != *previous_juke) {
+            AppendLine(piece, TableHead(first, row.entry.juke, layout.show_clear));
         }
         previous_juke = &row.entry.juke;
         first = false;
-        AppendTableRow(page, row, options.show_clear);
-        page.append(kCrLf);  // an empty line follows each row
+        AppendTableRow(piece, row, layout.show_clear);
+        piece.append(kCrLf);  // an empty line follows each row
+        out.Put(piece);
+        piece.clear();
     }
-    AppendLine(page, "</center></table></body></html>");
-    return page;
+    AppendLine(piece, "</center></table></body></html>");
+    out.Put(piece);
 }
 
-Text WriteTablePage(const std::vector<ChartRow>& rows, const PageOptions& options) {
-    Text page = WritePage(rows, options);
-    Text line(kTableMetaLine);
-    line.append(kCrLf);
-    page.insert(kPageFirstLine.size() + kCrLf.size(), line);
-    return page;
+}  // namespace
+
+void WritePage(const std::vector<ChartRow>& rows, const ListLayout& layout, ByteSink& out) {
+    WriteAnyPage(rows, layout, false, out);
+}
+
+Text WritePage(const std::vector<ChartRow>& rows, const ListLayout& layout) {
+    StringSink page;
+    WritePage(rows, layout, page);
+    return std::move(page.text);
+}
+
+void WriteTablePage(const std::vector<ChartRow>& rows, const ListLayout& layout, ByteSink& out) {
+    WriteAnyPage(rows, layout, true, out);
+}
+
+Text WriteTablePage(const std::vector<ChartRow>& rows, const ListLayout& layout) {
+    StringSink page;
+    WriteTablePage(rows, layout, page);
+    return std::move(page.text);
 }
 
 Text TableHead(bool first, TextView juke, bool show_clear) {

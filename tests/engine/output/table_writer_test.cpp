@@ -2,7 +2,7 @@
 // table: the bmstable line of the page, the header's name and symbol, the
 // entries each with a level, a digest and a title; one entry per chart
 // bytes; the order of the levels; what stands in for a missing value.
-#include "list/table_writer.h"
+#include "output/table_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 #include "chart_rows.h"
 #include "fs/file_system.h"
-#include "list/page_writer.h"
+#include "output/page_writer.h"
 
 namespace korvel {
 namespace {
@@ -77,11 +77,21 @@ Text Native(Text path) {
     return path;
 }
 
-ListResult ListOf(std::vector<ChartRow> rows, Text folder = Native("/home/p/\x83\x57\x83\x85")) {
-    ListResult list;
+// Rows and their layout, as a list run of a folder gives them.
+struct Listed {
+    std::vector<ChartRow> rows;
+    ListLayout layout;
+};
+
+Listed ListOf(std::vector<ChartRow> rows, Text folder = Native("/home/p/\x83\x57\x83\x85")) {
+    Listed list;
     list.rows = std::move(rows);
-    list.folder.text = std::move(folder);  // /home/p/ジュ
+    list.layout.folder = std::move(folder);  // /home/p/ジュ
     return list;
+}
+
+TableFiles TableOf(const Listed& list, const TableOptions& options) {
+    return WriteTable(list.rows, list.layout, options);
 }
 
 TEST(TableWriterTest, ThreeFilesAsThePlayersReadThem) {
@@ -89,11 +99,11 @@ TEST(TableWriterTest, ThreeFilesAsThePlayersReadThem) {
     hostile.title = Text("</script>\"<meta name=\"bmstable\" content=\"evil.json\">");
     hostile.artist = Text("\x81");  // a lone lead byte
     hostile.level = Text("12");
-    ListResult list = ListOf({WithHashes(MakeRow("Jk", "/c/Jk/S/a.bms"), 1),
-                              WithHashes(MakeRow("Jk", "/c/Jk/S/b.bms", hostile), 2)});
-    list.page.by_juke = true;
-    list.page.show_clear = true;
-    const TableFiles files = WriteTable(list, TableOptions{});
+    Listed list = ListOf({WithHashes(MakeRow("Jk", "/c/Jk/S/a.bms"), 1),
+                          WithHashes(MakeRow("Jk", "/c/Jk/S/b.bms", hostile), 2)});
+    list.layout.by_juke = true;
+    list.layout.show_clear = true;
+    const TableFiles files = TableOf(list, TableOptions{});
 
     const Json table = ReadAsThePlayersDo(files);
     EXPECT_EQ(table.value("address", std::string()), kTableHeaderName);
@@ -109,7 +119,7 @@ TEST(TableWriterTest, ThreeFilesAsThePlayersReadThem) {
 
     // The page is the list page of the same rows with the bmstable line
     // after the first: nothing else of it changes.
-    const Text page = WritePage(list.rows, list.page);
+    const Text page = WritePage(list.rows, list.layout);
     const std::size_t first_line = kPageFirstLine.size() + 2;
     EXPECT_EQ(files.page.substr(0, first_line), page.substr(0, first_line));
     EXPECT_EQ(files.page.substr(first_line, kTableMetaLine.size() + 2),
@@ -125,10 +135,10 @@ TEST(TableWriterTest, OneEntryPerChartBytesAndStandInsForMissingValues) {
     RowValues other_title;
     other_title.title = Text("copy");
     const TableFiles files =
-        WriteTable(ListOf({WithHashes(MakeRow("J", "/c/J/S/first.bms"), 1),
-                           WithHashes(MakeRow("J", "/c/J/S/copy.bms", other_title), 1),
-                           WithHashes(MakeRow("J", Native("/c/J/S/x&#9829;.bms"), bare), 2)}),
-                   TableOptions{});
+        TableOf(ListOf({WithHashes(MakeRow("J", "/c/J/S/first.bms"), 1),
+                        WithHashes(MakeRow("J", "/c/J/S/copy.bms", other_title), 1),
+                        WithHashes(MakeRow("J", Native("/c/J/S/x&#9829;.bms"), bare), 2)}),
+                TableOptions{});
     const Json table = ReadAsThePlayersDo(files);
     ASSERT_EQ(table["entries"].size(), 2u);
     EXPECT_EQ(table["entries"][0]["title"], "T");
@@ -138,16 +148,37 @@ TEST(TableWriterTest, OneEntryPerChartBytesAndStandInsForMissingValues) {
     EXPECT_EQ(table["header"]["level_order"], Json::parse(R"(["1", "?"])"));
 }
 
+// Written entry by entry, data.json is laid out byte for byte as
+// nlohmann-json lays out the whole of it, as header.json is.
+TEST(TableWriterTest, LaidOutAsTheWholeDocumentsAre) {
+    RowValues hostile;
+    hostile.title = Text("a\"b\\c\r\n\x01");
+    hostile.level = kLacks;
+    const std::vector<ChartRow> rows = {WithHashes(MakeRow("J", "/c/J/S/a.bms"), 1),
+                                        WithHashes(MakeRow("J", "/c/J/S/b.bms", hostile), 2),
+                                        WithHashes(MakeRow("J", "/c/J/S/c.bms"), 1)};
+    for (std::size_t count = 0; count <= rows.size(); ++count) {
+        SCOPED_TRACE(count);
+        const TableFiles files =
+            TableOf(ListOf(std::vector<ChartRow>(
+                        rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(count))),
+                    {});
+        EXPECT_EQ(files.data_json, nlohmann::ordered_json::parse(files.data_json).dump(2) + "\n");
+        EXPECT_EQ(files.header_json,
+                  nlohmann::ordered_json::parse(files.header_json).dump(2) + "\n");
+    }
+}
+
 TEST(TableWriterTest, NameAndSymbol) {
     const std::vector<ChartRow> rows = {WithHashes(MakeRow("J", "/J/S/a.bms"), 1)};
     TableOptions given;
     given.name = "My \"table\"";
     given.symbol = "sl";
-    const Json header = ReadAsThePlayersDo(WriteTable(ListOf(rows), given))["header"];
+    const Json header = ReadAsThePlayersDo(TableOf(ListOf(rows), given))["header"];
     EXPECT_EQ(header["name"], "My \"table\"");
     EXPECT_EQ(header["symbol"], "sl");
     // A root has no name of its own: the table is named by the whole path.
-    EXPECT_EQ(ReadAsThePlayersDo(WriteTable(ListOf(rows, Native("/")), {}))["header"]["name"],
+    EXPECT_EQ(ReadAsThePlayersDo(TableOf(ListOf(rows, Native("/")), {}))["header"]["name"],
               Native("/"));
 }
 
@@ -161,7 +192,7 @@ TEST(TableWriterTest, LevelOrder) {
 }
 
 TEST(TableWriterTest, EveryRowNeedsItsDigests) {
-    EXPECT_THROW(WriteTable(ListOf({MakeRow("J", "/J/S/a.bms")}), {}), std::invalid_argument);
+    EXPECT_THROW(TableOf(ListOf({MakeRow("J", "/J/S/a.bms")}), {}), std::invalid_argument);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The list page, written from rows in memory: the level gauge, a plain page
 // byte for byte, pages split by juke, the clear column, and the escaping of
 // every text that comes from outside.
-#include "list/page_writer.h"
+#include "output/page_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ TEST(PageWriter, TwoChartPageByteForByte) {
     expected.push_back(kPageEnd);
     ASSERT_EQ(expected.size(), 26u);
 
-    EXPECT_EQ(WritePage(rows, PageOptions{false, false, false}), Join(expected));
+    EXPECT_EQ(WritePage(rows, PageLayout(false, false, false)), Join(expected));
 }
 
 // The gauge is drawn for a level shorter than four bytes as the page writes
@@ -110,20 +110,20 @@ TEST(PageWriter, PageSplitByJuke) {
     Append(expected, group_row("soft 2"));
     expected.push_back(kPageEnd);
 
-    EXPECT_EQ(WritePage(rows, PageOptions{false, false, true}), Join(expected));
+    EXPECT_EQ(WritePage(rows, PageLayout(false, false, true)), Join(expected));
 }
 
 TEST(PageWriter, EmptyPages) {
     // Split by juke without a chart: no table at all.
     Lines split = kPageHead;
     split.push_back(kPageEnd);
-    EXPECT_EQ(WritePage({}, PageOptions{false, true, true}), Join(split));
+    EXPECT_EQ(WritePage({}, PageLayout(false, true, true)), Join(split));
     // Otherwise the one table, with its CLEAR cell when asked for.
     Lines plain = kPageHead;
     plain.push_back("");
     Append(plain, TableLines(true));
     plain.push_back(kPageEnd);
-    EXPECT_EQ(WritePage({}, PageOptions{false, true, false}), Join(plain));
+    EXPECT_EQ(WritePage({}, PageLayout(false, true, false)), Join(plain));
 }
 
 TEST(PageWriter, ClearColumn) {
@@ -137,7 +137,7 @@ TEST(PageWriter, ClearColumn) {
     Append(expected, Row({"g", "t", Gauge(2, 4), "a", kClearedMark}));
     Append(expected, Row({"g", "t", Gauge(2, 4), "a", kNotClearedMark}));
     expected.push_back(kPageEnd);
-    EXPECT_EQ(WritePage(rows, PageOptions{false, true, true}), Join(expected));
+    EXPECT_EQ(WritePage(rows, PageLayout(false, true, true)), Join(expected));
 }
 
 // Rows of an all-subfolders search have no juke: one table, opened before
@@ -152,7 +152,7 @@ TEST(PageWriter, AllSubfoldersPageHasOneTable) {
     Append(expected, Row({"g", "b", Gauge(1, 5), "x"}));
     expected.push_back(kPageEnd);
     for (const bool by_juke : {false, true}) {
-        EXPECT_EQ(WritePage(rows, PageOptions{true, false, by_juke}), Join(expected)) << by_juke;
+        EXPECT_EQ(WritePage(rows, PageLayout(true, false, by_juke)), Join(expected)) << by_juke;
     }
 }
 
@@ -164,7 +164,7 @@ TEST(PageWriter, NoTagCharacterOfAValueOrJukeReachesThePage) {
         MakeRow("Ju\x81<img src=x onerror=alert(1)\x81>", "<b>",
                 "\x81<script \x81>document.title=\"PWNED\"//\x81</script \x81>", "<1>", "A&B >"),
     };
-    const Text page = WritePage(rows, PageOptions{false, false, true});
+    const Text page = WritePage(rows, PageLayout(false, false, true));
 
     EXPECT_NE(page.find("<td nowrap align=center>\x81&lt;script \x81&gt;document.title=\"PWNED\"//"
                         "\x81&lt;/script \x81&gt;</td>"),

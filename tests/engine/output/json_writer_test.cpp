@@ -1,7 +1,7 @@
 // The JSON writer over rows in memory, read back by a JSON parser: the
 // object's fields and their types, the chart fields of each layout, and
 // hostile values that must come back as they went in.
-#include "list/json_writer.h"
+#include "output/json_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 using namespace korvel::testing;
 using Json = nlohmann::json;
 
-Json Parsed(const std::vector<ChartRow>& rows, const JsonOptions& options) {
+Json Parsed(const std::vector<ChartRow>& rows, const ListLayout& options) {
     const std::string json = WriteJson(rows, options);
     EXPECT_EQ(json.back(), '\n');
     return Json::parse(json);  // throws where it does not parse
@@ -33,7 +33,7 @@ TEST(JsonWriterTest, TheListAndItsCharts) {
         MakeRow("Jk", "/c/Jk/S/b.bms", lacking, ChartHeader::Encoding::kUtf8,
                 ClearMark::kNotCleared),
     };
-    const Json list = Parsed(rows, JsonOptions{"/c", false, false});
+    const Json list = Parsed(rows, ListLayout{"/c", false, false, false, false});
     EXPECT_EQ(list["generator"], std::string("KORVEL ") + KORVEL_PROJECT_VERSION);
     EXPECT_EQ(list["folder"], "/c");
     EXPECT_EQ(list["layout"], "juke");
@@ -58,7 +58,7 @@ TEST(JsonWriterTest, TheListAndItsCharts) {
 TEST(JsonWriterTest, SubfoldersLayoutNoClearListAndDigests) {
     const std::vector<ChartRow> rows = {WithHashes(MakeRow("", "/c/x.bms"), 4),
                                         MakeRow("", "/c/y.bms")};
-    const Json list = Parsed(rows, JsonOptions{"/c", true, true});
+    const Json list = Parsed(rows, ListLayout{"/c", true, false, false, true});
     EXPECT_EQ(list["layout"], "subfolders");
     EXPECT_TRUE(list["charts"][0]["juke"].is_null());
     EXPECT_TRUE(list["charts"][0]["clear"].is_null());
@@ -66,8 +66,38 @@ TEST(JsonWriterTest, SubfoldersLayoutNoClearListAndDigests) {
     EXPECT_EQ(list["charts"][0]["sha256"], rows[0].hashes->sha256);
     EXPECT_TRUE(list["charts"][1]["md5"].is_null());
     // Without the digests there are no such fields.
-    EXPECT_FALSE(Parsed(rows, JsonOptions{"/c", true, false})["charts"][0].contains("md5"));
-    EXPECT_EQ(Parsed({}, JsonOptions{"/", false, false})["charts"], Json::array());
+    EXPECT_FALSE(
+        Parsed(rows, ListLayout{"/c", true, false, false, false})["charts"][0].contains("md5"));
+    EXPECT_EQ(Parsed({}, ListLayout{"/", false, false, false, false})["charts"], Json::array());
+}
+
+// Written chart by chart, the document is laid out byte for byte as
+// nlohmann-json lays out the whole of it: no chart, one, several; with and
+// without digests; missing keys and values that must be escaped.
+TEST(JsonWriterTest, LaidOutAsTheWholeDocumentIs) {
+    RowValues hostile;
+    hostile.genre = kLacks;
+    hostile.title = Text("a\"b\\c\r\n\x01\t</script> \x83\x5c");
+    const std::vector<ChartRow> rows = {
+        MakeRow("TOP DIRECTORY", "/c/Top/a.bms"),
+        WithHashes(MakeRow("Jk", "/c/Jk/S/b.bms", hostile, ChartHeader::Encoding::kShiftJis,
+                           ClearMark::kCleared),
+                   2),
+        MakeRow("Jk", "/c/Jk/S/c\n.bms", {}, ChartHeader::Encoding::kUtf8),
+    };
+    for (std::size_t count = 0; count <= rows.size(); ++count) {
+        for (const bool subfolders : {false, true}) {
+            for (const bool hashes : {false, true}) {
+                SCOPED_TRACE(std::to_string(count) + (subfolders ? " subfolders" : " juke") +
+                             (hashes ? " digests" : ""));
+                const std::vector<ChartRow> some(rows.begin(),
+                                                 rows.begin() + static_cast<std::ptrdiff_t>(count));
+                const std::string json =
+                    WriteJson(some, ListLayout{"/c \"x\"", subfolders, false, false, hashes});
+                EXPECT_EQ(json, nlohmann::ordered_json::parse(json).dump(2) + "\n");
+            }
+        }
+    }
 }
 
 TEST(JsonWriterTest, HostileValuesComeBackAsTheyWentIn) {

@@ -1,6 +1,6 @@
 // A row's texts in UTF-8: names get the characters their references stand
 // for; a header value does so only where the chart was converted into text.
-#include "list/row_texts.h"
+#include "output/row_texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "list/row_texts.h"
+#include "output/row_texts.h"
 
 #include "fs/file_system.h"
 #include "text/cp932_codec.h"

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "list/chart_row.h"
+#include "output/byte_sink.h"
+#include "output/list_layout.h"
 #include "text/sjis_text.h"
 
 namespace korvel {
@@ -24,22 +26,19 @@ inline constexpr TextView kTableMetaLine = "<meta name=\"bmstable\" content=\"he
 // The juke name of a table that gets no heading (TableHead).
 inline constexpr TextView kNoJuke = "NO_JUKE";
 
-// How a page is laid out.
-struct PageOptions {
-    bool subfolders = false;  // the rows come from an all-subfolders search
-    bool show_clear = false;  // a CLEAR column
-    bool by_juke = false;     // one table per juke, under a heading
-};
-
-// The whole page of `rows`, in their order. A page that is not split (an
-// all-subfolders search, or no juke tables) has one table, opened before any
-// row; a split one opens a table with a heading wherever the juke changes.
-Text WritePage(const std::vector<ChartRow>& rows, const PageOptions& options);
+// The whole page of `rows`, in their order, laid out as `layout` says (its
+// subfolders, show_clear and by_juke), into `out` row by row. A page that is
+// not split (an all-subfolders search, or no juke tables) has one table,
+// opened before any row; a split one opens a table with a heading wherever
+// the juke changes.
+void WritePage(const std::vector<ChartRow>& rows, const ListLayout& layout, ByteSink& out);
+Text WritePage(const std::vector<ChartRow>& rows, const ListLayout& layout);
 
 // The page of a difficulty table: WritePage with kTableMetaLine right after
 // the first line, which it must not share (the readers would take the
 // charset for the header's address).
-Text WriteTablePage(const std::vector<ChartRow>& rows, const PageOptions& options);
+void WriteTablePage(const std::vector<ChartRow>& rows, const ListLayout& layout, ByteSink& out);
+Text WriteTablePage(const std::vector<ChartRow>& rows, const ListLayout& layout);
 
 // Closes the previous table (unless `first`), adds the heading of `juke`
 // (unless it is "NO_JUKE") and opens a table with its header row.

@@ -11,26 +11,26 @@
 //   "missing"   the keys the chart lacks, as an array ("#GENRE", ...)
 //   "encoding"  "Shift_JIS", "UTF-8", ...
 //   "md5", "sha256"  with the digests only: lower-case hex
-// Texts as row_texts.h gives them. Written by nlohmann-json, so every control
-// character is escaped and the result always parses. Lines end in LF.
+// Texts as row_texts.h gives them. Each value is written by nlohmann-json, so
+// every control character is escaped and the result always parses; the
+// document is laid out as nlohmann-json's dump with an indent of 2 lays it
+// out, but written chart by chart, never whole in memory. Lines end in LF.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "list/chart_row.h"
-#include "text/sjis_text.h"
+#include "output/byte_sink.h"
+#include "output/list_layout.h"
 
 namespace korvel {
 
-struct JsonOptions {
-    Text folder;              // the search folder's text
-    bool subfolders = false;  // the rows come from an all-subfolders search
-    bool hashes = false;      // the md5 and sha256 fields
-};
-
-// The JSON of `rows`, in their order.
-std::string WriteJson(const std::vector<ChartRow>& rows, const JsonOptions& options);
+// The JSON of `rows`, in their order, for the search folder `layout.folder`
+// in its layout, with the md5 and sha256 fields when `layout.hashes`, into
+// `out` chart by chart.
+void WriteJson(const std::vector<ChartRow>& rows, const ListLayout& layout, ByteSink& out);
+std::string WriteJson(const std::vector<ChartRow>& rows, const ListLayout& layout);
 
 // What the outputs name as their maker: "KORVEL " and the program's version.
 std::string GeneratorName();

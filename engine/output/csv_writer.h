@@ -17,15 +17,15 @@
 #include <vector>
 
 #include "list/chart_row.h"
+#include "output/byte_sink.h"
+#include "output/list_layout.h"
 
 namespace korvel {
 
-struct CsvOptions {
-    bool hashes = false;  // the md5 and sha256 columns
-};
-
-// The CSV of `rows`, in their order.
-std::string WriteCsv(const std::vector<ChartRow>& rows, const CsvOptions& options);
+// The CSV of `rows`, in their order, with the md5 and sha256 columns when
+// `layout.hashes`, into `out` line by line.
+void WriteCsv(const std::vector<ChartRow>& rows, const ListLayout& layout, ByteSink& out);
+std::string WriteCsv(const std::vector<ChartRow>& rows, const ListLayout& layout);
 
 // One cell of `value`: defused as a formula, and quoted where it must be.
 std::string CsvCell(std::string_view value);

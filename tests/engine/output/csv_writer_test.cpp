@@ -1,6 +1,6 @@
 // The CSV writer over rows in memory: the whole file byte for byte, hostile
 // values kept in one cell each and never a formula, the digest columns.
-#include "list/csv_writer.h"
+#include "output/csv_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +17,13 @@ using namespace korvel::testing;
 constexpr const char* kBom = "\xEF\xBB\xBF";
 constexpr const char* kHeaderLine = "juke,path,genre,title,level,artist,clear,missing,encoding\r\n";
 
+// The layout of a list with the md5 and sha256 columns.
+ListLayout WithDigests() {
+    ListLayout layout;
+    layout.hashes = true;
+    return layout;
+}
+
 TEST(CsvWriterTest, TwoRowsByteForByte) {
     RowValues lacking;
     lacking.genre = kLacks;
@@ -28,12 +35,12 @@ TEST(CsvWriterTest, TwoRowsByteForByte) {
         MakeRow("\x83\x57\x83\x85\x81\x5B\x83\x4E", "/c/\x83\x57\x83\x85\x81\x5B\x83\x4E/S/b.bms",
                 lacking, ChartHeader::Encoding::kUtf8, ClearMark::kNotCleared),  // ジューク
     };
-    EXPECT_EQ(WriteCsv(rows, CsvOptions{}),
+    EXPECT_EQ(WriteCsv(rows, ListLayout{}),
               std::string(kBom) + kHeaderLine +
                   "TOP DIRECTORY,/c/Top/a.bms,G,T,1,A,○,,Shift_JIS\r\n"
                   "ジューク,/c/ジューク/S/b.bms,,夜桜,1,,×,#GENRE #ARTIST,UTF-8\r\n");
     // No clear list, the all-subfolders layout: empty cells.
-    EXPECT_EQ(WriteCsv({MakeRow("", "/c/x.bms")}, CsvOptions{}),
+    EXPECT_EQ(WriteCsv({MakeRow("", "/c/x.bms")}, ListLayout{}),
               std::string(kBom) + kHeaderLine + ",/c/x.bms,G,T,1,A,,,Shift_JIS\r\n");
 }
 
@@ -65,7 +72,7 @@ TEST(CsvWriterTest, HostileValuesStayOneCellAndNoFormula) {
         SCOPED_TRACE(c.name);
         RowValues values;
         values.title = c.value;
-        const std::string csv = WriteCsv({MakeRow("J", "/p.bms", values)}, CsvOptions{});
+        const std::string csv = WriteCsv({MakeRow("J", "/p.bms", values)}, ListLayout{});
         EXPECT_EQ(
             csv, std::string(kBom) + kHeaderLine + "J,/p.bms,G," + c.cell + ",1,A,,,Shift_JIS\r\n");
     }
@@ -79,14 +86,14 @@ TEST(CsvWriterTest, ConvertedTextsGetTheirCharactersBack) {
     values.artist = Text("&#12354;");  // あ has a form of its own: no reference
     const ChartRow row =
         MakeRow("x&#9829;", "/c/x&#9829;/S/=a.bms", values, ChartHeader::Encoding::kUtf8);
-    EXPECT_EQ(WriteCsv({row}, CsvOptions{}),
+    EXPECT_EQ(WriteCsv({row}, ListLayout{}),
               std::string(kBom) + kHeaderLine + "x♥,/c/x♥/S/=a.bms,G,♥가,1,&#12354;,,,UTF-8\r\n");
 }
 
 TEST(CsvWriterTest, DigestColumns) {
     const std::vector<ChartRow> rows = {WithHashes(MakeRow("J", "/a.bms"), 1),
                                         MakeRow("J", "/b.bms")};
-    EXPECT_EQ(WriteCsv(rows, CsvOptions{true}),
+    EXPECT_EQ(WriteCsv(rows, WithDigests()),
               std::string(kBom) +
                   "juke,path,genre,title,level,artist,clear,missing,encoding,md5,sha256\r\n"
                   "J,/a.bms,G,T,1,A,,,Shift_JIS," +
@@ -96,7 +103,7 @@ TEST(CsvWriterTest, DigestColumns) {
 }
 
 TEST(CsvWriterTest, EmptyList) {
-    EXPECT_EQ(WriteCsv({}, CsvOptions{}), std::string(kBom) + kHeaderLine);
+    EXPECT_EQ(WriteCsv({}, ListLayout{}), std::string(kBom) + kHeaderLine);
 }
 
 }  // namespace

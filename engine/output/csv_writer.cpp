@@ -1,6 +1,8 @@
-#include "list/csv_writer.h"
+#include "output/csv_writer.h"
 
-#include "list/row_texts.h"
+#include <utility>
+
+#include "output/row_texts.h"
 
 namespace korvel {
 
@@ -62,15 +64,16 @@ std::string CsvCell(std::string_view value) {
     return quoted;
 }
 
-std::string WriteCsv(const std::vector<ChartRow>& rows, const CsvOptions& options) {
-    std::string csv(kByteOrderMark);
+void WriteCsv(const std::vector<ChartRow>& rows, const ListLayout& layout, ByteSink& out) {
+    std::string line(kByteOrderMark);
     std::vector<std::string> cells = {"juke",   "path",  "genre",   "title",   "level",
                                       "artist", "clear", "missing", "encoding"};
-    if (options.hashes) {
+    if (layout.hashes) {
         cells.emplace_back("md5");
         cells.emplace_back("sha256");
     }
-    AppendCsvLine(csv, cells);
+    AppendCsvLine(line, cells);
+    out.Put(line);
     for (const ChartRow& row : rows) {
         cells.clear();
         cells.push_back(NameUtf8(row.entry.juke));
@@ -81,13 +84,20 @@ std::string WriteCsv(const std::vector<ChartRow>& rows, const CsvOptions& option
         cells.push_back(ClearMarkUtf8(row.clear).value_or(std::string()));
         cells.push_back(MissingKeysText(row.header));
         cells.emplace_back(EncodingName(row.header.encoding));
-        if (options.hashes) {
+        if (layout.hashes) {
             cells.push_back(row.hashes ? row.hashes->md5 : std::string());
             cells.push_back(row.hashes ? row.hashes->sha256 : std::string());
         }
-        AppendCsvLine(csv, cells);
+        line.clear();
+        AppendCsvLine(line, cells);
+        out.Put(line);
     }
-    return csv;
+}
+
+std::string WriteCsv(const std::vector<ChartRow>& rows, const ListLayout& layout) {
+    StringSink csv;
+    WriteCsv(rows, layout, csv);
+    return std::move(csv.text);
 }
 
 }  // namespace korvel

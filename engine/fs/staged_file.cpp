@@ -1,0 +1,130 @@
+// The side-independent part of saving: the buffer, the order of the steps,
+// and the clean-up that follows any failure.
+#include "fs/staged_file.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "fs/staging_calls.h"
+
+namespace korvel::fs {
+
+StagedFile::StagedFile(const NativeString& path, Staging staging)
+    : m_stage(std::make_unique<staging::Stage>()) {
+    try {
+        staging::Open(*m_stage, path, staging);
+    } catch (...) {
+        staging::Remove(*m_stage);
+        throw;
+    }
+    m_buffer.reserve(kBufferSize);
+}
+
+StagedFile::~StagedFile() {
+    Discard();
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : m_stage(std::move(other.m_stage)),
+      m_buffer(std::move(other.m_buffer)),
+      m_finished(other.m_finished) {}
+
+// Runs `step`; a failure discards the file before it leaves.
+template <typename Step>
+void StagedFile::Guarded(Step step) {
+    if (!m_stage) {
+        throw std::logic_error("a staged file used after it was committed or discarded");
+    }
+    try {
+        step();
+    } catch (...) {
+        Discard();
+        throw;
+    }
+}
+
+void StagedFile::Flush() {
+    if (!m_buffer.empty()) {
+        staging::Write(*m_stage, m_buffer);
+        m_buffer.clear();
+    }
+}
+
+void StagedFile::Write(TextView data) {
+    Guarded([&] {
+        if (m_buffer.size() + data.size() <= kBufferSize) {
+            m_buffer.append(data);
+            return;
+        }
+        Flush();
+        if (data.size() < kBufferSize) {
+            m_buffer.append(data);
+        } else {
+            staging::Write(*m_stage, data);
+        }
+    });
+}
+
+void StagedFile::Finish() {
+    Guarded([&] {
+        if (m_finished) {
+            return;
+        }
+        Flush();
+        staging::Close(*m_stage);
+        m_finished = true;
+    });
+}
+
+void StagedFile::Commit() {
+    Finish();
+    Guarded([&] { staging::Rename(*m_stage); });
+    m_stage.reset();
+}
+
+void StagedFile::Discard() noexcept {
+    if (m_stage) {
+        staging::Remove(*m_stage);
+        m_stage.reset();
+    }
+    m_buffer.clear();
+}
+
+void CommitTogether(std::initializer_list<StagedFile*> files) {
+    try {
+        for (StagedFile* file : files) {
+            file->Finish();
+        }
+        for (StagedFile* file : files) {
+            file->Commit();
+        }
+    } catch (...) {
+        for (StagedFile* file : files) {
+            file->Discard();
+        }
+        throw;
+    }
+}
+
+void WriteFileAtomically(const NativeString& path, TextView data) {
+    StagedFile file(path);
+    file.Write(data);
+    file.Commit();
+}
+
+void WriteFilesAtomically(const std::vector<FileToWrite>& files) {
+    std::vector<StagedFile> staged;
+    staged.reserve(files.size());
+    for (const FileToWrite& file : files) {
+        staged.emplace_back(file.path);
+        staged.back().Write(file.data);
+    }
+    for (StagedFile& file : staged) {
+        file.Finish();
+    }
+    for (StagedFile& file : staged) {
+        file.Commit();
+    }
+}
+
+}  // namespace korvel::fs

@@ -1,0 +1,17 @@
+// How a list's rows are laid out in the outputs: what every writer needs to
+// know about the run beyond the rows themselves.
+#pragma once
+
+#include "text/sjis_text.h"
+
+namespace korvel {
+
+struct ListLayout {
+    Text folder;              // the search folder's text (JSON's "folder", a table's name)
+    bool subfolders = false;  // the rows come from an all-subfolders search
+    bool show_clear = false;  // the page has a CLEAR column
+    bool by_juke = false;     // the page has one table per juke, under a heading
+    bool hashes = false;      // CSV and JSON have the md5 and sha256 fields
+};
+
+}  // namespace korvel
