@@ -51,8 +51,14 @@ ChartReading ReadChartFile(ByteSource& source, bool with_hashes) {
 
 ChartReading ReadChartAt(const ChartEntry& entry, bool with_hashes) {
     fs::InputFile file(entry.native, entry.path);
+    // Taken after the read alone, the identity of a chart rewritten while it
+    // was read would vouch for bytes the file no longer holds.
+    const std::optional<fs::FileIdentity> before = file.Identity();
     ChartReading reading = ReadChartFile(file, with_hashes);
-    reading.identity = file.Identity();
+    const std::optional<fs::FileIdentity> after = file.Identity();
+    if (before && after && *before == *after) {
+        reading.identity = after;
+    }
     return reading;
 }
 

@@ -20,7 +20,8 @@ namespace korvel {
 struct ChartReading {
     ChartHeader header;
     std::optional<ChartHashes> hashes;  // with `with_hashes` only
-    // The identity of the file that was read, where the system tells it.
+    // The identity the file had all through the read: nothing where the
+    // system does not tell it, or where the file changed while it was read.
     std::optional<fs::FileIdentity> identity;
 };
 
@@ -29,7 +30,8 @@ struct ChartReading {
 ChartReading ReadChartFile(ByteSource& source, bool with_hashes);
 
 // Opens the chart of `entry` at its native path and reads it (ReadChartFile),
-// with the identity of the file read. Throws FileError naming the entry's
+// with the identity of the file read (taken as it is opened and again when
+// it is read, and given only where the two agree). Throws FileError naming the entry's
 // path when it cannot be opened or read.
 ChartReading ReadChartAt(const ChartEntry& entry, bool with_hashes);
 
