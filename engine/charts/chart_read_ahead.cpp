@@ -17,11 +17,11 @@ std::size_t SlotOf(std::int32_t index) {
 
 ChartReadAhead::ChartReadAhead(const std::vector<ChartEntry>& entries,
                                std::vector<std::int32_t> to_read, unsigned readers,
-                               bool with_hashes)
+                               ReadingWants wants)
     : m_entries(entries),
       m_toRead(std::move(to_read)),
       m_total(static_cast<std::int32_t>(m_toRead.size())),
-      m_withHashes(with_hashes),
+      m_wants(wants),
       m_slots(static_cast<std::size_t>(kWindow)) {
     // No more readers than there are batches, nor than the window holds.
     const std::int64_t batches = (std::int64_t{m_total} + kBatch - 1) / kBatch;
@@ -68,7 +68,7 @@ ChartReadAhead::Slot ChartReadAhead::Read(std::int32_t index) {
         ++m_reading;
         try {
             const auto entry = static_cast<std::size_t>(m_toRead[static_cast<std::size_t>(index)]);
-            result.reading = ReadChartAt(m_entries[entry], m_withHashes);
+            result.reading = ReadChartAt(m_entries[entry], m_wants);
         } catch (const FileError& error) {
             short_of_descriptors = error.cause() == FileError::Cause::kTooManyOpenFiles;
             result.error = std::current_exception();

@@ -44,10 +44,10 @@ public:
     // Starts up to `readers` threads on the entries of `entries` at
     // `to_read` (indexes, in the order they are taken); `entries` must
     // neither change nor go away while this object lives. As many threads as
-    // the system gives, none when it gives none. Each chart is read with its
-    // digests when `with_hashes`.
+    // the system gives, none when it gives none. Each chart is read with what
+    // `wants` asks for (ReadChartAt).
     ChartReadAhead(const std::vector<ChartEntry>& entries, std::vector<std::int32_t> to_read,
-                   unsigned readers, bool with_hashes = false);
+                   unsigned readers, ReadingWants wants = {});
 
     // Stops the readers and waits for them: a read under way is finished.
     ~ChartReadAhead();
@@ -78,7 +78,7 @@ private:
     const std::vector<ChartEntry>& m_entries;
     const std::vector<std::int32_t> m_toRead;
     const std::int32_t m_total;
-    const bool m_withHashes;
+    const ReadingWants m_wants;
     std::mutex m_mutex;
     std::condition_variable m_slotReady;    // a batch the run waits for is in
     std::condition_variable m_windowMoved;  // the run took a slot, or m_stop

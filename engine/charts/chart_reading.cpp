@@ -49,15 +49,22 @@ ChartReading ReadChartFile(ByteSource& source, bool with_hashes) {
     return reading;
 }
 
-ChartReading ReadChartAt(const ChartEntry& entry, bool with_hashes) {
+ChartReading ReadChartAt(const ChartEntry& entry, ReadingWants wants) {
     fs::InputFile file(entry.native, entry.path);
     // Taken after the read alone, the identity of a chart rewritten while it
     // was read would vouch for bytes the file no longer holds.
-    const std::optional<fs::FileIdentity> before = file.Identity();
-    ChartReading reading = ReadChartFile(file, with_hashes);
-    const std::optional<fs::FileIdentity> after = file.Identity();
-    if (before && after && *before == *after) {
-        reading.identity = after;
+    std::optional<fs::FileIdentity> before;
+    if (wants.identity == IdentityCheck::kSinceListing && entry.identity) {
+        before = entry.identity;
+    } else if (wants.identity != IdentityCheck::kNone) {
+        before = file.Identity();
+    }
+    ChartReading reading = ReadChartFile(file, wants.hashes);
+    if (before) {
+        const std::optional<fs::FileIdentity> after = file.Identity();
+        if (after && *after == *before) {
+            reading.identity = after;
+        }
     }
     return reading;
 }

@@ -117,9 +117,17 @@ ListResult RunList(const SearchResult& search, const ListOptions& options, ListI
             to_read.push_back(i);
         }
     }
+    // A result is kept only from a chart unchanged since it was looked up
+    // until it was read to its end.
+    ReadingWants wants;
+    wants.hashes = options.hashes;
+    if (options.use_cache) {
+        wants.identity = options.trust_listed_identities ? IdentityCheck::kSinceListing
+                                                         : IdentityCheck::kSinceOpening;
+    }
     std::optional<ChartReadAhead> read_ahead;
     if (readers > 0 && !to_read.empty()) {
-        read_ahead.emplace(entries, to_read, ReadersFor(entries, to_read, readers), options.hashes);
+        read_ahead.emplace(entries, to_read, ReadersFor(entries, to_read, readers), wants);
     }
     result.rows.reserve(static_cast<std::size_t>(total));
     std::int32_t next_read = 0;
@@ -135,9 +143,9 @@ ListResult RunList(const SearchResult& search, const ListOptions& options, ListI
             reading.hashes = std::move(results_given.front().hashes);
             results_given.pop_front();
         } else {
-            reading = read_ahead ? read_ahead->Take(next_read) : ReadChartAt(entry, options.hashes);
+            reading = read_ahead ? read_ahead->Take(next_read) : ReadChartAt(entry, wants);
             ++next_read;
-            if (options.use_cache && reading.identity) {
+            if (reading.identity) {
                 cache.Keep(entry.native, *reading.identity,
                            ResultCache::Result{reading.header, reading.hashes});
             }

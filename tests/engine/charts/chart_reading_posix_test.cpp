@@ -93,28 +93,50 @@ int FstatAfterTheEnd(int fd, struct stat* info) {
 TEST(ChartReadingPosixTest, TheIdentityIsOneTheChartHadAllThroughTheRead) {
     TempTree tree;
     const std::string path = tree.File("a.bms", "#TITLE t\r\n");
+    enum class Listed { kNothing, kAsOnDisk, kOlder };
     const struct {
         const char* what;
+        IdentityCheck check;
+        Listed listed;
         AfterTheEnd after;
         bool identity;
     } cases[] = {
-        {"unchanged", AfterTheEnd::kAsBefore, true},
-        {"changed while read", AfterTheEnd::kChanged, false},
-        {"no identity after the read", AfterTheEnd::kNoAnswer, false},
+        {"unchanged since opened", IdentityCheck::kSinceOpening, Listed::kOlder,
+         AfterTheEnd::kAsBefore, true},
+        {"changed while read", IdentityCheck::kSinceOpening, Listed::kNothing,
+         AfterTheEnd::kChanged, false},
+        {"no identity after the read", IdentityCheck::kSinceOpening, Listed::kNothing,
+         AfterTheEnd::kNoAnswer, false},
+        {"unchanged since listed", IdentityCheck::kSinceListing, Listed::kAsOnDisk,
+         AfterTheEnd::kAsBefore, true},
+        {"listed, changed while read", IdentityCheck::kSinceListing, Listed::kAsOnDisk,
+         AfterTheEnd::kChanged, false},
+        {"changed since listed", IdentityCheck::kSinceListing, Listed::kOlder,
+         AfterTheEnd::kAsBefore, false},
+        {"not listed: since opened", IdentityCheck::kSinceListing, Listed::kNothing,
+         AfterTheEnd::kAsBefore, true},
+        {"not asked for", IdentityCheck::kNone, Listed::kAsOnDisk, AfterTheEnd::kAsBefore, false},
     };
+    const fs::FileIdentity on_disk = *fs::IdentityOf(path);
     for (const auto& c : cases) {
-        for (const bool with_hashes : {false, true}) {
-            SCOPED_TRACE(std::string(c.what) + (with_hashes ? ", with digests" : ""));
+        for (const bool hashes : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (hashes ? ", with digests" : ""));
+            ChartEntry entry = testing::EntryAt(path);
+            if (c.listed != Listed::kNothing) {
+                entry.identity = on_disk;
+                entry.identity->changed_ns -= c.listed == Listed::kOlder ? 1 : 0;
+            }
             testing::SystemCallFaults faults;
             faults.calls().read = ReadNotingTheEnd;
             faults.calls().fstat = FstatAfterTheEnd;
             g_after_the_end = c.after;
             g_at_end = false;
-            const ChartReading reading = ReadChartAt(testing::EntryAt(path), with_hashes);
+            const ChartReading reading = ReadChartAt(entry, ReadingWants{hashes, c.check});
             EXPECT_EQ(reading.header.values[ChartHeader::kTitle], "t");
+            EXPECT_EQ(reading.hashes.has_value(), hashes);
             ASSERT_EQ(reading.identity.has_value(), c.identity);
             if (c.identity) {
-                EXPECT_EQ(*reading.identity, *fs::IdentityOf(path));
+                EXPECT_EQ(*reading.identity, on_disk);
             }
         }
     }

@@ -104,7 +104,7 @@ TEST(InjectedFaults, InterruptedAndShortReadsAreRetried) {
     SystemCallFaults faults;
     faults.calls().read = FaultyRead;
     Arm(1, 3, EINTR);
-    const ChartReading reading = ReadChartAt(EntryAt(path), false);
+    const ChartReading reading = ReadChartAt(EntryAt(path), {});
     EXPECT_EQ(reading.header.values[ChartHeader::kTitle], "a title longer than a read");
     EXPECT_EQ(reading.header.values[ChartHeader::kArtist], "x");
 }
@@ -116,7 +116,7 @@ TEST(InjectedFaults, AReadErrorMidChartIsReportedWithThePath) {
     faults.calls().read = FaultyRead;
     Arm(2, 1, EIO);
     try {
-        ReadChartAt(EntryAt(path), false);
+        ReadChartAt(EntryAt(path), {});
         ADD_FAILURE() << "no FileError";
     } catch (const FileError& error) {
         EXPECT_EQ(error.cause(), Cause::kHardIO);
