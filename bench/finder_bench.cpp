@@ -1,10 +1,11 @@
 // The chart finder beside baselines on the same data, at two sizes, so that
 // both the ratio and the growth with the collection can be read.
 //
-// Scan: CChartFinder on a generated juke-layout tree (made once in a temporary
-// folder, removed at exit) against two plain walks of the same tree, one with
+// Scan: FindCharts on a generated juke-layout tree (made once in a temporary
+// folder, removed at exit; it takes each chart's identity as it lists its
+// folder) against two plain walks of the same tree, one with
 // std::filesystem::recursive_directory_iterator and one with openat/readdir
-// and no paths at all (the floor). Gather: copying the finder and gathering
+// and no paths at all (the floor). Gather: copying the entries and gathering
 // the "TOP DIRECTORY" entries against copying the entries alone.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
@@ -24,7 +25,12 @@
 
 namespace {
 
-using korvel::CChartFinder;
+using korvel::FindCharts;
+using korvel::FindOptions;
+using korvel::ScanMode;
+
+// The juke layout from the search folder.
+const FindOptions kJukeLayout{ScanMode::kJukeSearchFolder};
 
 constexpr int kFirstLevelFolders = 20;
 constexpr int kTopChartsPerFolder = 5;
@@ -80,12 +86,9 @@ public:
         if (made != charts) {
             throw std::runtime_error("generated a wrong number of charts");
         }
-        m_finder.Scan(korvel::fs::ResolveFolder(m_root, m_root), CChartFinder::kJukeSearchFolder);
-        if (m_finder.GetCount() != charts) {
+        m_entries = FindCharts(korvel::fs::ResolveFolder(m_root, m_root), kJukeLayout).entries;
+        if (static_cast<int>(m_entries.size()) != charts) {
             throw std::runtime_error("the finder missed charts");
-        }
-        for (std::int32_t i = 0; i < m_finder.GetSize(); ++i) {
-            m_entries.push_back(m_finder.GetAt(i));
         }
     }
     ~Collection() {
@@ -96,13 +99,11 @@ public:
     Collection& operator=(const Collection&) = delete;
 
     const std::string& root() const { return m_root; }
-    // The finder after one scan, before gathering.
-    const CChartFinder& scanned() const { return m_finder; }
+    // The entries of one scan, before gathering.
     const std::vector<korvel::ChartEntry>& entries() const { return m_entries; }
 
 private:
     std::string m_root;
-    CChartFinder m_finder;
     std::vector<korvel::ChartEntry> m_entries;
 };
 
@@ -124,10 +125,9 @@ bool IsBmsName(const std::string& name) {
 void BM_FinderScan(benchmark::State& state) {
     const Collection& collection = CollectionOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        CChartFinder finder;
-        finder.Scan(korvel::fs::ResolveFolder(collection.root(), collection.root()),
-                    CChartFinder::kJukeSearchFolder);
-        benchmark::DoNotOptimize(finder.GetCount());
+        const korvel::FoundCharts found = FindCharts(
+            korvel::fs::ResolveFolder(collection.root(), collection.root()), kJukeLayout);
+        benchmark::DoNotOptimize(found.entries.size());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -185,9 +185,9 @@ void BM_BaselineWalkReaddir(benchmark::State& state) {
 void BM_FinderGather(benchmark::State& state) {
     const Collection& collection = CollectionOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        CChartFinder finder = collection.scanned();
-        finder.GatherTopDirectory();
-        benchmark::DoNotOptimize(finder.GetAt(0).path.data());
+        std::vector<korvel::ChartEntry> entries = collection.entries();
+        korvel::GatherTopDirectory(entries);
+        benchmark::DoNotOptimize(entries[0].path.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -136,16 +136,17 @@ int Run(const CommandLine& line, const Streams& streams) {
     list_options.by_juke = line.by_juke;
     list_options.hashes = WantsHashes(format, line.hashes);
     list_options.use_cache = line.use_cache;
+    list_options.trust_listed_identities = true;  // the list follows the walk at once
     // clear.dat and the result cache are read beside the walk.
     ListInputsAhead inputs(folder, list_options);
 
     SearchOptions search_options;
     search_options.subfolders = line.subfolders;
     search_options.all_formats = line.all_formats;
-    search_options.identities = line.use_cache;
     const SearchResult search = RunSearch(folder, search_options, scan);
     progress.Clear();
-    PrintLine(streams, ForTerminal(SearchStatusText(search.finder.GetCount())));
+    PrintLine(streams,
+              ForTerminal(SearchStatusText(static_cast<std::int32_t>(search.entries.size()))));
 
     ListObserver observer;
     observer.progress = [&progress](std::int32_t done, std::int32_t total) {

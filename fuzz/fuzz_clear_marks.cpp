@@ -109,6 +109,8 @@ public:
         switch (op) {
             case 'F':
                 m_folder = FolderOf("/" + Text(argument));
+                m_folderList = korvel::ClearList(m_folder.text);
+                m_folderList.AddLines(m_lines);
                 break;
             case 'L':
                 m_pending.emplace_back(argument);
@@ -145,6 +147,7 @@ public:
             return;
         }
         m_lines.insert(m_lines.end(), m_pending.begin(), m_pending.end());
+        m_folderList.AddLines(m_pending);
         m_clearList.AddLines(std::move(m_pending));
         m_pending.clear();
     }
@@ -153,9 +156,6 @@ private:
     void Mark(const Text& path) {
         const TextView relative =
             TextView(path).substr(std::min(PrefixLength(m_folder), path.size()));
-        Check(korvel::RelativeChartPath(path, m_folder.text) == relative,
-              "the relative path differs from the plain cut",
-              {Shown{"folder", m_folder.text}, Shown{"chart path", path}});
         m_lastRelative = Text(relative);
         const Text wanted = Fold(relative);
         const auto hit = std::find_if(m_lines.begin(), m_lines.end(), [&](const Text& line) {
@@ -167,9 +167,14 @@ private:
               {Shown{"folder", m_folder.text}, Shown{"chart path", path},
                Shown{"relative", relative}, Shown{"mark", cleared ? "cleared" : "not cleared"},
                Shown{"matching line", hit != m_lines.end() ? TextView(*hit) : "(none)"}});
+        Check(m_folderList.MarkOf(path) ==
+                  (cleared ? korvel::ClearMark::kCleared : korvel::ClearMark::kNotCleared),
+              "the mark of the chart path differs from the mark of the plain cut",
+              {Shown{"folder", m_folder.text}, Shown{"chart path", path}});
     }
 
-    korvel::ClearList m_clearList;
+    korvel::ClearList m_clearList;        // relative paths
+    korvel::ClearList m_folderList{"/"};  // the same lines, for the charts of m_folder
     korvel::fs::FolderPath m_folder = FolderOf("/");
     Text m_lastRelative;
     std::vector<Text> m_lines;    // every clear line added, as added

@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "cache/result_cache.h"
+#include "cache/result_codec.h"
 #include "fuzz_support.h"
-#include "list/result_cache.h"
 
 namespace {
 
@@ -30,9 +31,10 @@ korvel::fs::FileIdentity Identity(std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    ResultCache cache = ResultCache::FromBytes(bytes);
-    Check(cache.StoredCount() <= size / 32, "more records than the bytes can hold",
+    const std::optional<korvel::DecodedCacheFile> decoded = korvel::DecodedCacheFile::Decode(bytes);
+    Check(!decoded || decoded->Count() <= size / 32, "more records than the bytes can hold",
           {Shown{"file", bytes}});
+    ResultCache cache = ResultCache::FromBytes(bytes);
     const korvel::fs::NativeString path(bytes.begin(), bytes.end());
     cache.Find(path, Identity(size), true);
 

@@ -146,7 +146,8 @@ void CListerDlg::OnSearch() {
         },
         [this](RunResult& result) {
             m_search = std::move(result.search);
-            ShowStatus(res::IDC_SEARCHRESULT, SearchStatusText(m_search.finder.GetCount()));
+            ShowStatus(res::IDC_SEARCHRESULT,
+                       SearchStatusText(static_cast<std::int32_t>(m_search.entries.size())));
         });
 }
 

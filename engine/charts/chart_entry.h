@@ -1,4 +1,4 @@
-// A chart the search found: the juke it belongs to, and where it is.
+// A chart found (ChartEntry): the juke it belongs to, and where it is.
 #pragma once
 
 #include <optional>
@@ -20,8 +20,8 @@ struct ChartEntry {
     // The native path the chart was found at: the file that is opened, even
     // where two names on disk have one text.
     fs::NativeString native;
-    // What the chart was on disk when it was found, where the search was
-    // asked for it (CChartFinder::SetIdentities).
+    // What the chart was on disk when its folder was listed, where the
+    // system told it. It says nothing of the chart later on.
     std::optional<fs::FileIdentity> identity;
 };
 

@@ -91,7 +91,7 @@ struct Candidate {
     Text name;  // the text name
     fs::NativeString native;
     bool is_folder = false;
-    std::optional<fs::FileIdentity> identity;  // of a chart, where asked for
+    std::optional<fs::FileIdentity> identity;  // of a chart, where the system told it
 };
 
 bool CandidateOrder(const Candidate& a, const Candidate& b) {
@@ -116,28 +116,31 @@ const ChartExtensions& AllChartExtensions() {
     return extensions;
 }
 
-bool CChartFinder::NameOrder(TextView a, TextView b) {
+bool NameOrder(TextView a, TextView b) {
     const Text key_a = FoldForOrder(a);
     const Text key_b = FoldForOrder(b);
     return key_a != key_b ? key_a < key_b : a < b;
 }
 
+namespace {
+
 // One scan: the trail of open folders, the text path beside its native one,
 // and for each folder on the trail what is left to do in it. The walk keeps
 // this stack itself, so a tree of any depth neither exhausts the thread's
 // stack nor copies a path per level.
-struct CChartFinder::Walk {
+struct Walk {
     // A folder on the trail: its mode, the juke of its charts, and the
     // folders to enter and charts it holds, taken from `next` on.
     struct Frame {
-        ScanMode mode = kAllSubfolders;
+        ScanMode mode = ScanMode::kAllSubfolders;
         Text juke;
         std::vector<Candidate> candidates;
         std::size_t next = 0;
     };
 
-    CChartFinder& finder;
+    const ChartExtensions& extensions;
     const ScanObserver& observer;
+    std::vector<ChartEntry>& entries;
     fs::FolderTrail trail;
     Text path;  // text path of the innermost folder
     // Only the search folder's text can end in a separator ("/", "C:\\").
@@ -160,15 +163,16 @@ struct CChartFinder::Walk {
     // order. A failure part way is reported, what was listed still scanned;
     // `error_out` gets the error number of a failure, 0 when there was none.
     std::vector<Candidate> ListCandidates(ScanMode mode, int& error_out) {
-        const ChartExtensions& extensions = finder.m_extensions;
         const auto wanted = [&](const fs::FolderEntry& entry) {
             if (entry.kind == fs::EntryKind::kFolder) {
-                return mode != kJukeSongFolder && !IsExcludedFolder(entry.name);
+                return mode != ScanMode::kJukeSongFolder && !IsExcludedFolder(entry.name);
             }
-            return entry.kind == fs::EntryKind::kFile && mode != kJukeSearchFolder &&
+            return entry.kind == fs::EntryKind::kFile && mode != ScanMode::kJukeSearchFolder &&
                    MayBeChart(entry.name, extensions);
         };
-        fs::FolderTrail::Listing listing = trail.List(wanted, finder.m_identities);
+        // Beside the folder's descriptor a chart's identity costs far less
+        // than by its whole path later.
+        fs::FolderTrail::Listing listing = trail.List(wanted, true);
         error_out = listing.error;
         std::vector<Candidate> candidates;
         candidates.reserve(listing.entries.size());
@@ -194,9 +198,9 @@ struct CChartFinder::Walk {
     void Push(ScanMode mode, bool first, const Text& shown) {
         Frame frame;
         frame.mode = mode;
-        if (mode == kJukeFirstLevel) {
+        if (mode == ScanMode::kJukeFirstLevel) {
             frame.juke = kTopDirectory;
-        } else if (mode == kJukeSongFolder) {
+        } else if (mode == ScanMode::kJukeSongFolder) {
             frame.juke = Text(JukeOfSongFolder(path));
         }
         int error = 0;
@@ -214,12 +218,12 @@ struct CChartFinder::Walk {
     // The mode of a subfolder of a folder scanned in `mode`.
     static ScanMode ModeBelow(ScanMode mode) {
         switch (mode) {
-            case kJukeSearchFolder:
-                return kJukeFirstLevel;
-            case kJukeFirstLevel:
-                return kJukeSongFolder;
+            case ScanMode::kJukeSearchFolder:
+                return ScanMode::kJukeFirstLevel;
+            case ScanMode::kJukeFirstLevel:
+                return ScanMode::kJukeSongFolder;
             default:
-                return kAllSubfolders;
+                return ScanMode::kAllSubfolders;
         }
     }
 
@@ -264,7 +268,8 @@ struct CChartFinder::Walk {
             Frame& frame = frames.back();
             if (frame.next == frame.candidates.size()) {
                 // A folder is done when everything below it is.
-                if (observer.progress && !observer.progress(finder.m_nCount)) {
+                if (observer.progress &&
+                    !observer.progress(static_cast<std::int32_t>(entries.size()))) {
                     return false;
                 }
                 frames.pop_back();
@@ -294,23 +299,28 @@ struct CChartFinder::Walk {
             }
             entry.native += candidate.native;
             entry.identity = candidate.identity;
-            finder.m_entries.push_back(std::move(entry));
-            ++finder.m_nCount;
+            entries.push_back(std::move(entry));
         }
         return true;
     }
 };
 
-void CChartFinder::Reset() {
-    m_nCount = 0;
-    m_entries.clear();
-}
+}  // namespace
 
-bool CChartFinder::Scan(const fs::FolderPath& folder, ScanMode mode, const ScanObserver& observer) {
+FoundCharts FindCharts(const fs::FolderPath& folder, const FindOptions& options,
+                       const ScanObserver& observer) {
+    FoundCharts found;
     if (folder.native.empty()) {
-        return true;
+        return found;
     }
-    Walk walk{*this, observer, {}, folder.text, EndsInSeparator(folder.text), {}, {}};
+    Walk walk{options.extensions,
+              observer,
+              found.entries,
+              {},
+              folder.text,
+              EndsInSeparator(folder.text),
+              {},
+              {}};
     const fs::FolderTrail::Entered entered = walk.trail.EnterFirst(folder.native);
     switch (entered.step) {
         case fs::FolderTrail::Step::kEntered:
@@ -324,11 +334,12 @@ bool CChartFinder::Scan(const fs::FolderPath& folder, ScanMode mode, const ScanO
             // for cannot be searched, and "0 charts" would be a lie.
             throw FileError::FromOsError(entered.error, folder.typed);
     }
-    walk.Push(mode, true, folder.typed);
-    return walk.Run();
+    walk.Push(options.mode, true, folder.typed);
+    found.stopped = !walk.Run();
+    return found;
 }
 
-void CChartFinder::GatherTopDirectory() {
+void GatherTopDirectory(std::vector<ChartEntry>& entries) {
     // Moving each "TOP DIRECTORY" entry to the front in turn leaves them
     // reversed ahead of the others; one pass places every entry there directly.
     // Every juke whose first 13 bytes are "TOP DIRECTORY" counts: a
@@ -337,21 +348,21 @@ void CChartFinder::GatherTopDirectory() {
         return StartsWith(entry.juke, kTopDirectory, kTopDirectory.size());
     };
     const auto tops =
-        static_cast<std::size_t>(std::count_if(m_entries.begin(), m_entries.end(), is_top));
+        static_cast<std::size_t>(std::count_if(entries.begin(), entries.end(), is_top));
     if (tops == 0) {
         return;
     }
-    std::vector<ChartEntry> gathered(m_entries.size());
+    std::vector<ChartEntry> gathered(entries.size());
     std::size_t next_top = tops;
     std::size_t next_other = tops;
-    for (ChartEntry& entry : m_entries) {
+    for (ChartEntry& entry : entries) {
         if (is_top(entry)) {
             gathered[--next_top] = std::move(entry);
         } else {
             gathered[next_other++] = std::move(entry);
         }
     }
-    m_entries = std::move(gathered);
+    entries = std::move(gathered);
 }
 
 }  // namespace korvel

@@ -15,20 +15,13 @@ std::size_t SlotOf(std::int32_t index) {
 
 }  // namespace
 
-std::vector<std::int32_t> ChartReadAhead::AllEntries(const CChartFinder& finder) {
-    std::vector<std::int32_t> entries(static_cast<std::size_t>(finder.GetSize()));
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        entries[i] = static_cast<std::int32_t>(i);
-    }
-    return entries;
-}
-
-ChartReadAhead::ChartReadAhead(const CChartFinder& finder, std::vector<std::int32_t> entries,
-                               unsigned readers, bool with_hashes)
-    : m_finder(finder),
-      m_entries(std::move(entries)),
-      m_total(static_cast<std::int32_t>(m_entries.size())),
-      m_withHashes(with_hashes),
+ChartReadAhead::ChartReadAhead(const std::vector<ChartEntry>& entries,
+                               std::vector<std::int32_t> to_read, unsigned readers,
+                               ReadingWants wants)
+    : m_entries(entries),
+      m_toRead(std::move(to_read)),
+      m_total(static_cast<std::int32_t>(m_toRead.size())),
+      m_wants(wants),
       m_slots(static_cast<std::size_t>(kWindow)) {
     // No more readers than there are batches, nor than the window holds.
     const std::int64_t batches = (std::int64_t{m_total} + kBatch - 1) / kBatch;
@@ -74,8 +67,8 @@ ChartReadAhead::Slot ChartReadAhead::Read(std::int32_t index) {
         bool short_of_descriptors = false;
         ++m_reading;
         try {
-            result.reading = ReadChartAt(m_finder.GetAt(m_entries[static_cast<std::size_t>(index)]),
-                                         m_withHashes);
+            const auto entry = static_cast<std::size_t>(m_toRead[static_cast<std::size_t>(index)]);
+            result.reading = ReadChartAt(m_entries[entry], m_wants);
         } catch (const FileError& error) {
             short_of_descriptors = error.cause() == FileError::Cause::kTooManyOpenFiles;
             result.error = std::current_exception();

@@ -30,7 +30,7 @@
 #include <mutex>
 #include <vector>
 
-#include "charts/chart_finder.h"
+#include "charts/chart_entry.h"
 #include "charts/chart_reading.h"
 #include "fs/small_stack_thread.h"
 
@@ -41,22 +41,20 @@ public:
     static constexpr std::int32_t kBatch = 8;
     static constexpr std::int32_t kWindow = 256;
 
-    // Starts up to `readers` threads on entries `entries` (indexes, in the
-    // order they are taken) of `finder`, which must neither change nor go
-    // away while this object lives: as many threads as the system gives, none
-    // when it gives none. Each chart is read with its digests when
-    // `with_hashes`.
-    ChartReadAhead(const CChartFinder& finder, std::vector<std::int32_t> entries, unsigned readers,
-                   bool with_hashes = false);
+    // Starts up to `readers` threads on the entries of `entries` at
+    // `to_read` (indexes, in the order they are taken); `entries` must
+    // neither change nor go away while this object lives. As many threads as
+    // the system gives, none when it gives none. Each chart is read with what
+    // `wants` asks for (ReadChartAt).
+    ChartReadAhead(const std::vector<ChartEntry>& entries, std::vector<std::int32_t> to_read,
+                   unsigned readers, ReadingWants wants = {});
 
-    // The indexes of every entry of `finder`, in order.
-    static std::vector<std::int32_t> AllEntries(const CChartFinder& finder);
     // Stops the readers and waits for them: a read under way is finished.
     ~ChartReadAhead();
     ChartReadAhead(const ChartReadAhead&) = delete;
     ChartReadAhead& operator=(const ChartReadAhead&) = delete;
 
-    // What was read of the entry at `position` of the entries given,
+    // What was read of the entry at `position` of `to_read`,
     // waiting until it is read. They are taken once each, in order from 0.
     // Throws the FileError its reading raised. Without readers, the entry is
     // read here.
@@ -77,10 +75,10 @@ private:
     bool WaitForAClosedChart(std::uint64_t seen);
     void StopAndJoin();
 
-    const CChartFinder& m_finder;
-    const std::vector<std::int32_t> m_entries;
+    const std::vector<ChartEntry>& m_entries;
+    const std::vector<std::int32_t> m_toRead;
     const std::int32_t m_total;
-    const bool m_withHashes;
+    const ReadingWants m_wants;
     std::mutex m_mutex;
     std::condition_variable m_slotReady;    // a batch the run waits for is in
     std::condition_variable m_windowMoved;  // the run took a slot, or m_stop

@@ -49,10 +49,23 @@ ChartReading ReadChartFile(ByteSource& source, bool with_hashes) {
     return reading;
 }
 
-ChartReading ReadChartAt(const ChartEntry& entry, bool with_hashes) {
+ChartReading ReadChartAt(const ChartEntry& entry, ReadingWants wants) {
     fs::InputFile file(entry.native, entry.path);
-    ChartReading reading = ReadChartFile(file, with_hashes);
-    reading.identity = file.Identity();
+    // Taken after the read alone, the identity of a chart rewritten while it
+    // was read would vouch for bytes the file no longer holds.
+    std::optional<fs::FileIdentity> before;
+    if (wants.identity == IdentityCheck::kSinceListing && entry.identity) {
+        before = entry.identity;
+    } else if (wants.identity != IdentityCheck::kNone) {
+        before = file.Identity();
+    }
+    ChartReading reading = ReadChartFile(file, wants.hashes);
+    if (before) {
+        const std::optional<fs::FileIdentity> after = file.Identity();
+        if (after && *after == *before) {
+            reading.identity = after;
+        }
+    }
     return reading;
 }
 

@@ -19,18 +19,34 @@ namespace korvel {
 
 struct ChartReading {
     ChartHeader header;
-    std::optional<ChartHashes> hashes;  // with `with_hashes` only
-    // The identity of the file that was read, where the system tells it.
+    std::optional<ChartHashes> hashes;  // where asked for
+    // Where asked for, the identity the file had all through the read:
+    // nothing where the system does not tell it, or where the file changed
+    // while it was read.
     std::optional<fs::FileIdentity> identity;
+};
+
+// What ReadChartAt takes for a chart's identity before its read, which the
+// one after must equal for the reading to have an identity.
+enum class IdentityCheck {
+    kNone,          // no identity: nobody keeps this reading
+    kSinceListing,  // the entry's own, from the listing (else as for kSinceOpening)
+    kSinceOpening,  // the file's, as it is opened
+};
+
+// What a reading gives besides the header.
+struct ReadingWants {
+    bool hashes = false;  // the digests of all the chart's bytes
+    IdentityCheck identity = IdentityCheck::kNone;
 };
 
 // Reads the chart `source` gives (ReadChartHeader), with the digests of all
 // its bytes when `with_hashes`. Throws FileError when `source` does.
 ChartReading ReadChartFile(ByteSource& source, bool with_hashes);
 
-// Opens the chart of `entry` at its native path and reads it (ReadChartFile),
-// with the identity of the file read. Throws FileError naming the entry's
-// path when it cannot be opened or read.
-ChartReading ReadChartAt(const ChartEntry& entry, bool with_hashes);
+// Opens the chart of `entry` at its native path and reads it (ReadChartFile)
+// with what `wants` asks for. Throws FileError naming the entry's path when
+// it cannot be opened or read.
+ChartReading ReadChartAt(const ChartEntry& entry, ReadingWants wants);
 
 }  // namespace korvel

@@ -22,7 +22,15 @@ void FoldClearText(Text& text) {
     }
 }
 
+std::size_t RelativePathStart(TextView folder) {
+    const bool ends_in_separator = !folder.empty() && FindLastChar(folder, fs::kSeparator) ==
+                                                          static_cast<Pos>(folder.size()) - 1;
+    return folder.size() + (ends_in_separator ? 0 : 1);
+}
+
 }  // namespace
+
+ClearList::ClearList(TextView folder) : m_relativeStart(RelativePathStart(folder)) {}
 
 ClearList ClearList::Load(const fs::FolderPath& folder) {
     fs::NativeString path = folder.native;
@@ -33,7 +41,7 @@ ClearList ClearList::Load(const fs::FolderPath& folder) {
     Text shown = folder.typed;
     shown += fs::kSeparator;
     shown += "clear.dat";
-    ClearList list;
+    ClearList list(folder.text);
     list.AddLines(fs::ReadTextLines(path, shown));
     return list;
 }
@@ -56,14 +64,10 @@ bool ClearList::IsCleared(TextView relative) const {
     return line != m_lines.end() && line->compare(0, folded.size(), folded) == 0;
 }
 
-Text RelativeChartPath(TextView chart_path, TextView folder) {
-    return Mid(chart_path, static_cast<Pos>(RelativePathStart(folder)));
-}
-
-std::size_t RelativePathStart(TextView folder) {
-    const bool ends_in_separator = !folder.empty() && FindLastChar(folder, fs::kSeparator) ==
-                                                          static_cast<Pos>(folder.size()) - 1;
-    return folder.size() + (ends_in_separator ? 0 : 1);
+ClearMark ClearList::MarkOf(TextView chart_path) const {
+    return IsCleared(chart_path.substr(std::min(m_relativeStart, chart_path.size())))
+               ? ClearMark::kCleared
+               : ClearMark::kNotCleared;
 }
 
 }  // namespace korvel

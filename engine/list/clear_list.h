@@ -8,37 +8,44 @@
 #include <vector>
 
 #include "fs/file_system.h"
+#include "list/chart_row.h"
 #include "text/sjis_text.h"
 
 namespace korvel {
 
 class ClearList {
 public:
-    // Reads "clear.dat" of search folder `folder`. Throws FileError, naming
-    // the folder as typed followed by the separator and "clear.dat", when it
-    // cannot be opened or read.
+    // A list of no line whose charts' paths are relative already.
+    ClearList() = default;
+    // A list of no line for the charts of search folder `folder` (its
+    // absolute text).
+    explicit ClearList(TextView folder);
+
+    // Reads "clear.dat" of search folder `folder`, for its charts. Throws
+    // FileError, naming the folder as typed followed by the separator and
+    // "clear.dat", when it cannot be opened or read.
     static ClearList Load(const fs::FolderPath& folder);
 
     // Adds clear-list lines.
     void AddLines(std::vector<Text> lines);
 
     // True when a line begins with `relative`, a chart's path relative to
-    // the search folder (RelativeChartPath).
+    // the search folder.
     bool IsCleared(TextView relative) const;
+
+    // The mark of the chart at text path `chart_path`, below the search
+    // folder: its path relative to the folder is the path without as many
+    // bytes as the folder's text and the separator after it take (the root
+    // ends in one already). Cut by length alone, so a path from another
+    // folder loses as many bytes.
+    ClearMark MarkOf(TextView chart_path) const;
 
 private:
     // Upper-cased, separators made alike, sorted: the lines that begin with
     // a path stand together where it would be inserted.
     std::vector<Text> m_lines;
+    // Where a chart's relative path begins, the same for every chart.
+    std::size_t m_relativeStart = 0;
 };
-
-// `chart_path` without as many bytes as search folder `folder` (absolute
-// text) and the separator after it take; the root already ends in one. Cut by
-// length alone, so a path from another folder loses as many bytes.
-Text RelativeChartPath(TextView chart_path, TextView folder);
-
-// Where the relative path of a chart of search folder `folder` begins: the
-// bytes RelativeChartPath cuts.
-std::size_t RelativePathStart(TextView folder);
 
 }  // namespace korvel

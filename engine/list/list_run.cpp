@@ -7,11 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "cache/result_cache.h"
 #include "charts/chart_read_ahead.h"
 #include "charts/chart_reading.h"
 #include "fs/file_system.h"
-#include "list/chart_record.h"
-#include "list/result_cache.h"
 #include "text/cp932_codec.h"
 
 namespace korvel {
@@ -22,8 +21,8 @@ namespace {
 // flight for a disk to answer; but where the charts are in the page cache
 // already (a sample of them tells), reading is work for the processors
 // alone, and readers beyond two for each of them only take turns.
-unsigned ReadersFor(const CChartFinder& finder, const std::vector<std::int32_t>& to_read,
-                    unsigned readers) {
+unsigned ReadersFor(const std::vector<ChartEntry>& entries,
+                    const std::vector<std::int32_t>& to_read, unsigned readers) {
     constexpr std::size_t kSample = 8;
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
     if (readers <= 2 * processors || to_read.empty()) {
@@ -31,7 +30,7 @@ unsigned ReadersFor(const CChartFinder& finder, const std::vector<std::int32_t>&
     }
     const std::size_t step = std::max<std::size_t>(1, to_read.size() / kSample);
     for (std::size_t i = 0; i < to_read.size(); i += step) {
-        if (!fs::IsInPageCache(finder.GetAt(to_read[i]).native)) {
+        if (!fs::IsInPageCache(entries[static_cast<std::size_t>(to_read[i])].native)) {
             return readers;
         }
     }
@@ -87,12 +86,10 @@ ListResult RunList(const SearchResult& search, const ListOptions& options, ListI
     ListResult result;
     result.folder = search.folder;
 
-    CChartRecord record;
-    if (inputs.clear_list) {
-        record.SetClearList(std::move(*inputs.clear_list));
-    }
-    const CChartFinder& finder = search.finder;
-    const std::int32_t total = finder.GetSize();
+    const ClearList clear_list =
+        inputs.clear_list ? std::move(*inputs.clear_list) : ClearList(search.folder.text);
+    const std::vector<ChartEntry>& entries = search.entries;
+    const auto total = static_cast<std::int32_t>(entries.size());
     // The charts the cache gives, in entry order; the others are read, ahead
     // of the rows. A result given leaves the queue as its row is made.
     ResultCache& cache = inputs.cache;
@@ -102,9 +99,10 @@ ListResult RunList(const SearchResult& search, const ListOptions& options, ListI
     for (std::int32_t i = 0; i < total; ++i) {
         std::optional<ResultCache::Result> found;
         if (options.use_cache) {
-            const ChartEntry& entry = finder.GetAt(i);
+            const ChartEntry& entry = entries[static_cast<std::size_t>(i)];
             const std::optional<fs::FileIdentity> identity =
-                entry.identity ? entry.identity : fs::IdentityOf(entry.native);
+                options.trust_listed_identities && entry.identity ? entry.identity
+                                                                  : fs::IdentityOf(entry.native);
             if (identity) {
                 found = cache.Find(entry.native, *identity, options.hashes);
             }
@@ -116,9 +114,17 @@ ListResult RunList(const SearchResult& search, const ListOptions& options, ListI
             to_read.push_back(i);
         }
     }
+    // A result is kept only from a chart unchanged since it was looked up
+    // until it was read to its end.
+    ReadingWants wants;
+    wants.hashes = options.hashes;
+    if (options.use_cache) {
+        wants.identity = options.trust_listed_identities ? IdentityCheck::kSinceListing
+                                                         : IdentityCheck::kSinceOpening;
+    }
     std::optional<ChartReadAhead> read_ahead;
     if (readers > 0 && !to_read.empty()) {
-        read_ahead.emplace(finder, to_read, ReadersFor(finder, to_read, readers), options.hashes);
+        read_ahead.emplace(entries, to_read, ReadersFor(entries, to_read, readers), wants);
     }
     result.rows.reserve(static_cast<std::size_t>(total));
     std::int32_t next_read = 0;
@@ -127,29 +133,34 @@ ListResult RunList(const SearchResult& search, const ListOptions& options, ListI
             result.outcome = RunOutcome::kStopped;
             return result;
         }
-        const ChartEntry& entry = finder.GetAt(i);
+        const ChartEntry& entry = entries[static_cast<std::size_t>(i)];
         ChartReading reading;
         if (given[static_cast<std::size_t>(i)]) {
             reading.header = std::move(results_given.front().header);
             reading.hashes = std::move(results_given.front().hashes);
             results_given.pop_front();
         } else {
-            reading = read_ahead ? read_ahead->Take(next_read) : ReadChartAt(entry, options.hashes);
+            reading = read_ahead ? read_ahead->Take(next_read) : ReadChartAt(entry, wants);
             ++next_read;
-            if (options.use_cache && reading.identity) {
+            if (reading.identity) {
                 cache.Keep(entry.native, *reading.identity,
                            ResultCache::Result{reading.header, reading.hashes});
             }
         }
-        record.ApplyChart(entry, std::move(reading));
+        ChartRow row;
+        row.entry = entry;
+        row.header = std::move(reading.header);
+        row.hashes = std::move(reading.hashes);
         if (options.show_clear) {
-            record.MarkClear(search.folder.text);
+            row.clear = clear_list.MarkOf(entry.path);
         }
-        result.rows.push_back(record.TakeRow());
+        for (const bool found : row.header.found) {
+            result.missing_fields += found ? 0 : 1;
+        }
+        result.rows.push_back(std::move(row));
     }
     // A cache that cannot be written costs the next run time, not this one.
-    cache.Save(fs::FileClockNow());
-    result.missing_fields = record.GetErrorCount();
+    cache.Save();
     if (observer.progress) {
         observer.progress(total, total);
     }

@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include "cache/result_cache.h"
 #include "fs/file_system.h"
 #include "fs/small_stack_thread.h"
 #include "list/chart_row.h"
 #include "list/clear_list.h"
-#include "list/result_cache.h"
 #include "list/run_outcome.h"
 #include "list/search_run.h"
 #include "text/sjis_text.h"
@@ -22,8 +22,14 @@ struct ListOptions {
     bool by_juke = false;     // one table per juke, under a heading
     bool hashes = false;      // the MD5 and SHA-256 of every chart's bytes
     // Take the results of charts unchanged since an earlier run from the
-    // result cache (list/result_cache.h), and keep this run's there.
+    // result cache (cache/result_cache.h), and keep this run's there.
     bool use_cache = false;
+    // Look the charts up in the cache by the identities the search took as
+    // it listed their folders: for a run that follows its search at once
+    // (korvel-list). A run that may come long after its search (the window)
+    // takes each chart's identity again, or a chart changed meanwhile would
+    // be given its old result.
+    bool trust_listed_identities = false;
 };
 
 // What the caller of a list run sees of it while it works; called on the

@@ -1,5 +1,7 @@
 #include "list/search_run.h"
 
+#include <utility>
+
 #include "text/cp932_codec.h"
 
 namespace korvel {
@@ -9,17 +11,16 @@ SearchResult RunSearch(const fs::FolderPath& folder, const SearchOptions& option
     SearchResult result;
     result.folder = folder;
     result.options = options;
-    CChartFinder& finder = result.finder;
-    finder.Reset();
-    finder.SetExtensions(options.all_formats ? AllChartExtensions() : BmsExtensions());
-    finder.SetIdentities(options.identities);
-    const CChartFinder::ScanMode mode =
-        options.subfolders ? CChartFinder::kAllSubfolders : CChartFinder::kJukeSearchFolder;
-    if (!finder.Scan(folder, mode, observer)) {
+    FindOptions find;
+    find.mode = options.subfolders ? ScanMode::kAllSubfolders : ScanMode::kJukeSearchFolder;
+    find.extensions = options.all_formats ? AllChartExtensions() : BmsExtensions();
+    FoundCharts found = FindCharts(folder, find, observer);
+    if (found.stopped) {
         result.outcome = RunOutcome::kStopped;
         return result;
     }
-    finder.GatherTopDirectory();
+    result.entries = std::move(found.entries);
+    GatherTopDirectory(result.entries);
     return result;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "charts/chart_finder.h"
 #include "fs/file_system.h"
@@ -13,24 +14,20 @@ namespace korvel {
 struct SearchOptions {
     bool subfolders = false;   // every subfolder instead of the juke layout
     bool all_formats = false;  // .bme, .bml and .pms charts besides .bms
-    // Take each chart's identity as it is found, for a list run with the
-    // result cache that follows at once (korvel-list). A list run that may
-    // come later looks at each chart when it runs instead.
-    bool identities = false;
 };
 
 // A search, as the list run takes it: what was searched and what was found.
 struct SearchResult {
     RunOutcome outcome = RunOutcome::kDone;
-    fs::FolderPath folder;  // the search folder
-    SearchOptions options;  // its layout and chart formats
-    CChartFinder finder;    // the charts found, in list order
+    fs::FolderPath folder;            // the search folder
+    SearchOptions options;            // its layout and chart formats
+    std::vector<ChartEntry> entries;  // the charts found, in list order
 };
 
 // Scans `folder` in the all-subfolders layout when `options.subfolders`, else
 // in the juke layout, and gathers the "TOP DIRECTORY" entries to the front.
 // The outcome is kStopped when `observer` stopped the scan. Throws FileError
-// as CChartFinder::Scan does.
+// as FindCharts does.
 SearchResult RunSearch(const fs::FolderPath& folder, const SearchOptions& options,
                        const ScanObserver& observer = {});
 

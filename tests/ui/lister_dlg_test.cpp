@@ -432,7 +432,7 @@ TEST_F(ListerDlgTest, AMissingSearchFolderIsReportedAndTheCountStays) {
         EXPECT_EQ(m_layer.stop_messages[0],
                   folder + (folder == m_tree.Path("missing") ? kNotFound : kBadPath));
         EXPECT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "2");
-        EXPECT_EQ(m_dlg.m_search.finder.GetSize(), 2) << "the entries of the last search stay";
+        EXPECT_EQ(m_dlg.m_search.entries.size(), 2u) << "the entries of the last search stay";
     }
     EXPECT_EQ(m_layer.beeps, beeps);
     // An empty folder box still finds nothing, without a word.
@@ -499,7 +499,7 @@ TEST_F(ListerDlgTest, AFolderThatCannotBeSearchedIsReportedAndTheResultsStay) {
         ASSERT_EQ(m_layer.stop_messages.size(), 1u);
         EXPECT_EQ(m_layer.stop_messages[0], folder + kBadPath);
         EXPECT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "2");
-        EXPECT_EQ(m_dlg.m_search.finder.GetSize(), 2) << "the entries of the last search stay";
+        EXPECT_EQ(m_dlg.m_search.entries.size(), 2u) << "the entries of the last search stay";
     }
 }
 #endif
@@ -553,7 +553,7 @@ TEST_F(ListerDlgTest, ARunInTheBackgroundCanBeStoppedAndChangesNothing) {
         EXPECT_EQ(m_layer.texts[command], caption);
         EXPECT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], search_status);
         EXPECT_EQ(m_layer.texts[res::IDC_ANALYSIS], list_status);
-        EXPECT_EQ(m_dlg.m_search.finder.GetSize(), 2);
+        EXPECT_EQ(m_dlg.m_search.entries.size(), 2u);
         EXPECT_EQ(testing::ListedPage(m_dlg), page);
         EXPECT_TRUE(m_layer.IsEnabled(res::IDC_SAVE));
         EXPECT_TRUE(m_layer.menu_enabled.at(res::IDM_ABOUTBOX));
@@ -590,7 +590,7 @@ TEST_F(ListerDlgTest, ClosingDuringARunStopsItThenEnds) {
     EXPECT_TRUE(m_layer.ended_with.empty()) << "not before the run has stopped";
     m_layer.RunHeld();
     EXPECT_EQ(m_layer.ended_with, std::vector<int>{IDCANCEL});
-    EXPECT_EQ(m_dlg.m_search.finder.GetSize(), 0);
+    EXPECT_EQ(m_dlg.m_search.entries.size(), 0u);
 }
 
 TEST_F(ListerDlgTest, OnlyCancelEndsTheDialog) {

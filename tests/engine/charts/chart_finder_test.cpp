@@ -48,30 +48,32 @@ using korvel::testing::SearchFolder;
 // when they have no juke.
 const std::string kTop = "TOP DIRECTORY|";
 
-Entries EntriesOf(const CChartFinder& finder) {
-    EXPECT_EQ(finder.GetCount(), finder.GetSize());
+Entries EntriesOf(const std::vector<ChartEntry>& found) {
     Entries entries;
-    for (std::int32_t i = 0; i < finder.GetSize(); ++i) {
-        const ChartEntry& entry = finder.GetAt(i);
+    for (const ChartEntry& entry : found) {
         entries.push_back(entry.juke.empty() ? entry.path : entry.juke + "|" + entry.path);
     }
     return entries;
 }
 
-Entries Found(const std::string& folder, CChartFinder::ScanMode mode, bool gather = false,
-              const ChartExtensions& extensions = BmsExtensions()) {
-    CChartFinder finder;
-    finder.Reset();
-    finder.SetExtensions(extensions);
-    finder.Scan(SearchFolder(folder), mode);
-    if (gather) {
-        finder.GatherTopDirectory();
-    }
-    return EntriesOf(finder);
+// The charts FindCharts finds in `folder` scanned in `mode`.
+std::vector<ChartEntry> Scan(const std::string& folder, ScanMode mode,
+                             const ScanObserver& observer = {},
+                             const ChartExtensions& extensions = BmsExtensions()) {
+    return FindCharts(SearchFolder(folder), FindOptions{mode, extensions}, observer).entries;
 }
 
-const fs::NativeString& NativeOf(const CChartFinder& finder, std::int32_t index) {
-    return finder.GetAt(index).native;
+Entries Found(const std::string& folder, ScanMode mode, bool gather = false,
+              const ChartExtensions& extensions = BmsExtensions()) {
+    std::vector<ChartEntry> found = Scan(folder, mode, {}, extensions);
+    if (gather) {
+        GatherTopDirectory(found);
+    }
+    return EntriesOf(found);
+}
+
+const fs::NativeString& NativeOf(const std::vector<ChartEntry>& found, std::size_t index) {
+    return found[index].native;
 }
 
 Entries Sorted(Entries entries) {
@@ -108,8 +110,8 @@ protected:
 TEST_F(ExampleTree, JukeLayoutListsSecondLevelChartsAndGathersTopDirectoryFirst) {
     const std::string a = std::string("JukeA|") + S("JukeA/Song1/a.bms");
     const std::string b = kTop + S("Song2/b.bms");
-    EXPECT_EQ(Found(S(), CChartFinder::kJukeSearchFolder), (Entries{a, b}));
-    EXPECT_EQ(Found(S(), CChartFinder::kJukeSearchFolder, true), (Entries{b, a}));
+    EXPECT_EQ(Found(S(), ScanMode::kJukeSearchFolder), (Entries{a, b}));
+    EXPECT_EQ(Found(S(), ScanMode::kJukeSearchFolder, true), (Entries{b, a}));
 }
 
 TEST_F(ExampleTree, AllSubfoldersLayoutListsEveryChartInNameOrder) {
@@ -132,29 +134,29 @@ TEST_F(ExampleTree, AllSubfoldersLayoutListsEveryChartInNameOrder) {
         S("Song2/f.bms"),
         S("z/a.bms"),
     };
-    EXPECT_EQ(Found(S(), CChartFinder::kAllSubfolders), expected);
-    EXPECT_EQ(Found(S(), CChartFinder::kAllSubfolders, true), expected);
+    EXPECT_EQ(Found(S(), ScanMode::kAllSubfolders), expected);
+    EXPECT_EQ(Found(S(), ScanMode::kAllSubfolders, true), expected);
 }
 
 TEST_F(ExampleTree, FirstLevelFolderWithChartsAndSongFoldersGivesBothJukes) {
     m_tree.File("S/JukeA/top.bms");
     // Found in the order JukeA/Song1/a, JukeA/top, Song2/b; gathered, the two
     // "TOP DIRECTORY" entries turn round.
-    EXPECT_EQ(Found(S(), CChartFinder::kJukeSearchFolder, true),
+    EXPECT_EQ(Found(S(), ScanMode::kJukeSearchFolder, true),
               (Entries{kTop + S("Song2/b.bms"), kTop + S("JukeA/top.bms"),
                        std::string("JukeA|") + S("JukeA/Song1/a.bms")}));
 }
 
 TEST_F(ExampleTree, RelativeAndUntidyFolderTextsGiveTheSameFullPaths) {
-    const Entries juke = Found(S(), CChartFinder::kJukeSearchFolder);
-    const Entries all = Found(S(), CChartFinder::kAllSubfolders);
+    const Entries juke = Found(S(), ScanMode::kJukeSearchFolder);
+    const Entries all = Found(S(), ScanMode::kAllSubfolders);
     ASSERT_EQ(all.size(), 4u);
     const testing::WorkingFolder in_root(m_tree.root());
     for (const std::string& folder :
          {std::string("S"), std::string("S/"), std::string("./S//"), std::string("S/JukeA/.."),
           std::string("S/JukeA/Song1/../../."), S() + "/", S() + "//JukeA/../"}) {
-        EXPECT_EQ(Found(folder, CChartFinder::kJukeSearchFolder), juke) << folder;
-        EXPECT_EQ(Found(folder, CChartFinder::kAllSubfolders), all) << folder;
+        EXPECT_EQ(Found(folder, ScanMode::kJukeSearchFolder), juke) << folder;
+        EXPECT_EQ(Found(folder, ScanMode::kAllSubfolders), all) << folder;
     }
 }
 
@@ -180,12 +182,12 @@ TEST(ChartFinder, NamesAreOrderedByTheirTextsWithAsciiLettersAsUpperCase) {
     for (const std::string& name : names) {
         expected.push_back(tree.Path("S/") + name);
     }
-    EXPECT_EQ(Found(tree.Path("S"), CChartFinder::kAllSubfolders), expected);
+    EXPECT_EQ(Found(tree.Path("S"), ScanMode::kAllSubfolders), expected);
     for (std::size_t i = 0; i + 1 < names.size(); ++i) {
-        EXPECT_TRUE(CChartFinder::NameOrder(names[i], names[i + 1])) << names[i];
-        EXPECT_FALSE(CChartFinder::NameOrder(names[i + 1], names[i])) << names[i];
+        EXPECT_TRUE(NameOrder(names[i], names[i + 1])) << names[i];
+        EXPECT_FALSE(NameOrder(names[i + 1], names[i])) << names[i];
     }
-    EXPECT_FALSE(CChartFinder::NameOrder("a", "a"));
+    EXPECT_FALSE(NameOrder("a", "a"));
 }
 
 // ソ (83 5C) ends in the byte of "\\": a folder so named still gets its
@@ -199,8 +201,8 @@ TEST(ChartFinder, AFolderWhoseTextEndsInA5CSecondByteIsSeparatedFromItsNames) {
     const std::string expected = tree.Path("S/J") + separator + "\x83\x5C" + separator + "a.bms";
     const std::string below =
         tree.Path("S/J") + separator + "\x83\x5C" + separator + "s" + separator + "b.bms";
-    EXPECT_EQ(Found(s, CChartFinder::kAllSubfolders), (Entries{expected, below}));
-    EXPECT_EQ(Found(s, CChartFinder::kJukeSearchFolder), (Entries{"J|" + expected}));
+    EXPECT_EQ(Found(s, ScanMode::kAllSubfolders), (Entries{expected, below}));
+    EXPECT_EQ(Found(s, ScanMode::kJukeSearchFolder), (Entries{"J|" + expected}));
 }
 
 TEST(ChartFinder, RecycleBinAndSoundFoldersAreNeverEntered) {
@@ -213,11 +215,11 @@ TEST(ChartFinder, RecycleBinAndSoundFoldersAreNeverEntered) {
         tree.File(name);
     }
     const std::string s = tree.Path("S");
-    EXPECT_EQ(Found(s, CChartFinder::kAllSubfolders),
+    EXPECT_EQ(Found(s, ScanMode::kAllSubfolders),
               (Entries{JoinPath(s, "J/bm98wav2/song.bms"), JoinPath(s, "J/Song/song.bms"),
                        JoinPath(s, "J/top.bms"), JoinPath(s, "RECYCLEDX/top.bms"),
                        JoinPath(s, "x.bms")}));
-    EXPECT_EQ(Found(s, CChartFinder::kJukeSearchFolder),
+    EXPECT_EQ(Found(s, ScanMode::kJukeSearchFolder),
               (Entries{std::string("J|") + JoinPath(s, "J/bm98wav2/song.bms"),
                        std::string("J|") + JoinPath(s, "J/Song/song.bms"),
                        kTop + JoinPath(s, "J/top.bms"), kTop + JoinPath(s, "RECYCLEDX/top.bms")}));
@@ -225,10 +227,10 @@ TEST(ChartFinder, RecycleBinAndSoundFoldersAreNeverEntered) {
     // folder itself.
 #ifdef _WIN32
     // Names differing in case only are one folder there.
-    EXPECT_EQ(Found(tree.Path("S/RECYCLED"), CChartFinder::kAllSubfolders),
+    EXPECT_EQ(Found(tree.Path("S/RECYCLED"), ScanMode::kAllSubfolders),
               (Entries{tree.Path("S/RECYCLED/Song/x.bms"), tree.Path("S/RECYCLED/x.bms")}));
 #else
-    EXPECT_EQ(Found(tree.Path("S/RECYCLED"), CChartFinder::kAllSubfolders),
+    EXPECT_EQ(Found(tree.Path("S/RECYCLED"), ScanMode::kAllSubfolders),
               (Entries{tree.Path("S/RECYCLED/x.bms")}));
 #endif
 }
@@ -286,10 +288,9 @@ TEST(ChartFinder, ChartsAreTheFilesWhoseTextEndsInAChartExtension) {
         }
     }
     tree.Folder("S/folder.bms");  // a folder is never a chart
-    EXPECT_EQ(Sorted(Found(tree.Path("S"), CChartFinder::kAllSubfolders)), Sorted(bms));
-    EXPECT_EQ(
-        Sorted(Found(tree.Path("S"), CChartFinder::kAllSubfolders, false, AllChartExtensions())),
-        Sorted(any));
+    EXPECT_EQ(Sorted(Found(tree.Path("S"), ScanMode::kAllSubfolders)), Sorted(bms));
+    EXPECT_EQ(Sorted(Found(tree.Path("S"), ScanMode::kAllSubfolders, false, AllChartExtensions())),
+              Sorted(any));
 }
 
 TEST(ChartFinder, GatheringPutsTopDirectoryEntriesFirstInReverse) {
@@ -300,12 +301,15 @@ TEST(ChartFinder, GatheringPutsTopDirectoryEntriesFirstInReverse) {
          {"S/A/s1/a1.bms", "S/T1/t1.bms", "S/B/s1/b1.bms", "S/T2/t2.bms", "S/A/s2/a2.bms"}) {
         tree.File(name);
     }
-    CChartFinder finder;
-    finder.Scan(SearchFolder(tree.Path("S/A/s1")), CChartFinder::kJukeSongFolder);
-    finder.Scan(SearchFolder(tree.Path("S/T1")), CChartFinder::kJukeFirstLevel);
-    finder.Scan(SearchFolder(tree.Path("S/B/s1")), CChartFinder::kJukeSongFolder);
-    finder.Scan(SearchFolder(tree.Path("S/T2")), CChartFinder::kJukeFirstLevel);
-    finder.Scan(SearchFolder(tree.Path("S/A/s2")), CChartFinder::kJukeSongFolder);
+    std::vector<ChartEntry> finder;
+    for (const auto& [folder, mode] : {std::pair{"S/A/s1", ScanMode::kJukeSongFolder},
+                                       {"S/T1", ScanMode::kJukeFirstLevel},
+                                       {"S/B/s1", ScanMode::kJukeSongFolder},
+                                       {"S/T2", ScanMode::kJukeFirstLevel},
+                                       {"S/A/s2", ScanMode::kJukeSongFolder}}) {
+        std::vector<ChartEntry> found = Scan(tree.Path(folder), mode);
+        finder.insert(finder.end(), found.begin(), found.end());
+    }
     const std::string a1 = "A|" + tree.Path("S/A/s1/a1.bms");
     const std::string t1 = kTop + tree.Path("S/T1/t1.bms");
     const std::string b1 = "B|" + tree.Path("S/B/s1/b1.bms");
@@ -313,16 +317,13 @@ TEST(ChartFinder, GatheringPutsTopDirectoryEntriesFirstInReverse) {
     const std::string a2 = "A|" + tree.Path("S/A/s2/a2.bms");
     ASSERT_EQ(EntriesOf(finder), (Entries{a1, t1, b1, t2, a2}));
 
-    finder.GatherTopDirectory();
+    GatherTopDirectory(finder);
     EXPECT_EQ(EntriesOf(finder), (Entries{t2, t1, a1, b1, a2}));
     // The native paths move with their entries.
     EXPECT_EQ(NativeOf(finder, 0), ToNative(tree.Path("S/T2/t2.bms")));
     EXPECT_EQ(NativeOf(finder, 4), ToNative(tree.Path("S/A/s2/a2.bms")));
-    finder.GatherTopDirectory();  // again: the two groups each reverse in place
+    GatherTopDirectory(finder);  // again: the two groups each reverse in place
     EXPECT_EQ(EntriesOf(finder), (Entries{t1, t2, a1, b1, a2}));
-    finder.Reset();
-    EXPECT_EQ(finder.GetCount(), 0);
-    EXPECT_EQ(finder.GetSize(), 0);
 }
 
 TEST(ChartFinder, AJukeNamedTopDirectorySomethingIsGatheredToo) {
@@ -332,7 +333,7 @@ TEST(ChartFinder, AJukeNamedTopDirectorySomethingIsGatheredToo) {
     tree.File("S/J/t.bms");
     const std::string s = tree.Path("S");
     const std::string x = "TOP DIRECTORYX|" + JoinPath(s, "TOP DIRECTORYX/Song/x.bms");
-    EXPECT_EQ(Found(s, CChartFinder::kJukeSearchFolder, true),
+    EXPECT_EQ(Found(s, ScanMode::kJukeSearchFolder, true),
               (Entries{x, kTop + JoinPath(s, "J/t.bms"), "J|" + JoinPath(s, "J/Song/j.bms")}));
 }
 
@@ -347,14 +348,13 @@ TEST(ChartFinder, AJukeNamedInShiftJisOrUtf8HasItsShiftJisName) {
         tree.File(std::string("S/") + native + "/Song/a.bms", "chart");
         tree.File(std::string("S/") + native + "/b.bms", "top");
         const std::string folder = tree.Path("S/") + kSoftSjis;  // as text
-        CChartFinder finder;
-        finder.Scan(SearchFolder(tree.Path("S")), CChartFinder::kJukeSearchFolder);
-        finder.GatherTopDirectory();
+        std::vector<ChartEntry> finder = Scan(tree.Path("S"), ScanMode::kJukeSearchFolder);
+        GatherTopDirectory(finder);
         ASSERT_EQ(EntriesOf(finder),
                   (Entries{kTop + JoinPath(folder, "b.bms"),
                            kSoftSjis + std::string("|") + JoinPath(folder, "Song/a.bms")}))
             << native;
-        EXPECT_EQ(finder.GetAt(1).juke, kSoftSjis);
+        EXPECT_EQ(finder.at(1).juke, kSoftSjis);
         EXPECT_EQ(NativeOf(finder, 1),
                   ToNative(tree.Path(std::string("S/") + native + "/Song/a.bms")));
         EXPECT_EQ(ReadChart(NativeOf(finder, 1)), "chart");
@@ -374,13 +374,12 @@ TEST(ChartFinder, NamesCp932LacksBecomeReferences) {
     const std::string path =
         tree.Path("S/" + juke_text + "/" + song_text + "/" + song_text + ".bms");
 
-    CChartFinder finder;
-    finder.Scan(SearchFolder(tree.Path("S")), CChartFinder::kJukeSearchFolder);
+    const std::vector<ChartEntry> finder = Scan(tree.Path("S"), ScanMode::kJukeSearchFolder);
     ASSERT_EQ(EntriesOf(finder), (Entries{juke_text + "|" + path}));
-    EXPECT_EQ(finder.GetAt(0).juke, juke_text);
-    EXPECT_EQ(finder.GetAt(0).path, path);
+    EXPECT_EQ(finder.at(0).juke, juke_text);
+    EXPECT_EQ(finder.at(0).path, path);
     EXPECT_EQ(NativeOf(finder, 0), ToNative(native));
-    EXPECT_EQ(Found(tree.Path("S"), CChartFinder::kAllSubfolders), (Entries{path}));
+    EXPECT_EQ(Found(tree.Path("S"), ScanMode::kAllSubfolders), (Entries{path}));
 }
 
 // Two names on disk can give one text, and a text can map back to a name
@@ -395,7 +394,7 @@ TEST(ChartFinder, EveryEntryKeepsThePathItWasFoundAt) {
         "\xC3\xA9\xE2\x99\xA5.bms",  // é♥.bms
         "Pack\x81/x.bms",            // a folder ending in a lone lead byte
     };
-    for (const auto mode : {CChartFinder::kAllSubfolders, CChartFinder::kJukeSearchFolder}) {
+    for (const auto mode : {ScanMode::kAllSubfolders, ScanMode::kJukeSearchFolder}) {
         TempTree tree;
         Entries written;
         for (const char* folder : {"S/Juke/Song/", "S/Pack\x81/Song/"}) {
@@ -405,15 +404,16 @@ TEST(ChartFinder, EveryEntryKeepsThePathItWasFoundAt) {
                 written.push_back(native);
             }
         }
-        CChartFinder finder;
-        finder.Scan(SearchFolder(tree.Path("S")), mode);
+        const std::vector<ChartEntry> finder = Scan(tree.Path("S"), mode);
         Entries read;
-        for (std::int32_t i = 0; i < finder.GetSize(); ++i) {
+        for (std::size_t i = 0; i < finder.size(); ++i) {
             read.push_back(ReadChart(NativeOf(finder, i)));
             EXPECT_EQ(read.back(), NativeOf(finder, i));
-            EXPECT_EQ(finder.GetAt(i).path, fs::PathToText(read.back()));
+            EXPECT_EQ(finder.at(i).path, fs::PathToText(read.back()));
+            // Taken beside the folder's descriptor: the identity of the very file.
+            EXPECT_EQ(finder.at(i).identity, fs::IdentityOf(NativeOf(finder, i)));
         }
-        if (mode == CChartFinder::kJukeSearchFolder) {
+        if (mode == ScanMode::kJukeSearchFolder) {
             // Song folders hold no deeper charts in this layout.
             written.erase(std::remove_if(written.begin(), written.end(),
                                          [](const std::string& path) {
@@ -434,9 +434,9 @@ TEST(ChartFinder, OnlyRegularFilesAfterLinksAreCharts) {
     tree.Link("S/J/broken.bms", "nowhere.bms");
     tree.Fifo("S/J/Song");  // neither a folder nor a chart
     const std::string j = tree.Path("S/J");
-    EXPECT_EQ(Found(tree.Path("S"), CChartFinder::kAllSubfolders),
+    EXPECT_EQ(Found(tree.Path("S"), ScanMode::kAllSubfolders),
               (Entries{JoinPath(j, "linked.bms"), JoinPath(j, "real.bms")}));
-    EXPECT_EQ(Found(tree.Path("S"), CChartFinder::kJukeSearchFolder),
+    EXPECT_EQ(Found(tree.Path("S"), ScanMode::kJukeSearchFolder),
               (Entries{kTop + JoinPath(j, "linked.bms"), kTop + JoinPath(j, "real.bms")}));
 }
 
@@ -449,11 +449,11 @@ TEST(ChartFinder, AMissingSearchFolderIsAnErrorAnEmptyOneFindsNothing) {
     tree.Folder("deep/J/Song/Deep");
     tree.File("deep/top.bms");
     for (const std::string& folder : {tree.Path("empty"), std::string()}) {
-        for (const auto mode : {CChartFinder::kJukeSearchFolder, CChartFinder::kAllSubfolders}) {
+        for (const auto mode : {ScanMode::kJukeSearchFolder, ScanMode::kAllSubfolders}) {
             EXPECT_TRUE(Found(folder, mode).empty()) << folder;
         }
     }
-    EXPECT_TRUE(Found(tree.Path("deep"), CChartFinder::kJukeSearchFolder).empty());
+    EXPECT_TRUE(Found(tree.Path("deep"), ScanMode::kJukeSearchFolder).empty());
 
     const struct {
         std::string folder;
@@ -466,15 +466,13 @@ TEST(ChartFinder, AMissingSearchFolderIsAnErrorAnEmptyOneFindsNothing) {
     const testing::WorkingFolder in_root(tree.root());
     for (const auto& c : errors) {
         for (const std::string& typed : {c.folder, c.folder.substr(tree.root().size() + 1)}) {
-            CChartFinder finder;
             try {
-                finder.Scan(SearchFolder(typed), CChartFinder::kAllSubfolders);
+                Scan(typed, ScanMode::kAllSubfolders);
                 ADD_FAILURE() << typed << " scanned";
             } catch (const FileError& error) {
                 EXPECT_EQ(error.cause(), c.cause) << typed;
                 EXPECT_EQ(error.path(), typed) << "the folder as it was typed";
             }
-            EXPECT_EQ(finder.GetSize(), 0);
         }
     }
 }
@@ -491,8 +489,7 @@ TEST(ChartFinder, LinkLoopsEndAndEachFolderIsEnteredOnce) {
     std::vector<SkippedFolder> skipped;
     ScanObserver observer;
     observer.skipped = [&](const SkippedFolder& folder) { skipped.push_back(folder); };
-    CChartFinder finder;
-    finder.Scan(SearchFolder(s), CChartFinder::kAllSubfolders, observer);
+    const std::vector<ChartEntry> finder = Scan(s, ScanMode::kAllSubfolders, observer);
     EXPECT_EQ(EntriesOf(finder), (Entries{JoinPath(s, "a/x.bms")}));
     std::vector<std::pair<SkippedFolder::Reason, std::string>> reported;
     reported.reserve(skipped.size());
@@ -523,7 +520,7 @@ TEST(ChartFinder, LinksBetweenFoldersCannotMultiplyTheWalk) {
             }
         }
     }
-    const Entries graph = Found(tree.Path("G"), CChartFinder::kAllSubfolders);
+    const Entries graph = Found(tree.Path("G"), ScanMode::kAllSubfolders);
     ASSERT_EQ(graph.size(), static_cast<std::size_t>(kFolders));
     // Depth first in name order: f0's links reach every other folder first.
     EXPECT_EQ(graph[0], tree.Path("G/f0/c0.bms"));
@@ -536,7 +533,7 @@ TEST(ChartFinder, LinksBetweenFoldersCannotMultiplyTheWalk) {
     for (const char* top : {"J", "K"}) {
         SCOPED_TRACE(top);
         const std::string folder = tree.Path(top);
-        EXPECT_EQ(Found(folder, CChartFinder::kJukeSearchFolder),
+        EXPECT_EQ(Found(folder, ScanMode::kJukeSearchFolder),
                   (Entries{"A|" + JoinPath(folder, "A/Pack/p.bms")}));
     }
 }
@@ -557,9 +554,10 @@ TEST(ChartFinder, VirtualFileSystemsAreNeverEntered) {
         EXPECT_EQ(folder.reason, SkippedFolder::Reason::kVirtualFileSystem) << folder.path;
         virtual_folders.push_back(folder.path);
     };
-    CChartFinder finder;
-    EXPECT_TRUE(finder.Scan(SearchFolder(tree.Path("S")), CChartFinder::kAllSubfolders, observer));
-    EXPECT_EQ(EntriesOf(finder), (Entries{tree.Path("S/a.bms")}));
+    const FoundCharts found =
+        FindCharts(SearchFolder(tree.Path("S")), FindOptions{ScanMode::kAllSubfolders}, observer);
+    EXPECT_FALSE(found.stopped);
+    EXPECT_EQ(EntriesOf(found.entries), (Entries{tree.Path("S/a.bms")}));
     EXPECT_EQ(virtual_folders, (Entries{tree.Path("S/dev"), tree.Path("S/proc"),
                                         tree.Path("S/self"), tree.Path("S/sys")}));
 }
@@ -576,10 +574,11 @@ TEST(ChartFinder, ProgressAfterEachFolderCanStopTheScan) {
         counts.push_back(found);
         return found < 3;
     };
-    CChartFinder finder;
-    EXPECT_FALSE(finder.Scan(SearchFolder(tree.Path("S")), CChartFinder::kAllSubfolders, observer));
+    const FoundCharts found =
+        FindCharts(SearchFolder(tree.Path("S")), FindOptions{ScanMode::kAllSubfolders}, observer);
+    EXPECT_TRUE(found.stopped);
     EXPECT_EQ(counts, (std::vector<std::int32_t>{2, 3}));
-    EXPECT_EQ(finder.GetSize(), 3);
+    EXPECT_EQ(found.entries.size(), 3u);
 }
 
 #ifndef _WIN32  // a long path on Windows is a case of file_system_win32_test.cpp
@@ -595,12 +594,11 @@ TEST(ChartFinder, PathsLongerThanPathMaxAreScannedAndOpened) {
     const std::string path = chain.Path(chain.depth()) + "/" + chart;
     ASSERT_GT(path.size(), static_cast<std::size_t>(PATH_MAX));
 
-    EXPECT_EQ(Found(s, CChartFinder::kAllSubfolders), (Entries{path}));
+    EXPECT_EQ(Found(s, ScanMode::kAllSubfolders), (Entries{path}));
     fs::InputFile file(path, path);
     // The search folder itself beyond PATH_MAX.
-    EXPECT_EQ(Found(chain.Path(chain.depth() - 1), CChartFinder::kAllSubfolders), (Entries{path}));
-    EXPECT_EQ(Found(chain.Path(chain.depth()), CChartFinder::kJukeFirstLevel),
-              (Entries{kTop + path}));
+    EXPECT_EQ(Found(chain.Path(chain.depth() - 1), ScanMode::kAllSubfolders), (Entries{path}));
+    EXPECT_EQ(Found(chain.Path(chain.depth()), ScanMode::kJukeFirstLevel), (Entries{kTop + path}));
 }
 
 // However few descriptors are left, the scan finds every chart, or fails;
@@ -618,27 +616,26 @@ TEST(ChartFinder, ADeepTreeIsScannedWholeWithFewDescriptors) {
     ::close(in_use);
     for (const rlim_t spare : {2u, 3u, 8u, 37u, 64u}) {
         SCOPED_TRACE(spare);
-        CChartFinder finder;
+        std::vector<ChartEntry> finder;
         {
             const testing::ResourceLimit few_descriptors(RLIMIT_NOFILE,
                                                          static_cast<rlim_t>(in_use) + spare);
-            finder.Scan(SearchFolder(s), CChartFinder::kAllSubfolders);
+            finder = Scan(s, ScanMode::kAllSubfolders);
         }
-        ASSERT_EQ(finder.GetSize(), 6);
-        EXPECT_EQ(finder.GetAt(5).path, chain.Path(chain.depth()) + "/bottom.bms");
+        ASSERT_EQ(finder.size(), 6u);
+        EXPECT_EQ(finder.at(5).path, chain.Path(chain.depth()) + "/bottom.bms");
         EXPECT_EQ(ReadChart(NativeOf(finder, 5)), "bottom");
-        EXPECT_EQ(finder.GetAt(0).path, chain.Path(1) + "/c.bms");
+        EXPECT_EQ(finder.at(0).path, chain.Path(1) + "/c.bms");
     }
     // Beyond PATH_MAX a folder is reached by walking to it, one descriptor
     // holding the way: with a single one the scan cannot go on, and says so.
     // (The undefined-behaviour sanitizer checks a type through a pipe of its
     // own, and takes the object for a broken one when it cannot make it.)
 #if !defined(__SANITIZE_ADDRESS__)
-    CChartFinder finder;
     try {
         const testing::ResourceLimit one_descriptor(RLIMIT_NOFILE, static_cast<rlim_t>(in_use) + 1);
-        finder.Scan(SearchFolder(s), CChartFinder::kAllSubfolders);
-        ADD_FAILURE() << "scanned with " << finder.GetSize() << " charts";
+        const std::vector<ChartEntry> finder = Scan(s, ScanMode::kAllSubfolders);
+        ADD_FAILURE() << "scanned with " << finder.size() << " charts";
     } catch (const FileError& error) {
         EXPECT_EQ(error.cause(), FileError::Cause::kTooManyOpenFiles);
     }
@@ -668,11 +665,10 @@ TEST(ChartFinder, ThirtyThousandLevelsGiveTheirChartsInLittleMemory) {
         limit.rlim_cur = rlim_t{256} << 20;
         ::setrlimit(RLIMIT_AS, &limit);
 #endif
-        CChartFinder finder;
-        finder.Scan(SearchFolder(s), CChartFinder::kAllSubfolders);
+        const std::vector<ChartEntry> finder = Scan(s, ScanMode::kAllSubfolders);
         // "d" comes before "middle.bms": the bottom is found first.
-        return finder.GetSize() == 2 && ReadChart(NativeOf(finder, 0)) == "bottom" &&
-                       finder.GetAt(1).path == chain.Path(kDepth / 2) + "/middle.bms"
+        return finder.size() == 2 && ReadChart(NativeOf(finder, 0)) == "bottom" &&
+                       finder.at(1).path == chain.Path(kDepth / 2) + "/middle.bms"
                    ? 0
                    : 1;
     });
@@ -712,13 +708,13 @@ TEST(ChartFinder, TheSearchFolderItselfMustBeReadable) {
             if (c.as_nobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
                 return 100;
             }
-            CChartFinder finder;
+            std::vector<ChartEntry> finder;
             try {
-                finder.Scan(SearchFolder(c.folder), CChartFinder::kJukeSearchFolder);
+                finder = Scan(c.folder, ScanMode::kJukeSearchFolder);
             } catch (const FileError& error) {
                 return error.path() == c.folder ? 1 + static_cast<int>(error.cause()) : 101;
             }
-            return finder.GetSize() == c.charts ? 0 : 102;
+            return static_cast<int>(finder.size()) == c.charts ? 0 : 102;
         });
         EXPECT_EQ(status, c.cause ? 1 + static_cast<int>(*c.cause) : 0);
     }
@@ -791,12 +787,14 @@ TEST(ChartFinder, RandomTreesWithFolderLinksListEveryReachableChartOnce) {
                 }
             }
         }
-        CChartFinder finder;
-        ASSERT_TRUE(finder.Scan(SearchFolder(tree.Path("S")), CChartFinder::kAllSubfolders));
+        const FoundCharts found =
+            FindCharts(SearchFolder(tree.Path("S")), FindOptions{ScanMode::kAllSubfolders});
+        ASSERT_FALSE(found.stopped);
+        const std::vector<ChartEntry>& finder = found.entries;
         std::set<Identity> listed;
-        for (std::int32_t i = 0; i < finder.GetSize(); ++i) {
+        for (std::size_t i = 0; i < finder.size(); ++i) {
             EXPECT_TRUE(listed.insert(identity(NativeOf(finder, i))).second)
-                << "listed twice: " << finder.GetAt(i).path;
+                << "listed twice: " << finder.at(i).path;
         }
         EXPECT_EQ(listed, reachable);
     }

@@ -1,13 +1,16 @@
 // The digests of real chart files, read through the file-system layer as the
 // list run reads them, against coreutils' md5sum and sha256sum of the same
-// files.
+// files; and the identity a chart read is given.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
 #include "charts/chart_reading.h"
 #include "fs/file_system.h"
+#include "search_folder.h"
+#include "system_call_faults.h"
 #include "temp_tree.h"
 
 namespace korvel {
@@ -53,6 +56,89 @@ TEST(ChartReadingPosixTest, DigestsEqualThoseOfCoreutils) {
         ASSERT_TRUE(reading.hashes.has_value());
         EXPECT_EQ(reading.hashes->md5, FirstWordOf("md5sum '" + path + "'"));
         EXPECT_EQ(reading.hashes->sha256, FirstWordOf("sha256sum '" + path + "'"));
+    }
+}
+
+// What the file system shows of a chart once its reader met the end of it.
+enum class AfterTheEnd { kAsBefore, kChanged, kNoAnswer };
+AfterTheEnd g_after_the_end = AfterTheEnd::kAsBefore;
+bool g_at_end = false;
+
+ssize_t ReadNotingTheEnd(int fd, void* buffer, size_t size) {
+    const ssize_t count = fs::posix::RealSystemCalls().read(fd, buffer, size);
+    g_at_end = g_at_end || count == 0;
+    return count;
+}
+
+int FstatAfterTheEnd(int fd, struct stat* info) {
+    const int result = fs::posix::RealSystemCalls().fstat(fd, info);
+    if (!g_at_end || result != 0) {
+        return result;
+    }
+    switch (g_after_the_end) {
+        case AfterTheEnd::kChanged:
+            ++info->st_ctim.tv_nsec;  // rewritten in place, its old times put back
+            return result;
+        case AfterTheEnd::kNoAnswer:
+            errno = EIO;
+            return -1;
+        default:
+            return result;
+    }
+}
+
+// A reading vouches for the bytes it read only with an identity the chart
+// had all through the read: a result kept under the identity of a file
+// rewritten meanwhile would be taken for the new bytes' in every later run.
+TEST(ChartReadingPosixTest, TheIdentityIsOneTheChartHadAllThroughTheRead) {
+    TempTree tree;
+    const std::string path = tree.File("a.bms", "#TITLE t\r\n");
+    enum class Listed { kNothing, kAsOnDisk, kOlder };
+    const struct {
+        const char* what;
+        IdentityCheck check;
+        Listed listed;
+        AfterTheEnd after;
+        bool identity;
+    } cases[] = {
+        {"unchanged since opened", IdentityCheck::kSinceOpening, Listed::kOlder,
+         AfterTheEnd::kAsBefore, true},
+        {"changed while read", IdentityCheck::kSinceOpening, Listed::kNothing,
+         AfterTheEnd::kChanged, false},
+        {"no identity after the read", IdentityCheck::kSinceOpening, Listed::kNothing,
+         AfterTheEnd::kNoAnswer, false},
+        {"unchanged since listed", IdentityCheck::kSinceListing, Listed::kAsOnDisk,
+         AfterTheEnd::kAsBefore, true},
+        {"listed, changed while read", IdentityCheck::kSinceListing, Listed::kAsOnDisk,
+         AfterTheEnd::kChanged, false},
+        {"changed since listed", IdentityCheck::kSinceListing, Listed::kOlder,
+         AfterTheEnd::kAsBefore, false},
+        {"not listed: since opened", IdentityCheck::kSinceListing, Listed::kNothing,
+         AfterTheEnd::kAsBefore, true},
+        {"not asked for", IdentityCheck::kNone, Listed::kAsOnDisk, AfterTheEnd::kAsBefore, false},
+    };
+    const fs::FileIdentity on_disk = *fs::IdentityOf(path);
+    for (const auto& c : cases) {
+        for (const bool hashes : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (hashes ? ", with digests" : ""));
+            ChartEntry entry = testing::EntryAt(path);
+            if (c.listed != Listed::kNothing) {
+                entry.identity = on_disk;
+                entry.identity->changed_ns -= c.listed == Listed::kOlder ? 1 : 0;
+            }
+            testing::SystemCallFaults faults;
+            faults.calls().read = ReadNotingTheEnd;
+            faults.calls().fstat = FstatAfterTheEnd;
+            g_after_the_end = c.after;
+            g_at_end = false;
+            const ChartReading reading = ReadChartAt(entry, ReadingWants{hashes, c.check});
+            EXPECT_EQ(reading.header.values[ChartHeader::kTitle], "t");
+            EXPECT_EQ(reading.hashes.has_value(), hashes);
+            ASSERT_EQ(reading.identity.has_value(), c.identity);
+            if (c.identity) {
+                EXPECT_EQ(*reading.identity, on_disk);
+            }
+        }
     }
 }
 

@@ -8,19 +8,20 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <numeric>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "charts/chart_finder.h"
 #include "charts/chart_read_ahead.h"
+#include "charts/chart_reading.h"
 #include "file_bytes.h"
 #include "file_operations.h"
 #include "folder_names.h"
 #include "fs/file_error.h"
 #include "fs/file_system.h"
 #include "fs/staged_file.h"
-#include "list/chart_record.h"
 #include "list/list_run.h"
 #include "list/search_run.h"
 #include "page_builder.h"
@@ -106,23 +107,19 @@ TEST(InjectedFaults, InterruptedAndShortReadsAreRetried) {
     SystemCallFaults faults;
     faults.calls().read = FaultyRead;
     Arm(1, 3, EINTR);
-    CChartRecord record;
-    record.ReadChart(EntryAt(path));
-    EXPECT_EQ(record.GetRow().header.values[ChartHeader::kTitle], "a title longer than a read");
-    EXPECT_EQ(record.GetRow().header.values[ChartHeader::kArtist], "x");
+    const ChartReading reading = ReadChartAt(EntryAt(path), {});
+    EXPECT_EQ(reading.header.values[ChartHeader::kTitle], "a title longer than a read");
+    EXPECT_EQ(reading.header.values[ChartHeader::kArtist], "x");
 }
 
 TEST(InjectedFaults, AReadErrorMidChartIsReportedWithThePath) {
     TempTree tree;
-    const Text good = tree.File("good.bms", "#TITLE kept\r\n");
     const Text path = tree.File("a.bms", kChart);
-    CChartRecord record;
-    record.ReadChart(EntryAt(good));
     SystemCallFaults faults;
     faults.calls().read = FaultyRead;
     Arm(2, 1, EIO);
     try {
-        record.ReadChart(EntryAt(path));
+        ReadChartAt(EntryAt(path), {});
         ADD_FAILURE() << "no FileError";
     } catch (const FileError& error) {
         EXPECT_EQ(error.cause(), Cause::kHardIO);
@@ -130,7 +127,6 @@ TEST(InjectedFaults, AReadErrorMidChartIsReportedWithThePath) {
         EXPECT_EQ(error.os_error(), EIO);
         EXPECT_NE(std::string(error.what()).find(std::strerror(EIO)), std::string::npos);
     }
-    EXPECT_EQ(record.GetRow().header.values[ChartHeader::kTitle], "kept");
 }
 
 TEST(InjectedFaults, InterruptedAndShortWritesAreRetried) {
@@ -259,10 +255,11 @@ TEST(InjectedFaults, AScanShortOfDescriptorsRetriesOnceThenFails) {
         std::vector<SkippedFolder> skipped;
         ScanObserver observer;
         observer.skipped = [&](const SkippedFolder& folder) { skipped.push_back(folder); };
-        CChartFinder finder;
+        FoundCharts found;
         try {
-            EXPECT_TRUE(finder.Scan(SearchFolder(tree.Path("S")), CChartFinder::kJukeSearchFolder,
-                                    observer));
+            found = FindCharts(SearchFolder(tree.Path("S")),
+                               FindOptions{ScanMode::kJukeSearchFolder}, observer);
+            EXPECT_FALSE(found.stopped);
             EXPECT_EQ(c.cause, std::nullopt) << "no FileError";
         } catch (const FileError& error) {
             EXPECT_EQ(error.cause(), c.cause);
@@ -270,7 +267,7 @@ TEST(InjectedFaults, AScanShortOfDescriptorsRetriesOnceThenFails) {
             EXPECT_EQ(error.os_error(), c.error);
             continue;
         }
-        EXPECT_EQ(finder.GetSize(), c.charts);
+        EXPECT_EQ(static_cast<int>(found.entries.size()), c.charts);
         ASSERT_EQ(skipped.size(), c.skipped ? 1u : 0u);
         if (c.skipped) {
             EXPECT_EQ(skipped[0].reason, SkippedFolder::Reason::kUnreadable);
@@ -293,10 +290,8 @@ TEST(InjectedFaults, AListingThatBreaksOffFailsOnlyForTheSearchFolder) {
     SystemCallFaults faults;
     faults.calls().readdir = FaultyReaddir;
     Arm(1, 1, EIO);
-    CChartFinder finder;
-    EXPECT_EQ(
-        CauseOf([&] { finder.Scan(SearchFolder(tree.Path("S")), CChartFinder::kAllSubfolders); }),
-        Cause::kHardIO);
+    EXPECT_EQ(CauseOf([&] { FindCharts(SearchFolder(tree.Path("S")), FindOptions{}); }),
+              Cause::kHardIO);
 
     tree.File("T/J/a.bms");
     std::vector<SkippedFolder> skipped;
@@ -304,9 +299,9 @@ TEST(InjectedFaults, AListingThatBreaksOffFailsOnlyForTheSearchFolder) {
     observer.skipped = [&](const SkippedFolder& folder) { skipped.push_back(folder); };
     // Four readdir calls list T (".", "..", "J" and its end); J's first breaks.
     Arm(4, 1, EIO);
-    CChartFinder below;
-    EXPECT_TRUE(below.Scan(SearchFolder(tree.Path("T")), CChartFinder::kAllSubfolders, observer));
-    EXPECT_EQ(below.GetSize(), 0);
+    const FoundCharts below = FindCharts(SearchFolder(tree.Path("T")), FindOptions{}, observer);
+    EXPECT_FALSE(below.stopped);
+    EXPECT_TRUE(below.entries.empty());
     ASSERT_EQ(skipped.size(), 1u);
     EXPECT_EQ(skipped[0].path, tree.Path("T/J"));
     EXPECT_EQ(skipped[0].os_error, EIO);
@@ -335,9 +330,11 @@ TEST(InjectedFaults, AListRunGoesOnWithTheReadersTheSystemGives) {
         faults.calls().pthread_create = FaultyThreadStart;
         Arm(given, 100, 0);
         {
-            ChartReadAhead read_ahead(search.finder, ChartReadAhead::AllEntries(search.finder), 16);
+            std::vector<std::int32_t> every_entry(search.entries.size());
+            std::iota(every_entry.begin(), every_entry.end(), 0);
+            ChartReadAhead read_ahead(search.entries, every_entry, 16);
             EXPECT_EQ(read_ahead.Readers(), static_cast<std::size_t>(given));
-            for (std::int32_t i = 0; i < search.finder.GetSize(); ++i) {
+            for (std::int32_t i = 0; i < static_cast<std::int32_t>(every_entry.size()); ++i) {
                 EXPECT_EQ(
                     read_ahead.Take(i).header.values[ChartHeader::kTitle],
                     alone.rows[static_cast<std::size_t>(i)].header.values[ChartHeader::kTitle]);

@@ -115,7 +115,7 @@ TEST(ClearListTest, MarksChartsByTheirRelativePath) {
     }
 }
 
-TEST(ClearListTest, RelativeChartPathIsCutByTheFolderLength) {
+TEST(ClearListTest, TheRelativePathIsCutByTheFolderLength) {
     const struct {
         const char* path;
         const char* folder;
@@ -135,8 +135,16 @@ TEST(ClearListTest, RelativeChartPathIsCutByTheFolderLength) {
         return path;
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(RelativeChartPath(native(c.path), native(c.folder)), native(c.relative))
-            << c.path << " " << c.folder;
+        // A line of the relative path alone: a cut a byte short or long misses it.
+        ClearList list(native(c.folder));
+        list.AddLines({native(c.relative)});
+        EXPECT_EQ(list.MarkOf(native(c.path)), ClearMark::kCleared) << c.path << " " << c.folder;
+        if (*c.relative != '\0') {  // every line begins with an empty path
+            ClearList other(native(c.folder));
+            other.AddLines({"x" + native(c.relative)});
+            EXPECT_EQ(other.MarkOf(native(c.path)), ClearMark::kNotCleared)
+                << c.path << " " << c.folder;
+        }
     }
 }
 

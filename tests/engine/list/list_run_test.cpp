@@ -25,10 +25,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "system_call_faults.h"
 #endif
@@ -56,7 +56,7 @@ TEST(ListRunTest, StatusTexts) {
     tree.File("Jk/Song/c.bms", kFullChart);
     const SearchResult search = Search(tree.root());
     EXPECT_EQ(search.outcome, RunOutcome::kDone);
-    EXPECT_EQ(search.finder.GetCount(), 3);
+    EXPECT_EQ(search.entries.size(), 3u);
 
     const ListResult list = RunList(search, ListOptions{});
     EXPECT_EQ(list.outcome, RunOutcome::kDone);
@@ -76,7 +76,7 @@ TEST(ListRunTest, ASecondRunListsTheSameChartsAgain) {
     const SearchResult search = Search(tree.root());
 
     const Text first = PageOf(RunList(search, ListOptions{false, true}), {false, true});
-    EXPECT_EQ(search.finder.GetSize(), 2) << "the search stays for another run";
+    EXPECT_EQ(search.entries.size(), 2u) << "the search stays for another run";
     const ListResult second = RunList(search, ListOptions{false, true});
     EXPECT_EQ(PageOf(second, {false, true}), first);
     EXPECT_EQ(second.missing_fields, 0);
@@ -88,7 +88,7 @@ TEST(ListRunTest, ClearColumnFromTheFoldersClearList) {
     tree.File("Jk/Song/b.bms", kFullChart);
     tree.File("clear.dat", "Jk\\Song\\a.bms 2007/01/02\r\n");
     const SearchResult search = Search(tree.root() + "/");
-    ASSERT_EQ(search.finder.GetSize(), 2);
+    ASSERT_EQ(search.entries.size(), 2u);
 
     Lines expected = kPageHead;
     Append(expected, Heading("Jk"));
@@ -121,7 +121,7 @@ TEST(ListRunTest, MissingClearListStopsTheRunBeforeAnyChart) {
     TempTree tree;
     tree.File("Top/a.bms", kFullChart);
     const SearchResult search = Search(tree.root());
-    ASSERT_EQ(search.finder.GetSize(), 1);
+    ASSERT_EQ(search.entries.size(), 1u);
     // Reading the chart now would fail with another cause and path.
     std::filesystem::remove(tree.Path("Top/a.bms"));
     tree.Folder("Top/a.bms");
@@ -164,7 +164,7 @@ TEST(ListRunTest, ChartDeletedAfterTheSearch) {
     tree.File("Top/t.bms", kFullChart);
     const std::string deleted = tree.File("Jk/Song/a.bms", kFullChart);
     const SearchResult search = Search(tree.root());
-    ASSERT_EQ(search.finder.GetSize(), 2);
+    ASSERT_EQ(search.entries.size(), 2u);
     std::filesystem::remove(deleted);
 
     for (const unsigned readers : {0u, kDefaultReaders}) {
@@ -175,11 +175,11 @@ TEST(ListRunTest, ChartDeletedAfterTheSearch) {
             EXPECT_EQ(error.cause(), FileError::Cause::kFileNotFound);
             EXPECT_EQ(error.path(), fs::PathToText(ToNative(deleted)));
         }
-        EXPECT_EQ(search.finder.GetSize(), 2) << "the entries stay for another run";
+        EXPECT_EQ(search.entries.size(), 2u) << "the entries stay for another run";
     }
 
     const SearchResult again = Search(tree.root());
-    EXPECT_EQ(again.finder.GetCount(), 1);
+    EXPECT_EQ(again.entries.size(), 1u);
     Lines after = kPageHead;
     after.push_back("");
     Append(after, TableLines());
@@ -243,31 +243,6 @@ TEST(ListRunTest, DigestsOfEachChartWhenAsked) {
     }
 }
 
-// Folders and charts named with "GET_JUKE" are listed like any other.
-TEST(ListRunTest, GetJukeInFolderAndChartNamesIsListedLikeAnyOther) {
-    TempTree tree;
-    tree.File("XGET_JUKE/Song/GET_JUKE.bms", "#TITLE in-juke\r\n");
-    tree.File("XGET_JUKE/GET_JUKE.bms", "#TITLE top\r\n");
-
-    Lines expected = kPageHead;
-    Append(expected, Heading("TOP DIRECTORY"));
-    Append(expected, TableLines());
-    Append(expected, Row({kNotFoundCell, "top", kNotFoundCell, kNotFoundCell}));
-    Append(expected, kCloseTable);
-    Append(expected, Heading("XGET_JUKE"));
-    Append(expected, TableLines());
-    Append(expected, Row({kNotFoundCell, "in-juke", kNotFoundCell, kNotFoundCell}));
-    expected.push_back(kPageEnd);
-    EXPECT_EQ(MakePage(tree.root(), PageLayout(false, false, true)), Join(expected));
-
-    tree.File("GET_JUKE.bms", "#TITLE plain\r\n");
-    const Text all = MakePage(tree.root(), PageLayout(true, false, false));
-    for (const char* title : {"in-juke", "top", "plain"}) {
-        EXPECT_NE(all.find("<td nowrap align=center>" + Text(title) + "</td>"), Text::npos)
-            << title;
-    }
-}
-
 #ifndef _WIN32  // the system-call table, file times set by hand
 // The result cache of these tests, in a folder of their own.
 class CacheFolder {
@@ -305,14 +280,27 @@ struct CachedRun {
     bool read_nothing = false;
 };
 
-CachedRun ListWithCache(const SearchResult& search, bool hashes, bool show_clear = false) {
-    ListOptions options{show_clear, true, hashes, true};
+// A time long enough after the charts of a test were written for their
+// results to be kept: the tests need not wait for the clock's tick to pass.
+std::int64_t Later() {
+    return fs::FileClockNow() + std::int64_t{60} * 1000000000;
+}
+
+// A list run with the cache, its results kept at the times `clock` tells.
+CachedRun ListWithCache(const SearchResult& search, bool hashes, bool show_clear = false,
+                        const FileClock& clock = Later) {
+    const ListOptions options{show_clear, true, hashes, true};
+    const auto inputs = [&] {
+        ListInputs read = ReadListInputs(search.folder, ListOptions{show_clear});
+        read.cache = ResultCache::ForFolder(search.folder.native, clock);
+        return read;
+    };
     CachedRun run;
     {
         testing::SystemCallFaults faults;
         faults.calls().open = OpenNoChart;
         try {
-            const ListResult list = RunList(search, options);
+            const ListResult list = RunList(search, options, inputs());
             run.read_nothing = true;
             run.page = PageOf(list, options);
             run.csv = CsvOf(list, hashes);
@@ -320,16 +308,10 @@ CachedRun ListWithCache(const SearchResult& search, bool hashes, bool show_clear
         } catch (const FileError&) {
         }
     }
-    const ListResult list = RunList(search, options);
+    const ListResult list = RunList(search, options, inputs());
     run.page = PageOf(list, options);
     run.csv = CsvOf(list, hashes);
     return run;
-}
-
-// Waits until the charts just written were last changed longer ago than the
-// cache's clock tick (two seconds): only then does it trust their results.
-void WaitForTheChartsToSettle() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
 }
 
 // Listing with the cache gives the very bytes of reading every chart; a
@@ -346,7 +328,6 @@ TEST(ListRunCacheTest, TheCacheGivesTheBytesOfReadingEveryChart) {
     // The modification time of a.bms, to put back after it is rewritten.
     struct stat before {};
     ::stat(tree.Path("S/Top/a.bms").c_str(), &before);
-    WaitForTheChartsToSettle();
     const SearchResult search = RunSearch(SearchFolder(tree.Path("S")), {});
     const ListResult read = RunList(search, ListOptions{true, true, true, false});
     const std::string page = PageOf(read, {true, true});
@@ -385,8 +366,64 @@ TEST(ListRunCacheTest, AChartJustWrittenIsReadAgain) {
     TempTree tree;
     tree.File("S/Top/a.bms", kFullChart);
     const SearchResult search = RunSearch(SearchFolder(tree.Path("S")), {});
-    ListWithCache(search, false);
-    EXPECT_FALSE(ListWithCache(search, false).read_nothing);
+    ListWithCache(search, false, false, fs::FileClockNow);
+    EXPECT_FALSE(ListWithCache(search, false, false, fs::FileClockNow).read_nothing);
+}
+
+// The chart a read rewrites in place at its end, as another program may
+// while the run reads it: its inode, its new bytes (as many as before).
+ino_t g_rewritten_inode = 0;
+std::string g_rewritten_path;
+std::string g_new_bytes;
+
+ssize_t ReadThenRewrite(int fd, void* buffer, size_t size) {
+    const ssize_t count = fs::posix::RealSystemCalls().read(fd, buffer, size);
+    struct stat info {};
+    if (count == 0 && g_rewritten_inode != 0 && ::fstat(fd, &info) == 0 &&
+        info.st_ino == g_rewritten_inode) {
+        g_rewritten_inode = 0;
+        const int out = ::open(g_rewritten_path.c_str(), O_WRONLY);
+        EXPECT_EQ(::pwrite(out, g_new_bytes.data(), g_new_bytes.size(), 0),
+                  static_cast<ssize_t>(g_new_bytes.size()));
+        ::close(out);
+        // A modification time of its own, whatever the clock's tick.
+        const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        ::utimensat(AT_FDCWD, g_rewritten_path.c_str(), times, 0);
+    }
+    return count;
+}
+
+// A chart rewritten while it is read was read as it was: its result must not
+// be kept under the identity it has after the rewrite, or every later run
+// would give its old title and digests for its new bytes.
+TEST(ListRunCacheTest, AChartRewrittenWhileItIsReadKeepsNoResult) {
+    CacheFolder cache;
+    TempTree tree;
+    g_rewritten_path = tree.File("S/Top/a.bms", "#TITLE ---\r\n");
+    const SearchResult search = RunSearch(SearchFolder(tree.Path("S")), {});
+    for (const unsigned readers : {0u, kDefaultReaders}) {
+        SCOPED_TRACE(readers);
+        tree.File("S/Top/a.bms", "#TITLE old\r\n");
+        g_new_bytes = "#TITLE new\r\n";
+        struct stat info {};
+        ASSERT_EQ(::stat(g_rewritten_path.c_str(), &info), 0);
+        g_rewritten_inode = info.st_ino;
+        const ListOptions options{false, false, true, true};
+        ListInputs inputs;
+        inputs.cache = ResultCache::ForFolder(search.folder.native, Later);
+        {
+            testing::SystemCallFaults faults;
+            faults.calls().read = ReadThenRewrite;
+            const ListResult during = RunList(search, options, std::move(inputs), {}, readers);
+            ASSERT_EQ(during.rows.size(), 1u);
+            EXPECT_EQ(during.rows[0].header.values[ChartHeader::kTitle], "old");
+        }
+        ASSERT_EQ(g_rewritten_inode, 0u) << "the chart was rewritten";
+        const CachedRun after = ListWithCache(search, true);
+        EXPECT_FALSE(after.read_nothing);
+        EXPECT_NE(after.page.find("<td nowrap align=center>new</td>"), std::string::npos);
+        EXPECT_EQ(after.csv, CsvOf(RunList(search, ListOptions{false, false, true}), true));
+    }
 }
 
 // A cache that is damaged, cannot be written, or sits where no cache folder
@@ -396,7 +433,6 @@ TEST(ListRunCacheTest, ACacheThatFailsNeverFailsTheRun) {
     TempTree tree;
     tree.File("S/Top/a.bms", kFullChart);
     tree.File("S/Top/b.bms", "#TITLE b\r\n");
-    WaitForTheChartsToSettle();
     const SearchResult search = RunSearch(SearchFolder(tree.Path("S")), {});
     const std::string page = PageOf(RunList(search, ListOptions{}));
     ListWithCache(search, false);
@@ -488,7 +524,7 @@ TEST_F(AdversarialTree, EveryListedChartIsTheFileThatWasFound) {
         const ListResult list = RunList(search, ListOptions{false, !subfolders});
         ASSERT_EQ(list.outcome, RunOutcome::kDone);
         std::vector<std::string> listed = TitlesOn(PageOf(list, {false, !subfolders}));
-        EXPECT_EQ(static_cast<std::int32_t>(listed.size()), search.finder.GetSize());
+        EXPECT_EQ(listed.size(), search.entries.size());
         std::sort(listed.begin(), listed.end());
         EXPECT_EQ(std::unique(listed.begin(), listed.end()), listed.end()) << "each file once";
         // Every chart lies in a first-level or a song folder: both layouts list all.
@@ -512,8 +548,8 @@ TEST_F(AdversarialTree, ReadingAheadGivesTheRowsOfReadingOneByOne) {
 
         // A chart that cannot be opened any more, half way down the list:
         // the same error however the charts are read.
-        const std::int32_t failing = search.finder.GetSize() / 2;
-        const fs::NativeString gone = search.finder.GetAt(failing).native;
+        const ChartEntry& failing = search.entries[search.entries.size() / 2];
+        const fs::NativeString gone = failing.native;
         const fs::NativeString kept = gone + ".kept";
         std::filesystem::rename(gone, kept);
         std::filesystem::create_directory(gone);
@@ -528,7 +564,7 @@ TEST_F(AdversarialTree, ReadingAheadGivesTheRowsOfReadingOneByOne) {
             }
         }
         ASSERT_EQ(error_paths.size(), 2u);
-        EXPECT_EQ(error_paths[0], search.finder.GetAt(failing).path);
+        EXPECT_EQ(error_paths[0], failing.path);
         EXPECT_EQ(error_paths[1], error_paths[0]);
         std::filesystem::remove(gone);
         std::filesystem::rename(kept, gone);

@@ -645,7 +645,7 @@ TEST_F(QtLongRunTest, StopLeavesEntriesPageAndBoxesAsTheyWere) {
     m_gate.Release();
     WaitForTheRun();
     EXPECT_EQ(testing::ListedPage(m_dlg), m_page);
-    EXPECT_EQ(m_dlg.m_search.finder.GetSize(), 6);
+    EXPECT_EQ(m_dlg.m_search.entries.size(), 6u);
     EXPECT_EQ(BoxText(res::IDC_SEARCHRESULT), search_box);
     EXPECT_EQ(BoxText(res::IDC_ANALYSIS), list_box);
     EXPECT_EQ(Find<QPushButton>(res::IDC_MAKELIST)->text(), QStringLiteral("リスト作成"));

@@ -1,6 +1,6 @@
 // The result cache: what comes back, what is never trusted, and files that
 // are damaged, foreign or written by two runs at once.
-#include "list/result_cache.h"
+#include "cache/result_cache.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +36,17 @@ constexpr std::int64_t kSecond = 1000000000;
 constexpr std::int64_t kLongAgo = std::int64_t{1600000000} * kSecond;
 constexpr std::int64_t kNow = std::int64_t{1700000000} * kSecond;
 
+// The clock of the runs of these tests.
+std::int64_t Now() {
+    return kNow;
+}
+
+// The number of records of the cache file at `path`; 0 when it does not decode.
+std::size_t RecordsIn(const std::string& path) {
+    const std::optional<DecodedCacheFile> decoded = DecodedCacheFile::Decode(ReadWholeFile(path));
+    return decoded ? decoded->Count() : 0;
+}
+
 fs::FileIdentity IdentityOf(std::uint64_t inode, std::int64_t modified = kLongAgo) {
     fs::FileIdentity identity;
     identity.device = 7;
@@ -67,11 +78,11 @@ class ResultCacheTest : public ::testing::Test {
 protected:
     // A cache file holding a.bms, b.bms (with hashes) and c.bms.
     void FillCache() {
-        ResultCache cache = ResultCache::InFile(m_file);
+        ResultCache cache = ResultCache::InFile(m_file, Now);
         cache.Keep(Native("/c/a.bms"), IdentityOf(1), ResultOf("a"));
         cache.Keep(Native("/c/b.bms"), IdentityOf(2), ResultOf("b", true));
         cache.Keep(Native("/c/c.bms"), IdentityOf(3), ResultOf("c"));
-        ASSERT_TRUE(cache.Save(kNow));
+        ASSERT_TRUE(cache.Save());
     }
 
     TempTree m_tree;
@@ -80,8 +91,7 @@ protected:
 
 TEST_F(ResultCacheTest, AResultComesBackOnlyForTheSamePathAndIdentity) {
     FillCache();
-    ResultCache cache = ResultCache::InFile(m_file);
-    ASSERT_EQ(cache.StoredCount(), 3u);
+    ResultCache cache = ResultCache::InFile(m_file, Now);
     const std::optional<ResultCache::Result> found =
         cache.Find(Native("/c/b.bms"), IdentityOf(2), true);
     ASSERT_TRUE(found);
@@ -122,12 +132,12 @@ TEST_F(ResultCacheTest, AResultComesBackOnlyForTheSamePathAndIdentity) {
 }
 
 TEST_F(ResultCacheTest, AChartModifiedJustBeforeItsResultWasKeptIsReadAgain) {
-    ResultCache cache = ResultCache::InFile(m_file);
+    ResultCache cache = ResultCache::InFile(m_file, Now);
     cache.Keep(Native("/c/racy.bms"), IdentityOf(1, kNow - kSecond), ResultOf("racy"));
     cache.Keep(Native("/c/future.bms"), IdentityOf(2, kNow + 60 * kSecond), ResultOf("future"));
     cache.Keep(Native("/c/settled.bms"), IdentityOf(3, kNow - 3 * kSecond), ResultOf("settled"));
-    ASSERT_TRUE(cache.Save(kNow));
-    ResultCache again = ResultCache::InFile(m_file);
+    ASSERT_TRUE(cache.Save());
+    ResultCache again = ResultCache::InFile(m_file, Now);
     EXPECT_FALSE(again.Find(Native("/c/racy.bms"), IdentityOf(1, kNow - kSecond), false));
     EXPECT_FALSE(again.Find(Native("/c/future.bms"), IdentityOf(2, kNow + 60 * kSecond), false));
     EXPECT_TRUE(again.Find(Native("/c/settled.bms"), IdentityOf(3, kNow - 3 * kSecond), false));
@@ -135,15 +145,16 @@ TEST_F(ResultCacheTest, AChartModifiedJustBeforeItsResultWasKeptIsReadAgain) {
 
 TEST_F(ResultCacheTest, SavingKeepsWhatThisRunFoundOrReadAndNothingElse) {
     FillCache();
-    ResultCache cache = ResultCache::InFile(m_file);
+    ResultCache cache = ResultCache::InFile(m_file, Now);
     ASSERT_TRUE(cache.Find(Native("/c/a.bms"), IdentityOf(1), false));
     // b.bms was read again, now with another identity and title.
     cache.Keep(Native("/c/b.bms"), IdentityOf(20), ResultOf("b again"));
     cache.Keep(Native("/c/0.bms"), IdentityOf(4), ResultOf("new"));
-    ASSERT_TRUE(cache.Save(kNow));
+    ASSERT_TRUE(cache.Save());
 
-    ResultCache again = ResultCache::InFile(m_file);
-    EXPECT_EQ(again.StoredCount(), 3u) << "c.bms, no longer listed, dropped out";
+    EXPECT_EQ(RecordsIn(m_tree.Path("cache.results")), 3u)
+        << "c.bms, no longer listed, dropped out";
+    ResultCache again = ResultCache::InFile(m_file, Now);
     EXPECT_TRUE(again.Find(Native("/c/a.bms"), IdentityOf(1), false));
     EXPECT_FALSE(again.Find(Native("/c/b.bms"), IdentityOf(2), false));
     ASSERT_TRUE(again.Find(Native("/c/b.bms"), IdentityOf(20), false));
@@ -174,23 +185,22 @@ TEST_F(ResultCacheTest, ADamagedOrForeignFileIsIgnoredAndRebuilt) {
     for (const auto& [what, bytes] : bad) {
         SCOPED_TRACE(what);
         m_tree.File("cache.results", bytes);
-        ResultCache cache = ResultCache::InFile(m_file);
-        EXPECT_EQ(cache.StoredCount(), 0u);
+        ResultCache cache = ResultCache::InFile(m_file, Now);
         EXPECT_FALSE(cache.Find(Native("/c/a.bms"), IdentityOf(1), false));
     }
-    ResultCache rebuilt = ResultCache::InFile(m_file);
+    ResultCache rebuilt = ResultCache::InFile(m_file, Now);
     rebuilt.Keep(Native("/c/a.bms"), IdentityOf(1), ResultOf("a"));
-    ASSERT_TRUE(rebuilt.Save(kNow));
-    EXPECT_TRUE(ResultCache::InFile(m_file).Find(Native("/c/a.bms"), IdentityOf(1), false));
+    ASSERT_TRUE(rebuilt.Save());
+    EXPECT_TRUE(ResultCache::InFile(m_file, Now).Find(Native("/c/a.bms"), IdentityOf(1), false));
 }
 
 TEST_F(ResultCacheTest, ACacheThatCannotBeWrittenCostsNothingButTheSave) {
-    ResultCache nowhere = ResultCache::InFile(ToNative(m_tree.Path("missing/cache.results")));
+    ResultCache nowhere = ResultCache::InFile(ToNative(m_tree.Path("missing/cache.results")), Now);
     nowhere.Keep(Native("/c/a.bms"), IdentityOf(1), ResultOf("a"));
-    EXPECT_FALSE(nowhere.Save(kNow));
+    EXPECT_FALSE(nowhere.Save());
     ResultCache never;  // no file at all
     never.Keep(Native("/c/a.bms"), IdentityOf(1), ResultOf("a"));
-    EXPECT_FALSE(never.Save(kNow));
+    EXPECT_FALSE(never.Save());
     EXPECT_FALSE(never.Find(Native("/c/a.bms"), IdentityOf(1), false));
 }
 
@@ -221,19 +231,21 @@ TEST_F(ResultCacheTest, AFileSomebodyElseCouldHaveWrittenIsNotRead) {
         ::unlink((path + ".real").c_str());
         m_tree.File("cache.results", good);
         ::chmod(path.c_str(), 0600);
-        ASSERT_EQ(ResultCache::InFile(m_file).StoredCount(), 3u);
+        ASSERT_TRUE(
+            ResultCache::InFile(m_file, Now).Find(Native("/c/a.bms"), IdentityOf(1), false));
         if (::geteuid() != 0 && std::string(c.what) == "another user's") {
             continue;  // only root may give a file away
         }
         c.spoil(path);
-        EXPECT_EQ(ResultCache::InFile(m_file).StoredCount(), 0u);
+        EXPECT_FALSE(
+            ResultCache::InFile(m_file, Now).Find(Native("/c/a.bms"), IdentityOf(1), false));
     }
 }
 
 TEST_F(ResultCacheTest, AFullDiskLeavesTheOldFileAndNoTemporaryOne) {
     FillCache();
     const std::string before = ReadWholeFile(m_tree.Path("cache.results"));
-    ResultCache cache = ResultCache::InFile(m_file);
+    ResultCache cache = ResultCache::InFile(m_file, Now);
     cache.Keep(Native("/c/new.bms"), IdentityOf(5), ResultOf(std::string(70000, 'x')));
     {
         testing::SystemCallFaults faults;
@@ -241,7 +253,7 @@ TEST_F(ResultCacheTest, AFullDiskLeavesTheOldFileAndNoTemporaryOne) {
             errno = ENOSPC;
             return -1;
         };
-        EXPECT_FALSE(cache.Save(kNow));
+        EXPECT_FALSE(cache.Save());
     }
     EXPECT_EQ(ReadWholeFile(m_tree.Path("cache.results")), before);
     EXPECT_EQ(NamesIn(m_tree.root()).size(), 1u);
@@ -257,19 +269,19 @@ TEST_F(ResultCacheTest, RunsSavingAtOnceNeverLeaveADamagedFile) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             for (int round = 0; round < 50; ++round) {
-                ResultCache cache = ResultCache::InFile(m_file);
+                ResultCache cache = ResultCache::InFile(m_file, Now);
                 for (std::uint64_t i = 0; i < 200; ++i) {
                     cache.Keep(Native("/c/" + std::to_string(child) + "/" + std::to_string(i)),
                                IdentityOf(i), ResultOf("t"));
                 }
-                cache.Save(kNow);
+                cache.Save();
             }
             ::_exit(0);
         }
         children.push_back(pid);
     }
     for (int look = 0; look < 200; ++look) {
-        const std::size_t count = ResultCache::InFile(m_file).StoredCount();
+        const std::size_t count = RecordsIn(m_tree.Path("cache.results"));
         EXPECT_TRUE(count == 3 || count == 200) << count;
     }
     for (const pid_t pid : children) {
@@ -277,9 +289,22 @@ TEST_F(ResultCacheTest, RunsSavingAtOnceNeverLeaveADamagedFile) {
         ::waitpid(pid, &status, 0);
         EXPECT_EQ(status, 0);
     }
-    EXPECT_EQ(ResultCache::InFile(m_file).StoredCount(), 200u);
+    EXPECT_EQ(RecordsIn(m_tree.Path("cache.results")), 200u);
 }
 #endif
+
+// The name comes from the folder's path: a new version that named it
+// otherwise would lose every user's cache.
+TEST(ResultCacheFileTest, AFoldersCacheFileKeepsItsName) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the path's bytes are UTF-16 there";
+#else
+    EXPECT_EQ(CacheFileOf(ToNative("/cache"), ToNative("/music/bms")),
+              ToNative("/cache/517d393c6890010e.results"));
+    EXPECT_EQ(CacheFileOf(ToNative("/cache"), ToNative("")),
+              ToNative("/cache/cbf29ce484222325.results"));
+#endif
+}
 
 }  // namespace
 }  // namespace korvel

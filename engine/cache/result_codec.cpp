@@ -1,0 +1,270 @@
+#include "cache/result_codec.h"
+
+#include <cstring>
+#include <utility>
+
+namespace korvel {
+
+namespace {
+
+constexpr char kMagic[8] = {'K', 'O', 'R', 'V', 'E', 'L', 'R', 'C'};
+constexpr std::uint32_t kFormatVersion = 1;
+constexpr std::size_t kHeaderSize = 32;
+
+void PutU8(std::string& out, unsigned value) {
+    out += static_cast<char>(value & 0xFF);
+}
+
+void PutU32(std::string& out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+void PutU64(std::string& out, std::uint64_t value) {
+    for (int i = 0; i < 8; ++i) {
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+void PutBytes(std::string& out, std::string_view bytes) {
+    PutU32(out, static_cast<std::uint32_t>(bytes.size()));
+    out.append(bytes.data(), bytes.size());
+}
+
+// Reads what a record holds, failing (and staying failed) at the first thing
+// that does not fit in the bytes there are.
+class Reader {
+public:
+    Reader(std::string_view bytes, std::size_t at) : m_bytes(bytes), m_at(at) {}
+
+    bool ok() const { return m_ok; }
+
+    std::uint64_t Number(std::size_t size) {
+        if (!Fits(size)) {
+            return 0;
+        }
+        std::uint64_t value = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            value |= static_cast<std::uint64_t>(static_cast<unsigned char>(m_bytes[m_at + i]))
+                     << (8 * i);
+        }
+        m_at += size;
+        return value;
+    }
+
+    std::size_t at() const { return m_at; }
+
+    std::string_view Bytes() {
+        const auto size = static_cast<std::size_t>(Number(4));
+        if (!Fits(size)) {
+            return {};
+        }
+        const std::string_view bytes = m_bytes.substr(m_at, size);
+        m_at += size;
+        return bytes;
+    }
+
+private:
+    bool Fits(std::size_t size) {
+        m_ok = m_ok && size <= m_bytes.size() - m_at;
+        return m_ok;
+    }
+
+    std::string_view m_bytes;
+    std::size_t m_at;
+    bool m_ok = true;
+};
+
+bool IsEncoding(std::uint64_t value) {
+    using Encoding = ChartHeader::Encoding;
+    for (const Encoding encoding : {Encoding::kShiftJis, Encoding::kUtf8, Encoding::kCp949}) {
+        if (value == static_cast<std::uint64_t>(encoding)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The record that starts at `at` of `records`, and where the next one starts.
+std::optional<std::pair<CacheRecord, std::size_t>> ReadRecord(std::string_view records,
+                                                              std::size_t at) {
+    Reader reader(records, at);
+    CacheRecord record;
+    record.path = reader.Bytes();
+    record.identity.device = reader.Number(8);
+    record.identity.inode = reader.Number(8);
+    record.identity.size = reader.Number(8);
+    record.identity.modified_ns = static_cast<std::int64_t>(reader.Number(8));
+    record.identity.changed_ns = static_cast<std::int64_t>(reader.Number(8));
+    const auto encoding = reader.Number(1);
+    record.found = static_cast<unsigned>(reader.Number(1));
+    const auto has_hashes = reader.Number(1);
+    for (std::string_view& value : record.values) {
+        value = reader.Bytes();
+    }
+    if (has_hashes == 1) {
+        record.has_hashes = true;
+        record.md5 = reader.Bytes();
+        record.sha256 = reader.Bytes();
+    }
+    if (!reader.ok() || has_hashes > 1 || !IsEncoding(encoding)) {
+        return std::nullopt;
+    }
+    record.encoding = static_cast<ChartHeader::Encoding>(encoding);
+    return std::pair<CacheRecord, std::size_t>(record, reader.at());
+}
+
+}  // namespace
+
+CachedResult CacheRecord::ToResult() const {
+    CachedResult result;
+    for (std::size_t field = 0; field < ChartHeader::kFieldCount; ++field) {
+        result.header.values[field] = Text(values[field]);
+        result.header.found[field] = (found >> field & 1u) != 0;
+    }
+    result.header.encoding = encoding;
+    if (has_hashes) {
+        result.hashes = ChartHashes{std::string(md5), std::string(sha256)};
+    }
+    return result;
+}
+
+std::optional<DecodedCacheFile> DecodedCacheFile::Decode(std::string file) {
+    if (file.size() < kHeaderSize) {
+        return std::nullopt;
+    }
+    Reader header(file, sizeof kMagic);
+    const auto version = header.Number(4);
+    const auto generation = header.Number(4);
+    const auto count = static_cast<std::size_t>(header.Number(4));
+    const auto reserved = header.Number(4);
+    const std::uint64_t checksum = header.Number(8);
+    if (std::memcmp(file.data(), kMagic, sizeof kMagic) != 0 || version != kFormatVersion ||
+        reserved != 0 || generation != kHeaderRulesGeneration ||
+        count > (file.size() - kHeaderSize) / 4 ||
+        checksum != CacheChecksum(std::string_view(file).substr(kHeaderSize))) {
+        return std::nullopt;
+    }
+    // Every record must read whole and begin where the one before ends, and
+    // the last must end the file.
+    DecodedCacheFile decoded;
+    decoded.m_offsets.resize(count);
+    const std::string_view records = std::string_view(file).substr(kHeaderSize + 4 * count);
+    Reader offsets(file, kHeaderSize);
+    std::size_t expected_start = 0;
+    for (std::size_t& start : decoded.m_offsets) {
+        start = static_cast<std::size_t>(offsets.Number(4));
+        const auto record = start == expected_start ? ReadRecord(records, start) : std::nullopt;
+        if (!record) {
+            return std::nullopt;
+        }
+        expected_start = record->second;
+    }
+    if (expected_start != records.size()) {
+        return std::nullopt;
+    }
+    decoded.m_file = std::move(file);
+    return decoded;
+}
+
+std::string_view DecodedCacheFile::Records() const {
+    return std::string_view(m_file).substr(kHeaderSize + 4 * m_offsets.size());
+}
+
+CacheRecord DecodedCacheFile::RecordAt(std::size_t index) const {
+    // Decode read every record whole.
+    return ReadRecord(Records(), m_offsets[index])->first;
+}
+
+std::string_view DecodedCacheFile::PathAt(std::size_t index) const {
+    return Reader(Records(), m_offsets[index]).Bytes();
+}
+
+std::string_view DecodedCacheFile::BytesAt(std::size_t index) const {
+    const std::string_view records = Records();
+    const std::size_t begin = m_offsets[index];
+    const std::size_t end = index + 1 < m_offsets.size() ? m_offsets[index + 1] : records.size();
+    return records.substr(begin, end - begin);
+}
+
+std::string EncodeRecord(std::string_view path, const fs::FileIdentity& identity,
+                         const CachedResult& result) {
+    std::string out;
+    PutBytes(out, path);
+    PutU64(out, identity.device);
+    PutU64(out, identity.inode);
+    PutU64(out, identity.size);
+    PutU64(out, static_cast<std::uint64_t>(identity.modified_ns));
+    PutU64(out, static_cast<std::uint64_t>(identity.changed_ns));
+    PutU8(out, static_cast<unsigned>(result.header.encoding));
+    unsigned found = 0;
+    for (std::size_t field = 0; field < ChartHeader::kFieldCount; ++field) {
+        found |= result.header.found[field] ? 1u << field : 0u;
+    }
+    PutU8(out, found);
+    PutU8(out, result.hashes ? 1 : 0);
+    for (const Text& value : result.header.values) {
+        PutBytes(out, value);
+    }
+    if (result.hashes) {
+        PutBytes(out, result.hashes->md5);
+        PutBytes(out, result.hashes->sha256);
+    }
+    return out;
+}
+
+std::string EncodeCacheFile(const std::vector<std::string>& records) {
+    std::string body;
+    std::size_t offset = 0;
+    for (const std::string& record : records) {
+        PutU32(body, static_cast<std::uint32_t>(offset));
+        offset += record.size();
+    }
+    body.reserve(body.size() + offset);
+    for (const std::string& record : records) {
+        body += record;
+    }
+    std::string file(kMagic, sizeof kMagic);
+    PutU32(file, kFormatVersion);
+    PutU32(file, kHeaderRulesGeneration);
+    PutU32(file, static_cast<std::uint32_t>(records.size()));
+    PutU32(file, 0);
+    PutU64(file, CacheChecksum(body));
+    file += body;
+    return file;
+}
+
+#ifdef _WIN32
+std::string CachePathBytes(const fs::NativeString& native) {
+    std::string bytes;
+    bytes.reserve(native.size() * sizeof(fs::NativeChar));
+    for (const fs::NativeChar ch : native) {
+        auto unit = static_cast<std::uint32_t>(ch);
+        for (std::size_t i = 0; i < sizeof(fs::NativeChar); ++i) {
+            bytes += static_cast<char>(unit & 0xFF);
+            unit >>= 8;
+        }
+    }
+    return bytes;
+}
+#endif
+
+std::uint64_t CacheChecksum(std::string_view bytes) {
+    constexpr std::uint64_t kPrime = 0x100000001b3u;
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t word = 0;
+        for (std::size_t b = 0; b < 8; ++b) {
+            word |= static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i + b])) << (8 * b);
+        }
+        hash = (hash ^ word) * kPrime;
+    }
+    for (; i < bytes.size(); ++i) {
+        hash = (hash ^ static_cast<unsigned char>(bytes[i])) * kPrime;
+    }
+    return hash;
+}
+
+}  // namespace korvel

@@ -1,0 +1,96 @@
+// The bytes of a result cache file, and nothing of what they are for.
+//
+// The file, every number little-endian:
+//   header (32 bytes): "KORVELRC", format version (u32), header rules
+//     generation (u32), record count (u32), 4 bytes zero, checksum (u64,
+//     FNV-1a of everything after the header)
+//   the offset of each record from the first one (u32 each), records in the
+//     order the run that wrote them took the charts: a list of an unchanged
+//     collection finds each next where the one before was
+//   records: path (u32 length, bytes; UTF-16LE on Windows), identity (device,
+//     inode, size: u64; modified, changed: i64), encoding (u8), found bits
+//     (u8), hashes present (u8), the four values (u32 length, bytes), then
+//     md5 and sha256 (u32 length, bytes) when present
+// A reader trusts nothing of it: every length and offset is checked against
+// the bytes there are.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "charts/chart_digest.h"
+#include "charts/chart_header.h"
+#include "fs/file_system.h"
+
+namespace korvel {
+
+// What is kept of a chart.
+struct CachedResult {
+    ChartHeader header;
+    std::optional<ChartHashes> hashes;
+};
+
+// One record of a cache file, its texts as views of the file's bytes.
+struct CacheRecord {
+    std::string_view path;  // CachePathBytes of the chart's native path
+    fs::FileIdentity identity;
+    ChartHeader::Encoding encoding = ChartHeader::Encoding::kShiftJis;
+    unsigned found = 0;  // bit N: field N was found
+    std::string_view values[ChartHeader::kFieldCount];
+    bool has_hashes = false;
+    std::string_view md5;
+    std::string_view sha256;
+
+    CachedResult ToResult() const;
+};
+
+// A cache file whose every check passed.
+class DecodedCacheFile {
+public:
+    // The file of `file`'s bytes, or nothing when any check fails: a file
+    // cut short, damaged, of another version or generation of the header
+    // rules, or of records that do not follow one another to its end is not
+    // trusted in part.
+    static std::optional<DecodedCacheFile> Decode(std::string file);
+
+    std::size_t Count() const { return m_offsets.size(); }
+    // The record at `index` < Count(), in file order.
+    CacheRecord RecordAt(std::size_t index) const;
+    // Its path alone, and its bytes as they stand in the file.
+    std::string_view PathAt(std::size_t index) const;
+    std::string_view BytesAt(std::size_t index) const;
+
+private:
+    std::string_view Records() const;
+
+    std::string m_file;
+    std::vector<std::size_t> m_offsets;  // of each record from the first one
+};
+
+// The bytes of a record for the chart of path bytes `path` (CachePathBytes)
+// with `identity` and `result`.
+std::string EncodeRecord(std::string_view path, const fs::FileIdentity& identity,
+                         const CachedResult& result);
+
+// A whole cache file of `records` (each EncodeRecord's or BytesAt's), in order.
+std::string EncodeCacheFile(const std::vector<std::string>& records);
+
+// A native path's bytes as a cache file holds them: the path itself on
+// Linux, its UTF-16LE units on Windows.
+#ifdef _WIN32
+std::string CachePathBytes(const fs::NativeString& native);
+#else
+inline std::string_view CachePathBytes(const fs::NativeString& native) {
+    return native;
+}
+#endif
+
+// FNV-1a over 64-bit words (the last few bytes on their own): it catches a
+// file cut short or changed, at a few cycles per eight bytes.
+std::uint64_t CacheChecksum(std::string_view bytes);
+
+}  // namespace korvel
