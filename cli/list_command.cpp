@@ -15,6 +15,7 @@
 #include "save_signals.h"
 #include "terminal_progress.h"
 #include "terminal_text.h"
+#include "text/converter_missing.h"
 #include "text/cp932_codec.h"
 
 namespace korvel::cli {
@@ -172,6 +173,12 @@ int Run(const CommandLine& line, const Streams& streams) {
     return kExitDone;
 }
 
+// No Shift_JIS text can be made, so neither can the usual message.
+int ReportMissingConverter(const Streams& streams, const cp932::ConverterMissing& missing) {
+    PrintLine(streams, missing.MessageUtf8());
+    return kExitFailed;
+}
+
 int ReportUsageError(const Streams& streams, const std::string& reason) {
     WriteErrorText(streams.err, "korvel-list: " + reason + "\n" + UsageText() +
                                     "\nTry 'korvel-list --help' for more information.\n");
@@ -190,13 +197,16 @@ int RunListCommand(const CommandLine& line, const Streams& streams) {
             CheckTableFolder(*line.table);
         }
         return Run(line, streams);
+    } catch (const cp932::ConverterMissing& missing) {
+        return ReportMissingConverter(streams, missing);
     } catch (const std::exception& failure) {
         PrintLine(streams, ForTerminal(FailureMessage(failure)));
         return kExitFailed;
     }
 }
 
-int Main(const std::vector<fs::NativeString>& args, const Streams& streams) {
+// Usage messages and help convert texts too.
+int Main(const std::vector<fs::NativeString>& args, const Streams& streams) try {
     const ParsedCommandLine parsed = ParseCommandLine(args);
     switch (parsed.kind) {
         case ParsedCommandLine::Kind::kHelp:
@@ -218,6 +228,8 @@ int Main(const std::vector<fs::NativeString>& args, const Streams& streams) {
                                 "the page is Shift_JIS HTML; give -o PAGE or send it to a pipe");
     }
     return RunListCommand(parsed.line, streams);
+} catch (const cp932::ConverterMissing& missing) {
+    return ReportMissingConverter(streams, missing);
 }
 
 }  // namespace korvel::cli
