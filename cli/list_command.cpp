@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <new>
+#include <string>
 
 #include "console.h"
 #include "fs/failure_message.h"
@@ -78,6 +79,28 @@ std::string MissingLine(const Text& path, const std::vector<TextView>& keys) {
     return line;
 }
 
+// A chart with values too long to keep whole: the page shows their start.
+std::string CutLine(const Text& path, const ChartHeader& header) {
+    std::string line = "korvel-list: " + ForTerminal(path) + ": cut to the first " +
+                       std::to_string(kLongestValue) + " bytes:";
+    for (std::size_t field = 0; field < ChartHeader::kFieldCount; ++field) {
+        if (header.cut[field]) {
+            line += ' ';
+            line.append(ChartHeader::kKeys[field].data(), ChartHeader::kKeys[field].size());
+        }
+    }
+    return line;
+}
+
+bool AnyCut(const ChartHeader& header) {
+    for (const bool cut : header.cut) {
+        if (cut) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // `name` in folder `folder`.
 fs::NativeString InFolder(fs::NativeString folder, const char* name) {
     const bool ends_in_separator =
@@ -148,6 +171,14 @@ int Run(const CommandLine& line, const Streams& streams) {
     progress.Clear();
     if (line.verbose) {
         for (const ChartRow& row : list.rows) {
+            if (row.header.passed_over) {
+                PrintLine(streams, "korvel-list: " + ForTerminal(row.entry.path) +
+                                       ": not read: no regular file of a real file system");
+                continue;
+            }
+            if (AnyCut(row.header)) {
+                PrintLine(streams, CutLine(row.entry.path, row.header));
+            }
             if (row.header.encoding != ChartHeader::Encoding::kShiftJis) {
                 PrintLine(streams, EncodingLine(row.entry.path, row.header.encoding));
             }

@@ -15,7 +15,8 @@
 //     collection finds each next where the one before was
 //   records: path (u32 length, bytes; UTF-16LE on Windows), identity (device,
 //     inode, size: u64; modified, changed: i64), encoding (u8), found bits
-//     (u8), hashes present (u8), the four values (u32 length, bytes), then
+//     (u8: bit n the nth field found, bit 4 + n the nth field cut), hashes
+//     present (u8), the four values (u32 length, bytes), then
 //     md5 and sha256 (u32 length, bytes) when present
 // A reader trusts nothing of it: every length and offset is checked against
 // the bytes there are.
@@ -164,6 +165,7 @@ struct Record {
         for (std::size_t field = 0; field < ChartHeader::kFieldCount; ++field) {
             result.header.values[field] = Text(values[field]);
             result.header.found[field] = (found >> field & 1u) != 0;
+            result.header.cut[field] = (found >> (ChartHeader::kFieldCount + field) & 1u) != 0;
         }
         result.header.encoding = encoding;
         if (has_hashes) {
@@ -218,6 +220,7 @@ void WriteRecord(std::string& out, const std::string& path, const fs::FileIdenti
     unsigned found = 0;
     for (std::size_t field = 0; field < ChartHeader::kFieldCount; ++field) {
         found |= result.header.found[field] ? 1u << field : 0u;
+        found |= result.header.cut[field] ? 1u << (ChartHeader::kFieldCount + field) : 0u;
     }
     PutU8(out, found);
     PutU8(out, result.hashes ? 1 : 0);

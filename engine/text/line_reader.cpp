@@ -122,10 +122,24 @@ bool TextLineReader::Fill() {
     return m_end > fresh;
 }
 
+bool TextLineReader::GiveCutLine(TextView& line) {
+    line = TextView(m_buffer.get() + m_begin, m_options.longest_line);
+    m_begin = m_end;
+    m_keepingLongLine = false;
+    m_skipping = true;
+    m_lineCut = true;
+    return true;
+}
+
 bool TextLineReader::Next(TextView& line) {
+    m_lineCut = false;
     for (;;) {
         while (m_lineFeeds == 0) {
             if (m_scanned == m_end) {
+                if (m_keepingLongLine && m_options.longest_line != 0 &&
+                    m_end - m_begin >= m_options.longest_line) {
+                    return GiveCutLine(line);
+                }
                 if (Fill()) {
                     continue;
                 }

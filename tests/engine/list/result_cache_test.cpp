@@ -52,6 +52,7 @@ ResultCache::Result ResultOf(const std::string& title, bool with_hashes = false)
     result.header.found[ChartHeader::kTitle] = true;
     result.header.values[ChartHeader::kGenre] = "\x83\x5C <b>";  // ソ <b>: bytes as they are
     result.header.found[ChartHeader::kGenre] = true;
+    result.header.cut[ChartHeader::kGenre] = true;  // kept as the first part of a longer one
     result.header.encoding = ChartHeader::Encoding::kUtf8;
     if (with_hashes) {
         result.hashes = ChartHashes{std::string(32, 'a'), std::string(64, 'b')};
@@ -87,6 +88,7 @@ TEST_F(ResultCacheTest, AResultComesBackOnlyForTheSamePathAndIdentity) {
     ASSERT_TRUE(found);
     EXPECT_EQ(found->header.values, ResultOf("b").header.values);
     EXPECT_EQ(found->header.found, ResultOf("b").header.found);
+    EXPECT_EQ(found->header.cut, ResultOf("b").header.cut);
     EXPECT_EQ(found->header.encoding, ChartHeader::Encoding::kUtf8);
     ASSERT_TRUE(found->hashes);
     EXPECT_EQ(found->hashes->sha256, std::string(64, 'b'));
