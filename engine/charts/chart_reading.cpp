@@ -50,7 +50,12 @@ ChartReading ReadChartFile(ByteSource& source, bool with_hashes) {
 }
 
 ChartReading ReadChartAt(const ChartEntry& entry, bool with_hashes) {
-    fs::InputFile file(entry.native, entry.path);
+    fs::InputFile file(entry.native, entry.path, fs::InputFile::NoFile::kPassOver);
+    if (!file.IsContent()) {
+        ChartReading passed_over;
+        passed_over.header.passed_over = true;
+        return passed_over;
+    }
     ChartReading reading = ReadChartFile(file, with_hashes);
     reading.identity = file.Identity();
     return reading;

@@ -29,8 +29,11 @@ struct ChartReading {
 ChartReading ReadChartFile(ByteSource& source, bool with_hashes);
 
 // Opens the chart of `entry` at its native path and reads it (ReadChartFile),
-// with the identity of the file read. Throws FileError naming the entry's
-// path when it cannot be opened or read.
+// with the identity of the file read. Where the path leads to no regular file
+// of a real file system (fs::InputFile::NoFile), the chart is passed over:
+// its header says so, and there are no digests and no identity, so that no
+// cache keeps it. Throws FileError naming the entry's path when it cannot be
+// opened or read.
 ChartReading ReadChartAt(const ChartEntry& entry, bool with_hashes);
 
 }  // namespace korvel

@@ -242,11 +242,11 @@ NativeString AbsoluteFolder(const NativeString& folder) {
 
 // ---- Reading ---------------------------------------------------------------
 
-InputFile::InputFile(const NativeString& path, const Text& shown) : m_shown(shown) {
-    Open(path);
+InputFile::InputFile(const NativeString& path, const Text& shown, NoFile no_file) : m_shown(shown) {
+    Open(path, no_file);
 }
 
-void InputFile::Open(const NativeString& path) {
+void InputFile::Open(const NativeString& path, NoFile no_file) {
     // Shared every way: a chart another program has open is still read, and
     // may be renamed or deleted meanwhile.
     UniqueHandle file(::CreateFileW(ApiPath(path).c_str(), GENERIC_READ,
@@ -260,6 +260,9 @@ void InputFile::Open(const NativeString& path) {
         !::GetFileInformationByHandle(file.get(), &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         // A folder, pipe or device is nothing a chart or list is read from.
+        if (no_file == NoFile::kPassOver) {
+            return;
+        }
         throw FileError::FromOsError(ERROR_ACCESS_DENIED, m_shown);
     }
     m_handle = reinterpret_cast<std::intptr_t>(file.Release());
@@ -299,6 +302,9 @@ std::optional<FileIdentity> IdentityOf(const NativeString& path) {
 }
 
 std::optional<FileIdentity> InputFile::Identity() const {
+    if (!IsContent()) {
+        return std::nullopt;
+    }
     return IdentityOfHandle(reinterpret_cast<HANDLE>(m_handle));
 }
 
@@ -324,6 +330,9 @@ InputFile::~InputFile() {
 
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
     constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
+    if (!IsContent()) {
+        return 0;
+    }
     DWORD got = 0;
     if (!::ReadFile(reinterpret_cast<HANDLE>(m_handle), buffer,
                     static_cast<DWORD>(size < kMostAtOnce ? size : kMostAtOnce), &got, nullptr)) {
