@@ -59,7 +59,7 @@ struct FolderIdHash {
 // What a file is on disk, to tell whether it changed since it was read: on
 // Linux the device, the inode, the size and the modification and change
 // times in nanoseconds; on Windows the volume serial number, the file index,
-// the size and the last write time (in nanoseconds, from 1601).
+// the size and the last write time (in nanoseconds, from 1970).
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;

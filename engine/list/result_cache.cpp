@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "fs/cache_files.h"
@@ -30,6 +31,12 @@ constexpr std::uint32_t kFormatVersion = 1;
 constexpr std::size_t kHeaderSize = 32;
 // Far more than any collection needs; a larger file is not read.
 constexpr std::uint64_t kMostFileSize = std::uint64_t{1} << 30;
+// More than any record holds: a path of thousands of folders, four values at
+// their longest, the digests. A file is read only as far as its header's
+// record count allows by this, so a damaged one costs no more memory than
+// the collection it says it holds.
+constexpr std::uint64_t kMostRecordSize =
+    std::uint64_t{64} * 1024 + ChartHeader::kFieldCount * (4 + kLongestValue) + 256;
 // A chart modified this close before its result is kept may be modified again
 // within one tick of the file system's clock without changing its identity.
 constexpr std::int64_t kRacyNs = std::int64_t{2} * 1000000000;
@@ -240,6 +247,23 @@ std::string_view RecordsOf(const std::string& file, std::size_t count) {
                         : std::string_view(file).substr(kHeaderSize + 4 * count);
 }
 
+// The largest file that the header `head` (its first kHeaderSize bytes) can
+// stand at the head of: none where it is no header of today's files.
+std::uint64_t MostFileSizeFor(std::string_view head) {
+    if (head.size() < kHeaderSize ||
+        head.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic)) {
+        return 0;
+    }
+    Reader header(head, sizeof kMagic);
+    const auto version = header.Number(4);
+    const auto generation = header.Number(4);
+    const auto count = header.Number(4);
+    if (version != kFormatVersion || generation != kHeaderRulesGeneration) {
+        return 0;
+    }
+    return std::min(kMostFileSize, kHeaderSize + count * (4 + kMostRecordSize));
+}
+
 }  // namespace
 
 fs::NativeString CacheFileOf(const fs::NativeString& cache_folder, const fs::NativeString& folder) {
@@ -268,7 +292,11 @@ ResultCache ResultCache::ForFolder(const fs::NativeString& folder) {
 ResultCache ResultCache::InFile(fs::NativeString path) {
     ResultCache cache;
     cache.m_path = std::move(path);
-    cache.Load(fs::ReadCacheFile(cache.m_path, kMostFileSize));
+    try {
+        cache.Load(fs::ReadCacheFile(cache.m_path, kHeaderSize, MostFileSizeFor));
+    } catch (const std::bad_alloc&) {
+        // Left holding nothing: Load keeps what it read only at its end.
+    }
     return cache;
 }
 

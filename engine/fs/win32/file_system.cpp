@@ -270,11 +270,15 @@ void InputFile::Open(const NativeString& path, NoFile no_file) {
 
 namespace {
 
-// FILETIME counts 100 ns from 1601.
+// FILETIME counts 100 ns from 1601; nanoseconds from then pass the range of
+// 64 bits in 1893, so they are counted from 1970, as on Linux. Counted from
+// 1601 they had wrapped below zero: every chart then looked modified just now
+// (after a change time of 0) and the result cache kept none.
 std::int64_t Nanoseconds(const FILETIME& time) {
+    constexpr std::int64_t kTicksFrom1601To1970 = 116444736000000000;
     const std::uint64_t ticks =
         (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    return static_cast<std::int64_t>(ticks) * 100;
+    return (static_cast<std::int64_t>(ticks) - kTicksFrom1601To1970) * 100;
 }
 
 std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
