@@ -47,10 +47,11 @@ public:
         // hold no key, such as the note lines that make up most of a chart,
         // cost no more than finding their ends.
         const char* key_letters = nullptr;
-        // With may_want, where not 0: a wanted line that outgrows both a
-        // chunk and this many bytes comes cut to its first `longest_line`
-        // bytes (LineWasCut), the rest of it skipped unread. No line then
-        // takes more memory than about twice the larger of the two.
+        // With may_want, where not 0: a wanted line that outgrows a chunk
+        // and is longer than this many bytes (its CR included) comes cut to
+        // its first `longest_line` bytes (LineWasCut), the rest of it skipped
+        // unread. No line then takes more memory than about twice the larger
+        // of the two.
         std::size_t longest_line = 0;
     };
 

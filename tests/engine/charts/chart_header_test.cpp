@@ -280,6 +280,12 @@ TEST(ChartHeaderTest, LongValuesAreCutAtACharacterBoundary) {
     // The rest of a line too long to hold is passed over, and the lines
     // after it are read.
     EXPECT_EQ(Read(cases[6].chart).values[ChartHeader::kArtist], "z");
+    // Held or not, a line is cut at the same place: a blank past it is none,
+    // wherever its line feed falls in the reads.
+    for (const std::size_t length : {std::size_t{70000}, std::size_t{300000}}) {
+        const ChartHeader late = Read("#TITLE" + repeat("y", length) + " late\r\n");
+        EXPECT_FALSE(late.found[ChartHeader::kTitle]) << length;
+    }
 }
 
 // A title of a quarter gigabyte of NULs (a sparse file of 4 KB on disk) took
