@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <new>
+#include <string>
 #include <string_view>
 
 #include "console.h"
@@ -15,6 +16,7 @@
 #include "save_signals.h"
 #include "terminal_progress.h"
 #include "terminal_text.h"
+#include "text/converter_missing.h"
 #include "text/cp932_codec.h"
 
 namespace korvel::cli {
@@ -96,6 +98,28 @@ std::string MissingLine(const Text& path, const std::vector<TextView>& keys) {
     return line;
 }
 
+// A chart with values too long to keep whole: the page shows their start.
+std::string CutLine(const Text& path, const ChartHeader& header) {
+    std::string line = "korvel-list: " + ForTerminal(path) + ": cut to the first " +
+                       std::to_string(kLongestValue) + " bytes:";
+    for (std::size_t field = 0; field < ChartHeader::kFieldCount; ++field) {
+        if (header.cut[field]) {
+            line += ' ';
+            line.append(ChartHeader::kKeys[field].data(), ChartHeader::kKeys[field].size());
+        }
+    }
+    return line;
+}
+
+bool AnyCut(const ChartHeader& header) {
+    for (const bool cut : header.cut) {
+        if (cut) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The rows of `list` in `format`, saved where `line` says, or to standard
 // output.
 void WriteOutput(const CommandLine& line, ListFormat format, const ListResult& list,
@@ -157,6 +181,14 @@ int Run(const CommandLine& line, const Streams& streams) {
     progress.Clear();
     if (line.verbose) {
         for (const ChartRow& row : list.rows) {
+            if (row.header.passed_over) {
+                PrintLine(streams, "korvel-list: " + ForTerminal(row.entry.path) +
+                                       ": not read: no regular file of a real file system");
+                continue;
+            }
+            if (AnyCut(row.header)) {
+                PrintLine(streams, CutLine(row.entry.path, row.header));
+            }
             if (row.header.encoding != ChartHeader::Encoding::kShiftJis) {
                 PrintLine(streams, EncodingLine(row.entry.path, row.header.encoding));
             }
@@ -172,6 +204,12 @@ int Run(const CommandLine& line, const Streams& streams) {
                             list_options.by_juke, list_options.hashes};
     WriteOutput(line, format, list, layout, streams);
     return kExitDone;
+}
+
+// No Shift_JIS text can be made, so neither can the usual message.
+int ReportMissingConverter(const Streams& streams, const cp932::ConverterMissing& missing) {
+    PrintLine(streams, missing.MessageUtf8());
+    return kExitFailed;
 }
 
 int ReportUsageError(const Streams& streams, const std::string& reason) {
@@ -192,13 +230,16 @@ int RunListCommand(const CommandLine& line, const Streams& streams) {
             CheckTableFolder(*line.table);
         }
         return Run(line, streams);
+    } catch (const cp932::ConverterMissing& missing) {
+        return ReportMissingConverter(streams, missing);
     } catch (const std::exception& failure) {
         PrintLine(streams, ForTerminal(FailureMessage(failure)));
         return kExitFailed;
     }
 }
 
-int Main(const std::vector<fs::NativeString>& args, const Streams& streams) {
+// Usage messages and help convert texts too.
+int Main(const std::vector<fs::NativeString>& args, const Streams& streams) try {
     const ParsedCommandLine parsed = ParseCommandLine(args);
     switch (parsed.kind) {
         case ParsedCommandLine::Kind::kHelp:
@@ -220,6 +261,8 @@ int Main(const std::vector<fs::NativeString>& args, const Streams& streams) {
                                 "the page is Shift_JIS HTML; give -o PAGE or send it to a pipe");
     }
     return RunListCommand(parsed.line, streams);
+} catch (const cp932::ConverterMissing& missing) {
+    return ReportMissingConverter(streams, missing);
 }
 
 }  // namespace korvel::cli

@@ -128,8 +128,9 @@ constexpr Option kOptions[] = {
      }},
     {'v', "--verbose", "", "[-v | --verbose]", Form::kBoth,
      "also name on standard error each folder that could not be\n"
-     "read or was not entered again, each chart read as UTF-8 or Korean\n"
-     "(CP949), and each chart with missing fields",
+     "read or was not entered again, each chart passed over unread or\n"
+     "with a value cut to 4096 bytes, each chart read as UTF-8 or\n"
+     "Korean (CP949), and each chart with missing fields",
      [](const fs::NativeString&, CommandLine& line) -> std::optional<ParsedCommandLine> {
          line.verbose = true;
          return std::nullopt;

@@ -38,6 +38,9 @@ constexpr std::size_t kControlBytes = 7;
 // chart stays as small and quick as the input.
 constexpr unsigned kGrowFrom = 0xF8;
 constexpr std::size_t kGrowStep = 20 * 1024;
+// The longest key line the reader holds (from its first byte that is no
+// blank).
+constexpr std::size_t kLongestLine = 64 * 1024;
 
 // Hands out `bytes` in reads of at most `longest` bytes, none crossing `cut`.
 class ChoppedSource : public korvel::ByteSource {
@@ -84,15 +87,101 @@ int PlainKey(TextView line) {
     return ChartHeader::kFieldCount;
 }
 
+// Whether `bytes`, a lead byte and what follows it, begin a UTF-8 sequence:
+// some continuation bytes would complete them into a valid one. Told from
+// the range of code points they could still stand for.
+bool BeginsUtf8Sequence(TextView bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const std::size_t extra = lead >= 0xC2 && lead <= 0xDF   ? 1
+                              : lead >= 0xE0 && lead <= 0xEF ? 2
+                              : lead >= 0xF0 && lead <= 0xF4 ? 3
+                                                             : 0;
+    if (extra == 0 || bytes.size() > extra + 1) {
+        return false;
+    }
+    std::uint32_t low = lead & (extra == 1 ? 0x1Fu : extra == 2 ? 0x0Fu : 0x07u);
+    std::uint32_t high = low;
+    for (std::size_t i = 1; i <= extra; ++i) {
+        if (i < bytes.size()) {
+            const auto next = static_cast<unsigned char>(bytes[i]);
+            if ((next & 0xC0u) != 0x80u) {
+                return false;
+            }
+            low = low << 6 | (next & 0x3Fu);
+            high = high << 6 | (next & 0x3Fu);
+        } else {
+            low = low << 6;
+            high = high << 6 | 0x3Fu;
+        }
+    }
+    const std::uint32_t minimum = extra == 1 ? 0x80u : extra == 2 ? 0x800u : 0x10000u;
+    return high >= minimum && low <= 0x10FFFF && !(low >= 0xD800 && high <= 0xDFFF);
+}
+
+// `text` as valid UTF-8: each maximal part of a sequence that is none (the
+// longest start of a sequence, else one byte) becomes U+FFFD.
+std::string LossyUtf8(TextView text) {
+    std::string valid;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            valid += text[pos++];
+            continue;
+        }
+        std::size_t begun = 0;
+        for (std::size_t k = 1; k <= 4 && pos + k <= text.size(); ++k) {
+            if (!BeginsUtf8Sequence(text.substr(pos, k))) {
+                break;
+            }
+            begun = k;
+        }
+        if (begun > 0 && korvel::fuzz::IsValidUtf8(text.substr(pos, begun))) {
+            valid.append(text.substr(pos, begun));
+        } else {
+            valid += "\xEF\xBF\xBD";
+        }
+        pos += std::max<std::size_t>(begun, 1);
+    }
+    return valid;
+}
+
+// `value` cut to its first kLongestValue bytes: at the last character start
+// that leaves no more, moved back before a reference "&#digits" it would
+// split.
+Text CutValue(Text value) {
+    if (value.size() <= korvel::kLongestValue) {
+        return value;
+    }
+    std::size_t end = 0;
+    for (const std::size_t start : korvel::fuzz::CharStarts(value)) {
+        if (start <= korvel::kLongestValue) {
+            end = start;
+        }
+    }
+    const std::size_t amp = value.substr(0, end).rfind('&');
+    if (amp != Text::npos && amp + 1 < value.size() && value[amp + 1] == '#') {
+        bool digits = true;
+        for (std::size_t i = amp + 2; i < end; ++i) {
+            digits = digits && value[i] >= '0' && value[i] <= '9';
+        }
+        if (digits) {
+            end = amp;
+        }
+    }
+    value.resize(end);
+    return value;
+}
+
 // The header rules applied to the whole chart at once: the content ends at
 // the first 0x1A; it is UTF-8 when it begins with the byte-order mark, or is
 // valid UTF-8 holding a byte above 0x7F that is not only what half-width
 // katakana look like, else Korean when the Korean check of the whole content
 // says so, and each line is then converted;
 // lines split at LF, a CR before the LF dropped; after leading whitespace a
-// key; trimmed on the right, the value follows the first blank (0x20) at a
-// character start, trimmed on the left, as it stands; the last such line of a
-// key wins.
+// key (a line longer than 64 KiB from there keeps its first 64 KiB); trimmed
+// on the right, the value follows the first blank (0x20) at a character start,
+// trimmed on the left, as it stands, cut to its first kLongestValue bytes
+// (CutValue); the last such line of a key wins.
 ChartHeader ReadPlainly(TextView chart) {
     TextView content = chart.substr(0, chart.find('\x1A'));
     const bool bom = content.substr(0, 3) == "\xEF\xBB\xBF";
@@ -121,8 +210,9 @@ ChartHeader ReadPlainly(TextView chart) {
             line.remove_suffix(1);
         }
         Text text(korvel::fuzz::RefTrimLeft(line));
+        text.resize(std::min<std::size_t>(text.size(), kLongestLine));
         if (utf8 && korvel::fuzz::HasHighByte(text)) {
-            text = korvel::cp932::FromNativeName(text);
+            text = korvel::cp932::FromUtf8(LossyUtf8(text)).value_or(Text());
         } else if (korean && korvel::fuzz::HasHighByte(text)) {
             text = korvel::cp932::FromCodePage(korvel::cp932::CodePage::kCp949, text).text;
         }
@@ -136,8 +226,8 @@ ChartHeader ReadPlainly(TextView chart) {
             continue;
         }
         const auto index = static_cast<std::size_t>(field);
-        header.values[index] =
-            Text(korvel::fuzz::RefTrimLeft(trimmed.substr(static_cast<std::size_t>(blank) + 1)));
+        header.values[index] = CutValue(
+            Text(korvel::fuzz::RefTrimLeft(trimmed.substr(static_cast<std::size_t>(blank) + 1))));
         header.found[index] = true;
     }
     header.encoding = utf8     ? ChartHeader::Encoding::kUtf8

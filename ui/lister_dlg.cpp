@@ -148,6 +148,12 @@ void CListerDlg::OnSearch() {
             m_search = std::move(result.search);
             ShowStatus(res::IDC_SEARCHRESULT,
                        SearchStatusText(static_cast<std::int32_t>(m_search.entries.size())));
+            // The list of the search before lists another folder: 保存 must
+            // not write it as this one's, so it waits for リスト作成.
+            m_rows.clear();
+            m_layout.reset();
+            ShowStatus(res::IDC_ANALYSIS, Text());
+            layer().EnableControl(res::IDC_SAVE, false);
         });
 }
 
@@ -272,6 +278,11 @@ void CListerDlg::FinishRun(RunResult& result, const std::function<void(RunResult
         layer().Beep();
     } else {
         ShowStatus(m_statusBox, m_statusBefore);
+        if (command == res::IDC_SEARCH && !m_search.folder.native.empty()) {
+            // The search kept is what リスト作成 and 保存 act on: the box
+            // names its folder, not the one that was not searched.
+            m_editFolder.SetWindowPath(m_search.folder.native);
+        }
     }
     if (m_closeAfterRun) {
         CDialog::OnCancel();

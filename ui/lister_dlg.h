@@ -9,7 +9,10 @@
 // reads "中止" and stops the run at the next chart, and every other control
 // is disabled meanwhile, so no click waits in a queue. A run that is stopped
 // or fails changes nothing: the entries, the rows and both status boxes stay
-// as they were (a FileError still shows its stop box).
+// as they were (a FileError still shows its stop box), and a search that does
+// not end puts the folder of the search kept back into the folder box, so the
+// window names what リスト作成 and 保存 act on. A search that ends drops the
+// rows of the search before it.
 #pragma once
 
 #include <atomic>

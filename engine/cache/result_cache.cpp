@@ -1,6 +1,7 @@
 #include "cache/result_cache.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 #include "charts/chart_digest.h"
@@ -44,7 +45,13 @@ ResultCache ResultCache::InFile(fs::NativeString path, FileClock clock) {
     ResultCache cache;
     cache.m_path = std::move(path);
     cache.m_clock = std::move(clock);
-    cache.Load(fs::ReadCacheFile(cache.m_path, kMostFileSize));
+    try {
+        cache.Load(fs::ReadCacheFile(cache.m_path, kCacheHeaderSize, [](std::string_view head) {
+            return std::min(kMostFileSize, MostCacheFileSize(head));
+        }));
+    } catch (const std::bad_alloc&) {
+        // Left holding nothing: Load keeps what it read only at its end.
+    }
     return cache;
 }
 

@@ -9,7 +9,13 @@ namespace {
 
 constexpr char kMagic[8] = {'K', 'O', 'R', 'V', 'E', 'L', 'R', 'C'};
 constexpr std::uint32_t kFormatVersion = 1;
-constexpr std::size_t kHeaderSize = 32;
+constexpr std::size_t kHeaderSize = kCacheHeaderSize;
+// More than any record holds: a path of thousands of folders, four values at
+// their longest, the digests. A file is read only as far as its header's
+// record count allows by this, so a damaged one costs no more memory than
+// the collection it says it holds.
+constexpr std::uint64_t kMostRecordSize =
+    std::uint64_t{64} * 1024 + ChartHeader::kFieldCount * (4 + kLongestValue) + 256;
 
 void PutU8(std::string& out, unsigned value) {
     out += static_cast<char>(value & 0xFF);
@@ -122,12 +128,28 @@ CachedResult CacheRecord::ToResult() const {
     for (std::size_t field = 0; field < ChartHeader::kFieldCount; ++field) {
         result.header.values[field] = Text(values[field]);
         result.header.found[field] = (found >> field & 1u) != 0;
+        result.header.cut[field] = (found >> (ChartHeader::kFieldCount + field) & 1u) != 0;
     }
     result.header.encoding = encoding;
     if (has_hashes) {
         result.hashes = ChartHashes{std::string(md5), std::string(sha256)};
     }
     return result;
+}
+
+std::uint64_t MostCacheFileSize(std::string_view head) {
+    if (head.size() < kHeaderSize ||
+        head.substr(0, sizeof kMagic) != std::string_view(kMagic, sizeof kMagic)) {
+        return 0;
+    }
+    Reader header(head, sizeof kMagic);
+    const auto version = header.Number(4);
+    const auto generation = header.Number(4);
+    const auto count = header.Number(4);
+    if (version != kFormatVersion || generation != kHeaderRulesGeneration) {
+        return 0;
+    }
+    return kHeaderSize + count * (4 + kMostRecordSize);
 }
 
 std::optional<DecodedCacheFile> DecodedCacheFile::Decode(std::string file) {
@@ -201,6 +223,7 @@ std::string EncodeRecord(std::string_view path, const fs::FileIdentity& identity
     unsigned found = 0;
     for (std::size_t field = 0; field < ChartHeader::kFieldCount; ++field) {
         found |= result.header.found[field] ? 1u << field : 0u;
+        found |= result.header.cut[field] ? 1u << (ChartHeader::kFieldCount + field) : 0u;
     }
     PutU8(out, found);
     PutU8(out, result.hashes ? 1 : 0);

@@ -9,7 +9,8 @@
 //     collection finds each next where the one before was
 //   records: path (u32 length, bytes; UTF-16LE on Windows), identity (device,
 //     inode, size: u64; modified, changed: i64), encoding (u8), found bits
-//     (u8), hashes present (u8), the four values (u32 length, bytes), then
+//     (u8: bit n the nth field found, bit 4 + n the nth field cut), hashes
+//     present (u8), the four values (u32 length, bytes), then
 //     md5 and sha256 (u32 length, bytes) when present
 // A reader trusts nothing of it: every length and offset is checked against
 // the bytes there are.
@@ -34,12 +35,21 @@ struct CachedResult {
     std::optional<ChartHashes> hashes;
 };
 
+// The size of a cache file's header: its first bytes, which tell how large
+// the rest may be.
+inline constexpr std::size_t kCacheHeaderSize = 32;
+
+// The largest file that the header `head` (its first kCacheHeaderSize bytes)
+// can stand at the head of, by the record count it gives: 0 where it is no
+// header of today's files.
+std::uint64_t MostCacheFileSize(std::string_view head);
+
 // One record of a cache file, its texts as views of the file's bytes.
 struct CacheRecord {
     std::string_view path;  // CachePathBytes of the chart's native path
     fs::FileIdentity identity;
     ChartHeader::Encoding encoding = ChartHeader::Encoding::kShiftJis;
-    unsigned found = 0;  // bit N: field N was found
+    unsigned found = 0;  // bit N: field N was found; bit 4 + N: it was cut
     std::string_view values[ChartHeader::kFieldCount];
     bool has_hashes = false;
     std::string_view md5;

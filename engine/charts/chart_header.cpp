@@ -1,6 +1,8 @@
 #include "charts/chart_header.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "text/code_page.h"
 #include "text/cp932_codec.h"
@@ -12,6 +14,11 @@ namespace {
 
 // The longest key ("#PLAYLEVEL") bounds how much of a line is upper-cased.
 constexpr std::size_t kLongestKey = 10;
+
+// A key line is held up to this long: room for the key, blanks and a value
+// well past kLongestValue in any encoding, where a line of gigabytes would
+// otherwise be held whole.
+constexpr std::size_t kLongestLine = std::size_t{64} * 1024;
 
 // Every key is "#" and one of the letters G, T, P, A: the note lines that make
 // up most of a chart ("#00111:...") are passed over before any copy is made.
@@ -67,17 +74,96 @@ bool MaySetAField(TextView line_start) {
     return MatchKey(line_start) != ChartHeader::kFieldCount;
 }
 
+// How long the part of `value` kept is: at most kLongestValue bytes, ending
+// at a character boundary and not inside a reference, which stands for one
+// character.
+std::size_t KeptLength(TextView value) {
+    std::size_t end = 0;
+    for (;;) {
+        const std::size_t next = end + CharLength(value, end);
+        if (next > kLongestValue) {
+            break;
+        }
+        end = next;
+    }
+    const std::size_t amp = value.rfind('&', end);
+    if (amp != TextView::npos && amp + 1 < value.size() && value[amp + 1] == '#' &&
+        value.find_first_not_of("0123456789", amp + 2) >= end) {
+        return amp;
+    }
+    return end;
+}
+
 // Sets `field` of `header` from `line` (trimmed on the left, its key
-// matched), where the line holds a value.
-void SetFromLine(ChartHeader& header, int field, TextView line) {
+// matched), where the line holds a value; `line_cut` where the line reader
+// gave only its first part.
+void SetFromLine(ChartHeader& header, int field, TextView line, bool line_cut) {
     const TextView trimmed = TrimRight(line);
     const Pos blank = FindChar(trimmed, ' ');
     if (blank == kNotFound) {
         return;
     }
     const auto index = static_cast<std::size_t>(field);
-    header.values[index] = Text(TrimLeft(trimmed.substr(static_cast<std::size_t>(blank) + 1)));
+    TextView value = TrimLeft(trimmed.substr(static_cast<std::size_t>(blank) + 1));
+    const bool cut = line_cut || value.size() > kLongestValue;
+    if (value.size() > kLongestValue) {
+        value = value.substr(0, KeptLength(value));
+    }
+    header.values[index] = Text(value);
     header.found[index] = true;
+    header.cut[index] = cut;
+}
+
+// The CP932 text of a line of a chart read as UTF-8: where the line is no
+// valid UTF-8 (a chart marked as UTF-8 may hold anything), each maximal part
+// of a sequence that is none becomes U+FFFD, as a browser reads it.
+Text FromUtf8Line(TextView line) {
+    if (std::optional<Text> text = cp932::FromUtf8(line)) {
+        return std::move(*text);
+    }
+    static constexpr TextView kReplacement = "\xEF\xBF\xBD";
+    std::string valid;
+    valid.reserve(line.size() + 16);
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const auto lead = static_cast<unsigned char>(line[at]);
+        if (lead < 0x80) {
+            valid += line[at++];
+            continue;
+        }
+        // The continuation bytes `lead` needs, and the range of the first.
+        std::size_t needed = 0;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            needed = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            needed = 2;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            needed = 3;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        std::size_t end = at + 1;
+        while (end <= at + needed && end < line.size()) {
+            const auto next = static_cast<unsigned char>(line[end]);
+            if (next < low || next > high) {
+                break;
+            }
+            low = 0x80;
+            high = 0xBF;
+            ++end;
+        }
+        if (needed > 0 && end == at + needed + 1) {
+            valid.append(line.substr(at, end - at));
+        } else {
+            valid.append(kReplacement);
+        }
+        at = end;
+    }
+    return cp932::FromUtf8Literal(valid);
 }
 
 bool HasHighByte(TextView line) {
@@ -97,6 +183,7 @@ ChartHeader ReadChartHeader(ByteSource& source) {
     options.key_letters = KeyLetters();
     options.detect_utf8 = true;
     options.detect_korean = true;
+    options.longest_line = kLongestLine;
     TextLineReader reader(source, options);
 
     // The chart's encoding is known only at its end, so a key line is read
@@ -113,17 +200,18 @@ ChartHeader ReadChartHeader(ByteSource& source) {
         if (field == ChartHeader::kFieldCount) {
             continue;
         }
-        SetFromLine(as_sjis, field, line);
+        const bool cut = reader.LineWasCut();
+        SetFromLine(as_sjis, field, line, cut);
         const bool high = HasHighByte(line);
         if (reader.MayBeUtf8()) {
-            SetFromLine(as_utf8, field, high ? cp932::FromNativeName(line) : Text(line));
+            SetFromLine(as_utf8, field, high ? FromUtf8Line(line) : Text(line), cut);
         }
         if (reader.MayBeKorean()) {
             // A blank or line end is never the second byte of a CP949
             // character, so the line is cut where its text is.
-            SetFromLine(
-                as_korean, field,
-                high ? cp932::FromCodePage(cp932::CodePage::kCp949, line).text : Text(line));
+            SetFromLine(as_korean, field,
+                        high ? cp932::FromCodePage(cp932::CodePage::kCp949, line).text : Text(line),
+                        cut);
         }
     }
     if (reader.IsUtf8()) {

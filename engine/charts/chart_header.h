@@ -4,18 +4,24 @@
 // field's key ("#GENRE", "#TITLE", "#PLAYLEVEL", "#ARTIST"; letter case
 // ignored) and, trimmed on the right, holds a blank: the value is what follows
 // the first blank, trimmed on the left, as it stands (the page writer escapes
-// it). The last such line of a key wins.
+// it). The last such line of a key wins. A value is cut to its first
+// kLongestValue bytes (as CP932 text, at a character boundary, never inside
+// a reference "&#N;"): a chart of one endless line must not take its size in
+// memory, in every output and in the result cache.
 //
 // A chart that begins with the UTF-8 byte-order mark, or is valid UTF-8 as a
 // whole and holds a multi-byte sequence (not only what half-width katakana
 // look like: TextLineReader::IsUtf8), is read as UTF-8: each line becomes
-// CP932 text (cp932::FromUtf8) before the rules above see it. A chart whose
+// CP932 text (cp932::FromUtf8) before the rules above see it, each part of it
+// that is no UTF-8 (only a chart with the mark can hold one) becoming U+FFFD,
+// "&#65533;". A chart whose
 // bytes are Korean (text/korean_check.h) is read as CP949, each line becoming
 // CP932 text the same way (Hangul as "&#N;"). Every other chart is Shift_JIS
 // and read as its bytes.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,7 +33,10 @@ namespace korvel {
 // The generation of the header rules below: raised whenever a chart can be
 // read into another header than before, so that headers kept from an earlier
 // reading (the result cache) are not taken for today's.
-inline constexpr std::uint32_t kHeaderRulesGeneration = 1;
+inline constexpr std::uint32_t kHeaderRulesGeneration = 2;
+
+// The longest header value kept, in bytes of its CP932 text.
+inline constexpr std::size_t kLongestValue = 4096;
 
 struct ChartHeader {
     enum Field { kGenre, kTitle, kPlayLevel, kArtist, kFieldCount };
@@ -40,7 +49,12 @@ struct ChartHeader {
 
     std::array<Text, kFieldCount> values;  // empty where not found
     std::array<bool, kFieldCount> found{};
+    // Where a value was longer than kLongestValue and is its first part only.
+    std::array<bool, kFieldCount> cut{};
     Encoding encoding = Encoding::kShiftJis;
+    // The chart was passed over unread: no regular file of a real file
+    // system was found there (fs::InputFile::NoFile). Nothing is found.
+    bool passed_over = false;
 };
 
 // Reads the header of the chart `source` gives, once, holding no line that

@@ -50,7 +50,12 @@ ChartReading ReadChartFile(ByteSource& source, bool with_hashes) {
 }
 
 ChartReading ReadChartAt(const ChartEntry& entry, ReadingWants wants) {
-    fs::InputFile file(entry.native, entry.path);
+    fs::InputFile file(entry.native, entry.path, fs::InputFile::NoFile::kPassOver);
+    if (!file.IsContent()) {
+        ChartReading passed_over;
+        passed_over.header.passed_over = true;
+        return passed_over;
+    }
     // Taken after the read alone, the identity of a chart rewritten while it
     // was read would vouch for bytes the file no longer holds.
     std::optional<fs::FileIdentity> before;

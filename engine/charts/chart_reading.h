@@ -45,8 +45,11 @@ struct ReadingWants {
 ChartReading ReadChartFile(ByteSource& source, bool with_hashes);
 
 // Opens the chart of `entry` at its native path and reads it (ReadChartFile)
-// with what `wants` asks for. Throws FileError naming the entry's path when
-// it cannot be opened or read.
+// with what `wants` asks for. Where the path leads to no regular file of a
+// real file system (fs::InputFile::NoFile), the chart is passed over: its
+// header says so, and there are no digests and no identity, so that no cache
+// keeps it. Throws FileError naming the entry's path when it cannot be opened
+// or read.
 ChartReading ReadChartAt(const ChartEntry& entry, ReadingWants wants);
 
 }  // namespace korvel

@@ -3,9 +3,12 @@
 // throws: a cache that cannot be read or written costs time, never a run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "fs/file_system.h"
 
@@ -19,8 +22,12 @@ std::optional<NativeString> CacheFolder();
 
 // The bytes of cache file `path`: nothing when it is missing, is no regular
 // file, is a link, is not the user's own, may be written by others, is larger
-// than `most` bytes, or cannot be read.
-std::optional<std::string> ReadCacheFile(const NativeString& path, std::uint64_t most);
+// than the bound `most` gives for its first `head_size` bytes (all of it when
+// it is shorter), or cannot be read, memory running out included. So the file
+// says first what it can hold, and a damaged one is not read whole.
+std::optional<std::string> ReadCacheFile(
+    const NativeString& path, std::size_t head_size,
+    const std::function<std::uint64_t(std::string_view head)>& most);
 
 // Replaces cache file `path` with `data` through a temporary file in its
 // folder that only the user may read; false, leaving `path` as it was, when

@@ -60,7 +60,7 @@ struct FolderIdHash {
 // What a file is on disk, to tell whether it changed since it was read: on
 // Linux the device, the inode, the size and the modification and change
 // times in nanoseconds; on Windows the volume serial number, the file index,
-// the size and the last write time (in nanoseconds, from 1601).
+// the size and the last write time (in nanoseconds, from 1970).
 struct FileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
@@ -219,9 +219,19 @@ FolderPath ResolveFolder(const NativeString& given, Text typed);
 // A regular file open for reading; closed when destroyed.
 class InputFile : public ByteSource {
 public:
+    // What opening does where the path leads to no regular file of a real
+    // file system: a folder, FIFO, socket or device, or a file of a virtual
+    // file system (proc, sysfs and the like, see FolderTrail), which may be
+    // read for ever.
+    enum class NoFile {
+        kFails,     // throws FileError
+        kPassOver,  // opens nothing: IsContent is false and it reads as empty
+    };
+
     // Opens native path `path`; `shown` is the path a FileError names. Throws
-    // FileError when it cannot be opened, is a folder or is not a regular file.
-    InputFile(const NativeString& path, const Text& shown);
+    // FileError when it cannot be opened, or, with NoFile::kFails, when it is
+    // no regular file of a real file system.
+    InputFile(const NativeString& path, const Text& shown, NoFile no_file = NoFile::kFails);
     ~InputFile() override;
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -233,8 +243,11 @@ public:
     // The identity of the file opened; nothing when the system cannot tell.
     std::optional<FileIdentity> Identity() const;
 
+    // False where the path was passed over (NoFile::kPassOver).
+    bool IsContent() const { return m_handle != -1; }
+
 private:
-    void Open(const NativeString& path);
+    void Open(const NativeString& path, NoFile no_file);
     Text m_shown;
     std::intptr_t m_handle = -1;  // a file descriptor, or a HANDLE on Windows
 };

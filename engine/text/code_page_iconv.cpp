@@ -2,8 +2,10 @@
 #include <iconv.h>
 
 #include <array>
+#include <cerrno>
 
 #include "text/code_page_converter.h"
+#include "text/converter_missing.h"
 
 namespace korvel::cp932::detail {
 
@@ -13,19 +15,19 @@ namespace {
 // state and must not be shared between threads: each thread has its own.
 class Decoder {
 public:
-    explicit Decoder(const char* from) : m_cd(iconv_open("UTF-32LE", from)) {}
-    ~Decoder() {
-        if (Usable()) {
-            iconv_close(m_cd);
+    // Throws ConverterMissing where the platform has no converter from
+    // `from`: every character of it would otherwise read as none, and the
+    // run say nothing of it.
+    explicit Decoder(const char* from) : m_cd(iconv_open("UTF-32LE", from)) {
+        if (!Usable()) {
+            throw ConverterMissing(from, "UTF-32LE", errno);
         }
     }
+    ~Decoder() { iconv_close(m_cd); }
     Decoder(const Decoder&) = delete;
     Decoder& operator=(const Decoder&) = delete;
 
     bool Decode(const char* bytes, std::size_t length, char32_t& ch) {
-        if (!Usable()) {
-            return false;
-        }
         iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
         std::array<char, 8> out{};
         char* in_ptr = const_cast<char*>(bytes);

@@ -1,9 +1,10 @@
 #include <iconv.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
-#include <stdexcept>
 
+#include "text/converter_missing.h"
 #include "text/cp932_tables.h"
 
 namespace korvel::cp932::detail {
@@ -15,7 +16,7 @@ public:
     Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {
         // iconv_open's failure value is (iconv_t)-1, a pointer made of an integer.
         if (m_cd == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr)
-            throw std::runtime_error("iconv cannot convert between CP932 and UTF-32LE");
+            throw ConverterMissing(from, to, errno);
         }
     }
     ~Converter() { iconv_close(m_cd); }

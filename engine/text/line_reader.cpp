@@ -122,10 +122,24 @@ bool TextLineReader::Fill() {
     return m_end > fresh;
 }
 
+bool TextLineReader::GiveCutLine(TextView& line) {
+    line = TextView(m_buffer.get() + m_begin, m_options.longest_line);
+    m_begin = m_end;
+    m_keepingLongLine = false;
+    m_skipping = true;
+    m_lineCut = true;
+    return true;
+}
+
 bool TextLineReader::Next(TextView& line) {
+    m_lineCut = false;
     for (;;) {
         while (m_lineFeeds == 0) {
             if (m_scanned == m_end) {
+                if (m_keepingLongLine && m_options.longest_line != 0 &&
+                    m_end - m_begin > m_options.longest_line) {
+                    return GiveCutLine(line);
+                }
                 if (Fill()) {
                     continue;
                 }
@@ -148,6 +162,7 @@ bool TextLineReader::Next(TextView& line) {
         const char* start = m_buffer.get() + m_begin;
         std::size_t length = line_feed - m_begin;
         m_begin = line_feed + 1;
+        const bool long_line = m_keepingLongLine;
         m_keepingLongLine = false;
         if (m_skipping) {
             m_skipping = false;  // the refused line ends here
@@ -157,6 +172,12 @@ bool TextLineReader::Next(TextView& line) {
             !IsBlankByte(static_cast<unsigned char>(start[0])) &&
             (start[0] != '#' || length < 2 || !m_keyLetter[static_cast<unsigned char>(start[1])])) {
             continue;
+        }
+        // Cut the same wherever its line feed turned up.
+        if (long_line && m_options.longest_line != 0 && length > m_options.longest_line) {
+            line = TextView(start, m_options.longest_line);
+            m_lineCut = true;
+            return true;
         }
         if (length > 0 && start[length - 1] == '\r') {
             --length;

@@ -47,6 +47,12 @@ public:
         // hold no key, such as the note lines that make up most of a chart,
         // cost no more than finding their ends.
         const char* key_letters = nullptr;
+        // With may_want, where not 0: a wanted line that outgrows a chunk
+        // and is longer than this many bytes (its CR included) comes cut to
+        // its first `longest_line` bytes (LineWasCut), the rest of it skipped
+        // unread. No line then takes more memory than about twice the larger
+        // of the two.
+        std::size_t longest_line = 0;
     };
 
     // Reads from `source`, which must outlive the reader.
@@ -56,6 +62,10 @@ public:
     // The next line into `line`, valid until the next call; false after the
     // last line. Throws FileError on a read error.
     bool Next(TextView& line);
+
+    // The line Next gave last is only the first part of a longer one
+    // (Options::longest_line).
+    bool LineWasCut() const { return m_lineCut; }
 
     // With detect_utf8, once Next has returned false: the content began with
     // a byte-order mark, or it is valid UTF-8 as a whole and holds at least
@@ -76,6 +86,7 @@ private:
     bool Fill();
     void DropBom();
     void SkipOrKeepLongLine();
+    bool GiveCutLine(TextView& line);
 
     ByteSource& m_source;
     Options m_options;
@@ -88,6 +99,7 @@ private:
     bool m_atStart = true;           // nothing has been read yet
     bool m_skipping = false;         // dropping the rest of a refused long line
     bool m_keepingLongLine = false;  // the current line is long and wanted
+    bool m_lineCut = false;          // the line given last was cut
     // The LFs found ahead of m_begin and not yet taken: bit i of
     // m_lineFeeds stands for m_buffer[m_maskBase + i]. Bytes before
     // m_scanned have been looked at.

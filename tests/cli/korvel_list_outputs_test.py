@@ -182,11 +182,9 @@ def check_table(program, folder, table):
     # A run that fails leaves the table as it was.
     before = {name: (table / name).read_bytes() for name in ("index.html", "header.json",
                                                                "data.json")}
-    broken = pathlib.Path(folder) / "Jk" / "Song" / "zz_broken.bms"
-    broken.symlink_to("/proc/self/mem")  # reading it fails with EIO
-    failed = run(program, "--table", str(table), folder)
-    broken.unlink()
-    check(failed.returncode == 1, "a chart that cannot be read fails the run")
+    check(not (pathlib.Path(folder) / "clear.dat").exists(), "no clear list to read")
+    failed = run(program, "--table", str(table), "--show-clear", folder)
+    check(failed.returncode == 1, "a clear list that cannot be read fails the run")
     after = {name: (table / name).read_bytes() for name in before}
     check(after == before, "a failed run leaves the table as it was")
     check(sorted(os.listdir(table)) == sorted(before), "no temporary file left")

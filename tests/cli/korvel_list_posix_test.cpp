@@ -471,6 +471,63 @@ int RunLimited(const std::vector<std::string>& args, const std::string& out, con
     });
 }
 
+// A chart linked into /proc (/proc/self/pagemap was read for ever) is passed
+// over with a word under --verbose, and a title of 64 MB of NULs (a sparse
+// file) is kept as its first 4 KB: the run ends, within a minute of processor
+// time, with a small CSV.
+TEST_F(KorvelListTest, VerboseNamesChartsPassedOverAndValuesCut) {
+    m_tree.Link("charts/Singles/proc.bms", "/proc/self/pagemap");
+    const std::string endless = m_tree.File("charts/Singles/endless.bms", "#ARTIST a\r\n#TITLE x");
+    ASSERT_EQ(::truncate(endless.c_str(), off_t{64} << 20), 0);
+    const std::string out = m_io.Path("stdout");
+    const std::string err = m_io.Path("stderr");
+    EXPECT_EQ(RunLimited({"--verbose", "--format", "csv", Collection()}, out, err, RLIMIT_CPU, 60),
+              0);
+    const std::string said = ReadWholeFile(err);
+    EXPECT_NE(said.find("korvel-list: " + Collection() +
+                        "/Singles/proc.bms: not read: no regular file of a real file system\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("korvel-list: " + Collection() +
+                        "/Singles/endless.bms: cut to the first 4096 bytes: #TITLE\n"),
+              std::string::npos)
+        << said;
+    EXPECT_LT(ReadWholeFile(out).size(), std::size_t{64} * 1024);
+}
+
+// Without glibc's converter for CP932 (a minimal system; here its name made
+// to lead nowhere) the program aborted with a core dump. It says which
+// converter it lacks and ends with status 1, whatever it was asked.
+TEST_F(KorvelListTest, WithoutTheCodePageConverterAMessageAndStatus1) {
+    const std::string modules = m_io.Folder("gconv");
+    m_io.File("gconv/gconv-modules", "alias\tCP932//\tKORVEL-NO-SUCH-CONVERTER//\n");
+    const std::string err = m_io.Path("stderr");
+    const std::vector<std::vector<std::string>> runs = {
+        {Collection()}, {"--format", "csv", Collection()}, {"--no-such-option"}};
+    for (const std::vector<std::string>& args : runs) {
+        SCOPED_TRACE(args.front());
+        const int status = RunInChild([&] {
+            ::setenv("GCONV_PATH", modules.c_str(), 1);
+            const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(fd, STDERR_FILENO);
+            const int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, STDOUT_FILENO);
+            const std::string program = KORVEL_LIST_PATH;
+            std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+            for (const std::string& arg : args) {
+                argv.push_back(const_cast<char*>(arg.c_str()));
+            }
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            return 127;
+        });
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(ReadWholeFile(err),
+                  "文字ｺｰﾄﾞ CP932 から UTF-32LE への変換器を開けませんでした (iconv: Invalid "
+                  "argument)。glibc の変換ﾓｼﾞｭｰﾙ (gconv) に CP932 がありません。\n");
+    }
+}
+
 // A search folder that exists but cannot be searched ended in "0 charts",
 // exit 0, and an empty page over the old one. Now it is its FileError: exit
 // 1, the message, and the old page kept.
@@ -641,13 +698,12 @@ TEST_F(KorvelListTest, TableFilesAllOrNone) {
     EXPECT_EQ(nlohmann::json::parse(before[1])["name"], "夜桜");
     EXPECT_EQ(nlohmann::json::parse(before[2]).size(), 3u);
 
-    // A chart that cannot be read: the kernel answers EIO for reading a
-    // process's memory at 0, whoever reads.
-    ASSERT_EQ(::symlink("/proc/self/mem", m_tree.Path("charts/Singles/broken.bms").c_str()), 0);
-    const ChildResult failed = Run({"--table", table, Collection()});
+    // A clear list that cannot be read.
+    std::filesystem::rename(m_tree.Path("charts/clear.dat"), m_tree.Path("clear.dat"));
+    const ChildResult failed = Run({"--table", table, "--show-clear", Collection()});
     EXPECT_EQ(failed.exit_status, 1);
-    EXPECT_NE(failed.err.find("broken.bms"), std::string::npos) << failed.err;
-    std::filesystem::remove(m_tree.Path("charts/Singles/broken.bms"));
+    EXPECT_NE(failed.err.find("clear.dat"), std::string::npos) << failed.err;
+    std::filesystem::rename(m_tree.Path("clear.dat"), m_tree.Path("charts/clear.dat"));
 
     // The last of the three cannot be written: the first two stay too.
     std::filesystem::rename(table + "/data.json", m_io.Path("data.json"));

@@ -230,14 +230,11 @@ TEST_F(ListerDlgTest, SaveWritesThePageBytesAndShowsThePath) {
 }
 
 // CSV or JSON chosen in the save chooser: the rows of the last list run in
-// that format, even after a search of another folder; any other choice
-// writes the page, whatever the name.
+// that format; any other choice writes the page, whatever the name.
 TEST_F(ListerDlgTest, SaveWritesTheRowsAsTheChosenFormat) {
     LayOutTwoCharts();
     Search(m_tree.root());
     m_dlg.OnCommand(res::IDC_MAKELIST);
-    m_tree.Folder("other");
-    Search(m_tree.Path("other"));  // finds nothing; the list stays
 
     const std::string csv = m_tree.Path("list.csv");
     m_layer.next_save_path = testing::ToNative(csv);
@@ -629,6 +626,61 @@ TEST_F(ListerDlgTest, TheListRunTakesTheFolderOfTheSearchNotOfTheBox) {
     EXPECT_EQ(Count(testing::ListedPage(m_dlg), cleared_row), 1u);
     EXPECT_EQ(Count(testing::ListedPage(m_dlg), "<tr>\r\n"), 1u);
     EXPECT_TRUE(m_layer.stop_messages.empty());
+}
+
+// 保存 saved the list of folder A after a search of B, and after a failed
+// search (a typo) リスト作成 listed A while the box held the typo. Now a
+// search drops the list of the one before, and a search that does not end
+// puts the folder of the search kept back into the box: no button acts on a
+// folder the window does not name.
+TEST_F(ListerDlgTest, NoButtonActsOnAFolderTheWindowDoesNotName) {
+    m_tree.File("A/Jk/Song/a.bms", kFullChart);
+    m_tree.File("B/Jk/Song/b1.bms", kFullChart);
+    m_tree.File("B/Jk/Song/b2.bms", kPartChart);
+    Search(m_tree.Path("A"));
+    m_dlg.OnCommand(res::IDC_MAKELIST);
+    ASSERT_TRUE(m_layer.IsEnabled(res::IDC_SAVE));
+    ASSERT_EQ(m_layer.texts[res::IDC_ANALYSIS], kAnalysisLabel + "0");
+
+    Search(m_tree.Path("B"));
+    EXPECT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "2");
+    EXPECT_EQ(m_layer.texts[res::IDC_ANALYSIS], "") << "A's result is no result of B";
+    EXPECT_FALSE(m_layer.IsEnabled(res::IDC_SAVE));
+    EXPECT_TRUE(testing::ListedPage(m_dlg).empty());
+    EXPECT_TRUE(m_dlg.m_rows.empty());
+    m_dlg.OnCommand(res::IDC_MAKELIST);
+    EXPECT_TRUE(m_layer.IsEnabled(res::IDC_SAVE));
+    EXPECT_EQ(Count(testing::ListedPage(m_dlg), "<tr>\r\n"), 2u) << "B's charts";
+
+    // A typo, then a search stopped: each time the box names B again, and
+    // what リスト作成 and 保存 then act on is B's.
+    const Text page_of_b = testing::ListedPage(m_dlg);
+    const std::string typo = m_tree.Path("Bx");
+    m_layer.stop_messages.clear();
+    Search(typo);
+    ASSERT_EQ(m_layer.stop_messages.size(), 1u);
+    EXPECT_EQ(m_layer.stop_messages[0], typo + kNotFound);
+    EXPECT_EQ(m_layer.texts[res::IDC_FOLDER], m_tree.Path("B"));
+    m_layer.Type(res::IDC_FOLDER, m_tree.Path("A"));
+    m_layer.hold_background = true;
+    m_dlg.OnCommand(res::IDC_SEARCH);
+    m_dlg.OnCommand(res::IDC_SEARCH);  // 中止
+    m_layer.hold_background = false;
+    m_layer.RunHeld();
+    EXPECT_EQ(m_layer.texts[res::IDC_FOLDER], m_tree.Path("B"));
+    EXPECT_EQ(testing::ListedPage(m_dlg), page_of_b);
+    EXPECT_TRUE(m_layer.IsEnabled(res::IDC_SAVE));
+    m_dlg.OnCommand(res::IDC_MAKELIST);
+    EXPECT_EQ(testing::ListedPage(m_dlg), page_of_b);
+
+    // Before any search has ended there is no folder to name: the box keeps
+    // what was typed.
+    ui::CListerDlg fresh(m_layer);
+    fresh.OnInitDialog();
+    m_layer.Type(res::IDC_FOLDER, typo);
+    fresh.OnCommand(res::IDC_SEARCH);
+    EXPECT_EQ(m_layer.texts[res::IDC_FOLDER], typo);
+    EXPECT_FALSE(m_layer.IsEnabled(res::IDC_SAVE));
 }
 
 #ifndef _WIN32  // under Wine a name is UTF-16 through and through

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <new>
 #include <string>
+#include <utility>
 
 #include "fs/file_system.h"
 #include "fs/posix/posix_calls.h"
@@ -58,27 +61,52 @@ std::optional<NativeString> CacheFolder() {
     return folder;
 }
 
-std::optional<std::string> ReadCacheFile(const NativeString& path, std::uint64_t most) {
-    const UniqueFd fd(
-        Calls().open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0));
-    struct stat info;
-    if (!fd.valid() || Calls().fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        !IsPrivate(info) || static_cast<std::uint64_t>(info.st_size) > most) {
-        return std::nullopt;
-    }
-    std::string data(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t got = Calls().read(fd.get(), data.data() + done, data.size() - done);
+namespace {
+
+// Reads `size` bytes of `fd` into `data` from `done` on; false on an error or
+// where the file is shorter.
+bool ReadFully(int fd, char* data, std::size_t done, std::size_t size) {
+    while (done < size) {
+        const ssize_t got = Calls().read(fd, data + done, size - done);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got <= 0) {
-            return std::nullopt;  // an error, or shorter than it said it was
+            return false;
         }
         done += static_cast<std::size_t>(got);
     }
-    return data;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadCacheFile(
+    const NativeString& path, std::size_t head_size,
+    const std::function<std::uint64_t(std::string_view head)>& most) {
+    const UniqueFd fd(
+        Calls().open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0));
+    struct stat info;
+    if (!fd.valid() || Calls().fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        !IsPrivate(info)) {
+        return std::nullopt;
+    }
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, head_size)), '\0');
+    if (!ReadFully(fd.get(), head.data(), 0, head.size()) || size > most(head)) {
+        return std::nullopt;
+    }
+    try {
+        std::string data = std::move(head);
+        data.resize(static_cast<std::size_t>(size));
+        if (!ReadFully(fd.get(), data.data(), std::min<std::size_t>(head_size, data.size()),
+                       data.size())) {
+            return std::nullopt;
+        }
+        return data;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;  // a cache costs time, never a run
+    }
 }
 
 }  // namespace korvel::fs

@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "fs/file_system.h"
 #include "fs/posix/posix_calls.h"
 #include "fs/posix/posix_fd.h"
+#include "fs/posix/virtual_file_system.h"
 #include "text/cp932_codec.h"
 
 namespace korvel {
@@ -172,11 +174,11 @@ NativeString AbsoluteFolder(const NativeString& folder) {
 
 // ---- Reading ---------------------------------------------------------------
 
-InputFile::InputFile(const NativeString& path, const Text& shown) : m_shown(shown) {
-    Open(path);
+InputFile::InputFile(const NativeString& path, const Text& shown, NoFile no_file) : m_shown(shown) {
+    Open(path, no_file);
 }
 
-void InputFile::Open(const NativeString& path) {
+void InputFile::Open(const NativeString& path, NoFile no_file) {
     // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a
     // writer. It changes nothing for a regular file, the only kind kept.
     UniqueFd fd(OpenNative(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
@@ -187,8 +189,14 @@ void InputFile::Open(const NativeString& path) {
     if (Calls().fstat(fd.get(), &info) != 0) {
         throw FileError::FromOsError(errno, m_shown);
     }
-    if (!S_ISREG(info.st_mode)) {
-        // A folder, FIFO, socket or device is nothing a chart or list is read from.
+    // A folder, FIFO, socket or device is nothing a chart or list is read
+    // from; nor is a file of the system's view of itself, which may never end.
+    struct statfs system {};
+    if (!S_ISREG(info.st_mode) || (Calls().fstatfs(fd.get(), &system) == 0 &&
+                                   posix::IsVirtualFileSystemType(system.f_type))) {
+        if (no_file == NoFile::kPassOver) {
+            return;
+        }
         throw FileError::FromOsError(EISDIR, m_shown);
     }
     m_handle = fd.Release();
@@ -204,6 +212,9 @@ std::optional<FileIdentity> IdentityOf(const NativeString& path) {
 
 std::optional<FileIdentity> InputFile::Identity() const {
     struct stat info;
+    if (!IsContent()) {
+        return std::nullopt;
+    }
     if (Calls().fstat(static_cast<int>(m_handle), &info) != 0) {
         return std::nullopt;
     }
@@ -251,6 +262,9 @@ InputFile::~InputFile() {
 }
 
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
+    if (!IsContent()) {
+        return 0;
+    }
     for (;;) {
         const ssize_t got = Calls().read(static_cast<int>(m_handle), buffer, size);
         if (got >= 0) {

@@ -16,11 +16,13 @@
 #include "fs/path_names.h"
 #include "fs/posix/posix_calls.h"
 #include "fs/posix/posix_fd.h"
+#include "fs/posix/virtual_file_system.h"
 #include "fs/system_result.h"
 
 namespace korvel::fs {
 
 using posix::Calls;
+using posix::IsVirtualFileSystemType;
 using posix::kPassThroughFlags;
 using posix::UniqueFd;
 
@@ -154,35 +156,6 @@ Result<Listed> OpenListedByPath(const NativeString& path) {
     return ListedFrom(UniqueFd(posix::OpenNative(path, kListFlags)));
 }
 
-// The file systems that show the system itself rather than files: a walk
-// into them never ends (proc holds every process's view of "/") or holds no
-// charts. Their types as statfs gives them.
-bool IsVirtualType(std::int64_t type) {
-    switch (static_cast<std::uint32_t>(type)) {
-        case 0x9fa0:      // proc
-        case 0x62656572:  // sysfs
-        case 0x27e0eb:    // cgroup
-        case 0x63677270:  // cgroup2
-        case 0x64626720:  // debugfs
-        case 0x74726163:  // tracefs
-        case 0x73636673:  // securityfs
-        case 0x6165676c:  // pstore
-        case 0xcafe4a11:  // bpf
-        case 0x1cd1:      // devpts
-        case 0x62656570:  // configfs
-        case 0xf97cff8c:  // selinuxfs
-        case 0xde5e81e4:  // efivarfs
-        case 0x42494e4d:  // binfmt_misc
-        case 0x6e736673:  // nsfs
-        case 0x65735543:  // fusectl
-        case 0x19800202:  // mqueue
-        case 0x67596969:  // rpc_pipefs
-            return true;
-        default:
-            return false;
-    }
-}
-
 // The device of the system's device folder, "/dev", when it is a file
 // system of its own (devtmpfs, or the tmpfs a container mounts there, whose
 // type tells nothing); 0 otherwise.
@@ -214,7 +187,7 @@ struct FolderTrail::Side::State {
             return true;
         }
         struct statfs info;
-        return Calls().fstatfs(fd, &info) == 0 && IsVirtualType(info.f_type);
+        return Calls().fstatfs(fd, &info) == 0 && IsVirtualFileSystemType(info.f_type);
     }
 
     void Close(OpenFolder& folder) {

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <string>
+#include <utility>
 
 #include "fs/file_system.h"
 #include "fs/win32/win32_path.h"
@@ -34,7 +36,27 @@ std::optional<NativeString> CacheFolder() {
     return folder;
 }
 
-std::optional<std::string> ReadCacheFile(const NativeString& path, std::uint64_t most) {
+namespace {
+
+// Reads bytes `done` to `size` of `file` into `data`; false on an error or
+// where the file is shorter.
+bool ReadFully(HANDLE file, char* data, std::size_t done, std::size_t size) {
+    while (done < size) {
+        DWORD got = 0;
+        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(size - done, 1u << 30));
+        if (!::ReadFile(file, data + done, chunk, &got, nullptr) || got == 0) {
+            return false;
+        }
+        done += got;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadCacheFile(
+    const NativeString& path, std::size_t head_size,
+    const std::function<std::uint64_t(std::string_view head)>& most) {
     const UniqueHandle file(::CreateFileW(ApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
                                           nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT,
                                           nullptr));
@@ -46,20 +68,21 @@ std::optional<std::string> ReadCacheFile(const NativeString& path, std::uint64_t
     }
     const std::uint64_t size =
         (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    if (size > most) {
+    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, head_size)), '\0');
+    if (!ReadFully(file.get(), head.data(), 0, head.size()) || size > most(head)) {
         return std::nullopt;
     }
-    std::string data(static_cast<std::size_t>(size), '\0');
-    std::size_t done = 0;
-    while (done < data.size()) {
-        DWORD got = 0;
-        const auto chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - done, 1u << 30));
-        if (!::ReadFile(file.get(), data.data() + done, chunk, &got, nullptr) || got == 0) {
+    try {
+        std::string data = std::move(head);
+        data.resize(static_cast<std::size_t>(size));
+        if (!ReadFully(file.get(), data.data(), std::min<std::size_t>(head_size, data.size()),
+                       data.size())) {
             return std::nullopt;
         }
-        done += got;
+        return data;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;  // a cache costs time, never a run
     }
-    return data;
 }
 
 }  // namespace korvel::fs

@@ -242,11 +242,11 @@ NativeString AbsoluteFolder(const NativeString& folder) {
 
 // ---- Reading ---------------------------------------------------------------
 
-InputFile::InputFile(const NativeString& path, const Text& shown) : m_shown(shown) {
-    Open(path);
+InputFile::InputFile(const NativeString& path, const Text& shown, NoFile no_file) : m_shown(shown) {
+    Open(path, no_file);
 }
 
-void InputFile::Open(const NativeString& path) {
+void InputFile::Open(const NativeString& path, NoFile no_file) {
     // Shared every way: a chart another program has open is still read, and
     // may be renamed or deleted meanwhile.
     UniqueHandle file(::CreateFileW(ApiPath(path).c_str(), GENERIC_READ,
@@ -260,6 +260,9 @@ void InputFile::Open(const NativeString& path) {
         !::GetFileInformationByHandle(file.get(), &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         // A folder, pipe or device is nothing a chart or list is read from.
+        if (no_file == NoFile::kPassOver) {
+            return;
+        }
         throw FileError::FromOsError(ERROR_ACCESS_DENIED, m_shown);
     }
     m_handle = reinterpret_cast<std::intptr_t>(file.Release());
@@ -267,11 +270,15 @@ void InputFile::Open(const NativeString& path) {
 
 namespace {
 
-// FILETIME counts 100 ns from 1601.
+// FILETIME counts 100 ns from 1601; nanoseconds from then pass the range of
+// 64 bits in 1893, so they are counted from 1970, as on Linux. Counted from
+// 1601 they had wrapped below zero: every chart then looked modified just now
+// (after a change time of 0) and the result cache kept none.
 std::int64_t Nanoseconds(const FILETIME& time) {
+    constexpr std::int64_t kTicksFrom1601To1970 = 116444736000000000;
     const std::uint64_t ticks =
         (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-    return static_cast<std::int64_t>(ticks) * 100;
+    return (static_cast<std::int64_t>(ticks) - kTicksFrom1601To1970) * 100;
 }
 
 std::optional<FileIdentity> IdentityOfHandle(HANDLE handle) {
@@ -299,6 +306,9 @@ std::optional<FileIdentity> IdentityOf(const NativeString& path) {
 }
 
 std::optional<FileIdentity> InputFile::Identity() const {
+    if (!IsContent()) {
+        return std::nullopt;
+    }
     return IdentityOfHandle(reinterpret_cast<HANDLE>(m_handle));
 }
 
@@ -324,6 +334,9 @@ InputFile::~InputFile() {
 
 std::size_t InputFile::Read(char* buffer, std::size_t size) {
     constexpr std::size_t kMostAtOnce = std::size_t{1} << 30;
+    if (!IsContent()) {
+        return 0;
+    }
     DWORD got = 0;
     if (!::ReadFile(reinterpret_cast<HANDLE>(m_handle), buffer,
                     static_cast<DWORD>(size < kMostAtOnce ? size : kMostAtOnce), &got, nullptr)) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -20,6 +21,8 @@
 
 #include <cerrno>
 
+#include "child_process.h"
+#include "resource_limit.h"
 #include "system_call_faults.h"
 #endif
 
@@ -63,6 +66,7 @@ ResultCache::Result ResultOf(const std::string& title, bool with_hashes = false)
     result.header.found[ChartHeader::kTitle] = true;
     result.header.values[ChartHeader::kGenre] = "\x83\x5C <b>";  // ソ <b>: bytes as they are
     result.header.found[ChartHeader::kGenre] = true;
+    result.header.cut[ChartHeader::kGenre] = true;  // kept as the first part of a longer one
     result.header.encoding = ChartHeader::Encoding::kUtf8;
     if (with_hashes) {
         result.hashes = ChartHashes{std::string(32, 'a'), std::string(64, 'b')};
@@ -97,6 +101,7 @@ TEST_F(ResultCacheTest, AResultComesBackOnlyForTheSamePathAndIdentity) {
     ASSERT_TRUE(found);
     EXPECT_EQ(found->header.values, ResultOf("b").header.values);
     EXPECT_EQ(found->header.found, ResultOf("b").header.found);
+    EXPECT_EQ(found->header.cut, ResultOf("b").header.cut);
     EXPECT_EQ(found->header.encoding, ChartHeader::Encoding::kUtf8);
     ASSERT_TRUE(found->hashes);
     EXPECT_EQ(found->hashes->sha256, std::string(64, 'b'));
@@ -130,6 +135,57 @@ TEST_F(ResultCacheTest, AResultComesBackOnlyForTheSamePathAndIdentity) {
     }
     EXPECT_TRUE(cache.Find(Native("/c/a.bms"), IdentityOf(1), false));
 }
+
+// The identity the system gives a real file and the clock the cache keeps
+// results by agree: a file written before is settled and its result kept. On
+// Windows its times had wrapped below zero, and no result was ever kept.
+TEST_F(ResultCacheTest, TheResultOfARealChartIsKept) {
+    const fs::NativeString chart = Native(m_tree.File("a.bms", "#TITLE a\r\n"));
+    const std::optional<fs::FileIdentity> identity = fs::IdentityOf(chart);
+    ASSERT_TRUE(identity);
+    const std::int64_t now = fs::FileClockNow();
+    EXPECT_GT(identity->modified_ns, now - 60 * kSecond);
+    EXPECT_LE(std::max(identity->modified_ns, identity->changed_ns), now + kSecond);
+    const auto later = [now] { return now + 3 * kSecond; };
+    {
+        ResultCache cache = ResultCache::InFile(m_file, later);
+        cache.Keep(chart, *identity, ResultOf("a"));
+        ASSERT_TRUE(cache.Save());
+    }
+    EXPECT_EQ(RecordsIn(m_tree.Path("cache.results")), 1u);
+    EXPECT_TRUE(ResultCache::InFile(m_file, later).Find(chart, *identity, false));
+}
+
+#ifndef _WIN32  // a child process with an address-space limit
+// A cache file of 900 MB (damaged: 3 records, then nothing but zeros; a
+// sparse file) under a 400 MB address-space limit: it ran the program out of
+// memory. It is read no further than its header's record count allows, and
+// where the count is damaged too, memory running out leaves the cache empty.
+TEST_F(ResultCacheTest, AnOversizedFileCostsNoMoreThanTheRecordsItHolds) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs terabytes of address space";
+#endif
+    FillCache();
+    const std::string path = m_tree.Path("cache.results");
+    const std::string records = ReadWholeFile(path);
+    for (const bool damaged_count : {false, true}) {
+        SCOPED_TRACE(damaged_count ? "a damaged record count" : "the header intact");
+        std::string head = records;
+        if (damaged_count) {
+            head.replace(16, 4, "\xF0\xFF\xFF\x0F");  // about 268 million records
+        }
+        m_tree.File("cache.results", head);
+        ASSERT_EQ(::truncate(path.c_str(), off_t{900} << 20), 0);
+        const int status = testing::RunInChild([&] {
+            testing::ResourceLimit limit(RLIMIT_AS, rlim_t{400} << 20);
+            return ResultCache::InFile(m_file, Now).Find(Native("/c/a.bms"), IdentityOf(1), false)
+                       ? 1
+                       : 0;
+        });
+        EXPECT_EQ(status, 0);
+    }
+}
+#endif
 
 TEST_F(ResultCacheTest, AChartModifiedJustBeforeItsResultWasKeptIsReadAgain) {
     ResultCache cache = ResultCache::InFile(m_file, Now);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,8 +138,17 @@ TEST(ChartHeaderTest, ReadsUtf8ChartsAsTheirShiftJisText) {
          "\xE6\xA1\x9C", Encoding::kShiftJis},
         {"a byte-order mark wins over invalid bytes", "\xEF\xBB\xBF#TITLE \xE6\xA1\x9C\r\n\xFF\r\n",
          "\x8D\xF7", Encoding::kUtf8},
-        {"a line that is not UTF-8 in a marked chart stays as it is",
-         "\xEF\xBB\xBF#TITLE \x83\x5C\r\n", "\x83\x5C", Encoding::kUtf8},
+        // A mark means UTF-8: a byte that is none is U+FFFD, never a reason
+        // to read the line (or the chart) as Shift_JIS.
+        {"a byte that is no UTF-8 in a marked chart", "\xEF\xBB\xBF#TITLE \x83\x5C\r\n",
+         "&#65533;\\", Encoding::kUtf8},
+        {"a marked chart with an accent and a sequence cut short",
+         "\xEF\xBB\xBF#TITLE caf\xC3\xA9 \xC3\r\n", "caf&#233; &#65533;", Encoding::kUtf8},
+        // Each maximal part of a sequence that is none is one U+FFFD; a
+        // surrogate's bytes are three.
+        {"a marked chart with a three-byte sequence cut short and a surrogate",
+         "\xEF\xBB\xBF#TITLE \xE6\xA1x\xED\xA0\x80\xE6\xA1\x9C\r\n",
+         "&#65533;x&#65533;&#65533;&#65533;\x8D\xF7", Encoding::kUtf8},
         {"blanks after a UTF-8 character whose last byte is a lead byte",
          "#TITLE \xE3\x81\x82 \r\n", "\x82\xA0", Encoding::kUtf8},  // あ: ends in 0x82
         // ﾐｸ (D0 B8) is valid UTF-8 ("и"), but nothing else is: Shift_JIS.
@@ -194,6 +205,99 @@ TEST(ChartHeaderTest, TheSameValuesWhateverTheEncoding) {
     for (const std::string& path : {utf8, bom}) {
         EXPECT_EQ(read(path), expected) << path;
     }
+}
+
+// Bytes without end: `prefix`, then `size` NULs, made as they are read. It
+// keeps the largest read asked of it, which is what the reader holds.
+class NulSource : public ByteSource {
+public:
+    NulSource(std::string prefix, std::size_t size) : m_prefix(std::move(prefix)), m_left(size) {}
+
+    std::size_t Read(char* buffer, std::size_t size) override {
+        m_largestRead = std::max(m_largestRead, size);
+        if (m_at < m_prefix.size()) {
+            const std::size_t count = std::min(size, m_prefix.size() - m_at);
+            std::memcpy(buffer, m_prefix.data() + m_at, count);
+            m_at += count;
+            return count;
+        }
+        const std::size_t count = std::min(size, m_left);
+        std::memset(buffer, 0, count);
+        m_left -= count;
+        return count;
+    }
+
+    std::size_t largest_read() const { return m_largestRead; }
+
+private:
+    std::string m_prefix;
+    std::size_t m_at = 0;
+    std::size_t m_left;
+    std::size_t m_largestRead = 0;
+};
+
+struct CutCase {
+    const char* name;
+    std::string chart;
+    Text title;  // as kept
+    bool cut;
+};
+
+// A value longer than kLongestValue keeps its first part, cut where a
+// character of its text begins and never inside a reference.
+TEST(ChartHeaderTest, LongValuesAreCutAtACharacterBoundary) {
+    const auto repeat = [](const std::string& unit, std::size_t count) {
+        std::string text;
+        for (std::size_t i = 0; i < count; ++i) {
+            text += unit;
+        }
+        return text;
+    };
+    const std::string sjis_a = "\x82\xA0";          // あ
+    const std::string utf8_e = "\xC3\xA9";          // é, "&#233;" in CP932 text
+    const std::string korean = "\xBB\xE7\xB6\xFB";  // 사랑, "&#49324;&#46993;"
+    const CutCase cases[] = {
+        {"ASCII at the bound", "#TITLE " + repeat("a", 4096) + "\r\n", repeat("a", 4096), false},
+        {"ASCII past the bound", "#TITLE " + repeat("a", 5000) + "\r\n", repeat("a", 4096), true},
+        {"Shift_JIS: no half character", "#TITLE a" + repeat(sjis_a, 3000) + "\r\n",
+         "a" + repeat(sjis_a, 2047), true},
+        {"UTF-8: no half reference", "#TITLE caf" + repeat(utf8_e, 3000) + "\r\n",
+         "caf" + repeat("&#233;", 682), true},
+        {"Korean: no half reference", "#TITLE A" + repeat(korean, 1000) + "\r\n",
+         "A" + repeat("&#49324;&#46993;", 255) + "&#49324;", true},
+        {"a short value after a long one", "#TITLE " + repeat("a", 5000) + "\r\n#TITLE b\r\n", "b",
+         false},
+        {"a line longer than the reader holds",
+         "#TITLE x" + repeat("y", 300 * 1024) + "\r\n#ARTIST z\r\n", "x" + repeat("y", 4095), true},
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChartHeader header = Read(c.chart);
+        EXPECT_EQ(header.values[ChartHeader::kTitle], c.title);
+        EXPECT_EQ(header.cut[ChartHeader::kTitle], c.cut);
+        EXPECT_FALSE(header.cut[ChartHeader::kArtist]);
+    }
+    // The rest of a line too long to hold is passed over, and the lines
+    // after it are read.
+    EXPECT_EQ(Read(cases[6].chart).values[ChartHeader::kArtist], "z");
+    // Held or not, a line is cut at the same place: a blank past it is none,
+    // wherever its line feed falls in the reads.
+    for (const std::size_t length : {std::size_t{70000}, std::size_t{300000}}) {
+        const ChartHeader late = Read("#TITLE" + repeat("y", length) + " late\r\n");
+        EXPECT_FALSE(late.found[ChartHeader::kTitle]) << length;
+    }
+}
+
+// A title of a quarter gigabyte of NULs (a sparse file of 4 KB on disk) took
+// gigabytes in every output; now its line is never held past a bound, and the
+// value is its first 4 KB.
+TEST(ChartHeaderTest, AnEndlessValueIsHeldOnlyInPart) {
+    NulSource source("#GENRE g\r\n#TITLE x", std::size_t{64} << 20);
+    const ChartHeader header = ReadChartHeader(source);
+    EXPECT_EQ(header.values[ChartHeader::kTitle], "x" + std::string(kLongestValue - 1, '\0'));
+    EXPECT_TRUE(header.cut[ChartHeader::kTitle]);
+    EXPECT_EQ(header.values[ChartHeader::kGenre], "g");
+    EXPECT_LE(source.largest_read(), std::size_t{256} * 1024);
 }
 
 #ifndef _WIN32  // a child process with an address-space limit

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "charts/chart_reading.h"
+#include "fs/file_error.h"
 #include "fs/file_system.h"
 #include "search_folder.h"
 #include "system_call_faults.h"
@@ -140,6 +141,40 @@ TEST(ChartReadingPosixTest, TheIdentityIsOneTheChartHadAllThroughTheRead) {
             }
         }
     }
+}
+
+// A chart that leads to no regular file of a real file system is passed over
+// unread, never an error of the run: a link into /proc (/proc/self/pagemap was
+// read for ever), a FIFO or a device that took the chart's name after the
+// walk. Nothing of it is kept: no digests, no identity for the cache.
+TEST(ChartReadingPosixTest, AChartThatIsNoRegularFileOfARealFileSystemIsPassedOver) {
+    TempTree tree;
+    const std::string regular = tree.File("regular.bms", "#TITLE x\r\n");
+    const std::string into_proc = tree.Link("proc.bms", "/proc/self/pagemap");
+    const std::string small_proc = tree.Link("version.bms", "/proc/version");
+    const std::string fifo = tree.Fifo("fifo.bms");
+    const std::string device = tree.Link("null.bms", "/dev/null");
+    for (const std::string& path : {small_proc, fifo, device, into_proc}) {
+        SCOPED_TRACE(path);
+        ChartEntry entry;
+        entry.path = path;
+        entry.native = path;
+        ChartReading reading;
+        ASSERT_NO_THROW(reading = ReadChartAt(entry, ReadingWants{true, IdentityCheck::kSinceOpening}));
+        EXPECT_TRUE(reading.header.passed_over);
+        EXPECT_EQ(MissingKeys(reading.header).size(), std::size_t{ChartHeader::kFieldCount});
+        EXPECT_FALSE(reading.hashes);
+        EXPECT_FALSE(reading.identity);
+        // Read as a list (clear.dat), it is a FileError as before.
+        EXPECT_THROW(fs::InputFile(path, path), FileError);
+    }
+    ChartEntry entry;
+    entry.path = regular;
+    entry.native = regular;
+    const ChartReading reading = ReadChartAt(entry, ReadingWants{true, IdentityCheck::kSinceOpening});
+    EXPECT_FALSE(reading.header.passed_over);
+    EXPECT_EQ(reading.header.values[ChartHeader::kTitle], "x");
+    EXPECT_TRUE(reading.identity);
 }
 
 }  // namespace

@@ -552,20 +552,25 @@ TEST_F(AdversarialTree, ReadingAheadGivesTheRowsOfReadingOneByOne) {
         const fs::NativeString gone = failing.native;
         const fs::NativeString kept = gone + ".kept";
         std::filesystem::rename(gone, kept);
-        std::filesystem::create_directory(gone);
         std::vector<Text> error_paths;
         for (const unsigned readers : {0u, kDefaultReaders}) {
             try {
                 RunList(search, options, {}, readers);
                 ADD_FAILURE() << "no FileError";
             } catch (const FileError& error) {
-                EXPECT_EQ(error.cause(), FileError::Cause::kAccessDenied);
+                EXPECT_EQ(error.cause(), FileError::Cause::kFileNotFound);
                 error_paths.push_back(error.path());
             }
         }
         ASSERT_EQ(error_paths.size(), 2u);
         EXPECT_EQ(error_paths[0], failing.path);
         EXPECT_EQ(error_paths[1], error_paths[0]);
+
+        // A folder in its place is no chart: passed over, the same either way.
+        std::filesystem::create_directory(gone);
+        const ListResult passed_over = RunList(search, options, {}, 0);
+        EXPECT_TRUE(passed_over.rows[static_cast<std::size_t>(failing)].header.passed_over);
+        EXPECT_EQ(WritePage(RunList(search, options, {}, kDefaultReaders)), WritePage(passed_over));
         std::filesystem::remove(gone);
         std::filesystem::rename(kept, gone);
     }
