@@ -569,8 +569,9 @@ TEST_F(AdversarialTree, ReadingAheadGivesTheRowsOfReadingOneByOne) {
         // A folder in its place is no chart: passed over, the same either way.
         std::filesystem::create_directory(gone);
         const ListResult passed_over = RunList(search, options, {}, 0);
-        EXPECT_TRUE(passed_over.rows[static_cast<std::size_t>(failing)].header.passed_over);
-        EXPECT_EQ(WritePage(RunList(search, options, {}, kDefaultReaders)), WritePage(passed_over));
+        EXPECT_TRUE(passed_over.rows[search.entries.size() / 2].header.passed_over);
+        EXPECT_EQ(PageOf(RunList(search, options, {}, kDefaultReaders), options),
+                  PageOf(passed_over, options));
         std::filesystem::remove(gone);
         std::filesystem::rename(kept, gone);
     }
