@@ -20,8 +20,10 @@ constexpr int kKoreanMargin = 10;
 // Japanese words, more than a Korean text ever makes up.
 constexpr int kRuledOutLead = 30 * detail::kCostsPerNat;
 // Japanese mimetic words repeat their first two or three letters (ｷﾗｷﾗ,
-// ﾄﾞｷﾄﾞｷ, ｻﾔｻﾔ), which a bigram model cannot see: their second half costs at
-// most this much. Their CP949 reading is a syllable doubled, rarer in Korean.
+// ﾄﾞｷﾄﾞｷ, ｻﾔｻﾔ), which a bigram model cannot see: written in half-width
+// katakana, their second half costs at most this much. Their CP949 reading is
+// a syllable doubled, rarer in Korean. (In full-width kana, CP949 reads them
+// as extension syllables, and they need no help.)
 constexpr int kEchoCost = 2 * detail::kCostsPerNat;
 
 std::uint16_t Cp949Token(unsigned char lead, unsigned char trail) {
@@ -195,6 +197,7 @@ void KoreanCheck::FeedShiftJis(unsigned char byte) {
     const std::uint16_t entry = byte >= 0x40 ? ShiftJisCode(lead, byte) : 0;
     const auto token = static_cast<std::uint16_t>(entry & detail::kJapaneseTokenMask);
     AddJapanese(token == detail::kBoundary ? std::uint16_t{detail::kJapaneseVendor} : token);
+    m_runLength = kEchoTokens;  // the echo is for half-width katakana only
     if (const int mark = entry >> detail::kJapaneseMarkShift) {
         AddJapanese(detail::JapaneseMarkToken(mark));
     }

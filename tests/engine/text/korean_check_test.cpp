@@ -99,6 +99,9 @@ TEST(KoreanCheck, ReadsKoreanTitlesAsKorean) {
          "\xC4\xC1\xC5\xD8\xBD\xBA\xC6\xAE\xB8\xA6\r\n",
          true},
         {"인터넷 [ANOTHER] (ﾀﾎﾅﾍｳﾝ)", "#TITLE \xC0\xCE\xC5\xCD\xB3\xDD [ANOTHER]\r\n", true},
+        // Doubled, as Japanese mimetic words are, but with a kanji in its
+        // Shift_JIS reading: ｹ霹ｲｹ霹ｲ.
+        {"배틀배틀", "#TITLE \xB9\xE8\xC6\xB2\xB9\xE8\xC6\xB2\r\n", true},
         // Rare kanji in the Shift_JIS reading: ｻ邯鉎ﾘ.
         {"사랑해", "#TITLE \xBB\xE7\xB6\xFB\xC7\xD8\r\n", true},
         {"선택 with an ASCII artist and sounds",
