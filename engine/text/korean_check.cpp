@@ -12,12 +12,15 @@ namespace {
 using detail::kJapaneseModel;
 using detail::kKoreanModel;
 
-// How much likelier the Korean reading must be. Short titles are where the
-// two readings come closest: a Korean word of two syllables is four
-// half-width katakana, and a Japanese one of four letters two syllables.
+// How much likelier the Korean reading must be, in quarters of a nat (2.5
+// nats). Short titles are where the two readings come closest: a Korean word
+// of two syllables is four half-width katakana, and a Japanese one of four
+// letters two syllables. On words the models never saw, no half-width
+// katakana title came within 1.75 nats of Korean (bench/README.md).
 constexpr int kKoreanMargin = 10;
 // How far the Japanese reading must lead for Korean to be ruled out: a few
-// Japanese words, more than a Korean text ever makes up.
+// Japanese characters. No Korean chart of the labelled sets falls that far
+// behind, since its Shift_JIS reading is odd katakana and rare kanji.
 constexpr int kRuledOutLead = 30 * detail::kCostsPerNat;
 // Japanese mimetic words repeat their first two or three letters (ｷﾗｷﾗ,
 // ﾄﾞｷﾄﾞｷ, ｻﾔｻﾔ), which a bigram model cannot see: written in half-width

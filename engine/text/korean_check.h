@@ -7,10 +7,11 @@
 // language (text/language_models.h): the Shift_JIS reading of the non-ASCII
 // runs by a model of Japanese, the CP949 reading by a model of Korean, whose
 // syllables of the CP949 extension are as rare as in Korean texts. The text
-// is Korean when it holds a KS X 1001 Hangul syllable and the Korean reading
-// is likelier by a clear margin (kKoreanMargin nats); Korean is ruled out for
-// good once the Japanese reading leads by far, so a Japanese text is let go
-// after its first words. When in doubt, Shift_JIS.
+// is Korean when it holds two KS X 1001 Hangul syllables (one is two
+// half-width katakana, and says too little) and the Korean reading is
+// likelier by a clear margin; Korean is ruled out for good once the Japanese
+// reading leads by far, so a Japanese text is let go after its first words.
+// When in doubt, Shift_JIS.
 #pragma once
 
 #include <cstddef>
