@@ -41,12 +41,17 @@ struct Class {
     const char* folder;
     Told truth;
 };
-constexpr std::array<Class, 6> kClasses = {{{"sjis", kShiftJis},
-                                            {"sjis-kana", kShiftJis},
-                                            {"cp949", kCp949},
-                                            {"utf8-ja", kUtf8},
-                                            {"utf8-ko", kUtf8},
-                                            {"utf8-latin", kUtf8}}};
+constexpr std::array<Class, 11> kClasses = {{{"sjis", kShiftJis},
+                                             {"sjis-kana", kShiftJis},
+                                             {"cp949", kCp949},
+                                             {"utf8-ja", kUtf8},
+                                             {"utf8-ko", kUtf8},
+                                             {"utf8-latin", kUtf8},
+                                             {"cp949-word", kCp949},
+                                             {"cp949-short", kCp949},
+                                             {"sjis-kana-word", kShiftJis},
+                                             {"sjis-kana-short", kShiftJis},
+                                             {"sjis-mixed", kShiftJis}}};
 
 struct Chart {
     std::string path;

@@ -21,6 +21,21 @@ lines. The classes:
     utf8-latin  UTF-8 whose only non-ASCII is Latin letters with accents:
                 French words, Japanese names romanized with macrons ("Kōta")
 
+and charts as event entries look, all ASCII but a short title:
+
+    cp949-word        one Korean word of one to four syllables
+    cp949-short       two or three Korean words, now and then a "[ANOTHER]"
+                      suffix, an ASCII artist, a genre or artist in Hangul
+    sjis-kana-word    one word of half-width katakana
+    sjis-kana-short   two words of half-width katakana
+    sjis-mixed        kanji, full-width letters and half-width katakana
+                      together, in the title or across the fields
+
+The Japanese and Korean words are only those the language models of the
+Korean check were not made from (held_out, the same function as
+scripts/make-language-models'), so the charts measure the check on words new
+to it.
+
 OUT/<class>/<n>.bms gets each chart. With --sample, FILE gets the charts
 without their ASCII lines but the four key lines (the others change nothing
 of the encoding), as records "%% <class> <n>" LF followed by the chart's bytes: small enough
@@ -29,6 +44,7 @@ for a test to read. The same seed gives the same charts.
 
 import argparse
 import glob
+import hashlib
 import pathlib
 import random
 import sys
@@ -39,9 +55,13 @@ HUNSPELL_KO = "/usr/share/hunspell/ko.dic"
 FRENCH = "/usr/share/dict/french"
 
 KEYS = ("#GENRE ", "#TITLE ", "#ARTIST ", "#PLAYLEVEL ")
-CLASSES = ["sjis", "sjis-kana", "cp949", "utf8-ja", "utf8-ko", "utf8-latin"]
+CLASSES = ["sjis", "sjis-kana", "cp949", "utf8-ja", "utf8-ko", "utf8-latin", "cp949-word",
+           "cp949-short", "sjis-kana-word", "sjis-kana-short", "sjis-mixed"]
 ENCODING = {"sjis": "cp932", "sjis-kana": "cp932", "cp949": "cp949", "utf8-ja": "utf-8",
-            "utf8-ko": "utf-8", "utf8-latin": "utf-8"}
+            "utf8-ko": "utf-8", "utf8-latin": "utf-8", "cp949-word": "cp949",
+            "cp949-short": "cp949", "sjis-kana-word": "cp932", "sjis-kana-short": "cp932",
+            "sjis-mixed": "cp932"}
+SHORT_TITLES = ("cp949-word", "cp949-short", "sjis-kana-word", "sjis-kana-short")
 
 ASCII_WORDS = ["Glass", "Neon", "Rocket", "Lantern", "River", "Orbit", "Velvet", "Echo",
                "Signal", "Harbor", "Comet", "Paper", "Silver", "Night", "Garden", "Pulse",
@@ -55,6 +75,11 @@ SOUNDS = ["kick", "snare", "hat", "clap", "bass", "piano", "str", "vox", "lead",
 # Symbols chart makers put into titles, in both Shift_JIS and CP949.
 SYMBOLS = ["～", "★", "☆", "♪", "「", "」", "【", "】", "！", "？", "…", "○", "※"]
 ROMAJI_SUFFIXES = ["", "", "", " feat. Kōji", " (Ryūsei Remix)"]
+
+
+def held_out(word):
+    """One word in eight, by a hash of its text, is kept for measuring."""
+    return hashlib.sha1(("korvel-held-out:" + word).encode("utf-8")).digest()[0] % 8 == 0
 
 
 def read_ipadic():
@@ -160,11 +185,13 @@ def romanize(reading):
 class Words:
     def __init__(self):
         ipadic = read_ipadic()
-        self.ja = [s for s, _ in ipadic]
-        self.kana = sorted({"".join(HALF_WIDTH.get(c, "?") for c in r) for _, r in ipadic})
+        self.ja = [s for s, _ in ipadic if held_out(s)]
+        self.kana = sorted({"".join(HALF_WIDTH.get(c, "?") for c in r)
+                            for _, r in ipadic if held_out(r)})
         self.kana = [k for k in self.kana if "?" not in k]
         self.short_kana = [k for k in self.kana if len(k) == 2]
-        self.ko = read_korean()
+        self.ko = [w for w in read_korean() if held_out(w)]
+        self.short_ko = [w for w in self.ko if len(w) <= 4]
         romanized = sorted({romanize(r) for _, r in ipadic} - {None})
         self.latin = read_french() + romanized
 
@@ -210,8 +237,64 @@ def ascii_data(rng):
     return lines
 
 
+def full_width(text):
+    return "".join(chr(ord(c) + 0xFEE0) if "!" <= c <= "~" else c for c in text)
+
+
+def short_title(rng, words, kind):
+    """The title, artist and genre of an event chart of class `kind`."""
+    artist, genre = rng.choice(ASCII_ARTISTS), rng.choice(ASCII_GENRES)
+    if kind == "cp949-word":
+        title = rng.choice(words.short_ko)
+    elif kind == "cp949-short":
+        title = pick_words(rng, words.ko, rng.randint(2, 3), " ")
+        if rng.random() < 0.2:
+            artist = rng.choice(words.ko)
+        elif rng.random() < 0.1:
+            genre = rng.choice(words.ko)
+    elif kind == "sjis-kana-word":
+        title = rng.choice(words.kana)
+    else:
+        title = pick_words(rng, words.kana, 2, rng.choice([" ", "･", ""]))
+    if rng.random() < 0.3:
+        title += f" [{rng.choice(DIFFICULTIES)}]"
+    elif rng.random() < 0.1:
+        title = rng.choice(ASCII_WORDS) + " " + title
+    return title, artist, genre
+
+
+def mixed_text(rng, words):
+    """Kanji, full-width letters and half-width katakana in one text."""
+    parts = [rng.choice(words.ja), full_width(rng.choice(ASCII_WORDS + DIFFICULTIES)),
+             rng.choice(words.kana)]
+    rng.shuffle(parts)
+    return rng.choice(["", " "]).join(parts[:rng.randint(2, 3)])
+
+
 def chart(rng, words, kind):
     """The header lines and the data lines of one chart."""
+    if kind in SHORT_TITLES:
+        title, artist, genre = short_title(rng, words, kind)
+        header = ["", "*---------------------- HEADER FIELD", "", "#PLAYER 1", f"#GENRE {genre}",
+                  f"#TITLE {title}", f"#ARTIST {artist}", f"#BPM {rng.randint(80, 220)}",
+                  f"#PLAYLEVEL {rng.randint(1, 12)}", f"#RANK {rng.randint(0, 3)}", ""]
+        for i in range(1, rng.randint(8, 60)):
+            header.append(f"#WAV{i:02X} {rng.choice(SOUNDS)}{i:03d}.wav")
+        header += ["", "*---------------------- MAIN DATA FIELD", ""]
+        return header, ascii_data(rng)
+    if kind == "sjis-mixed":
+        fields = [mixed_text(rng, words), rng.choice(ASCII_ARTISTS), rng.choice(ASCII_GENRES)]
+        if rng.random() < 0.5:
+            # Across the fields: each kind in a field of its own.
+            fields = [rng.choice(words.ja), rng.choice(words.kana),
+                      full_width(rng.choice(ASCII_GENRES))]
+            rng.shuffle(fields)
+        title, artist, genre = fields
+        header = ["#PLAYER 1", f"#GENRE {genre}", f"#TITLE {title}", f"#ARTIST {artist}",
+                  f"#PLAYLEVEL {rng.randint(1, 12)}"]
+        for i in range(1, rng.randint(8, 30)):
+            header.append(f"#WAV{i:02X} {rng.choice(SOUNDS)}{i:03d}.wav")
+        return header, ascii_data(rng)
     # How much of the header is in the chart's language: some charts hold
     # nothing but their title, others name their sounds in it too.
     amount = rng.choice(["title", "title", "fields", "fields", "sounds"])

@@ -1,27 +1,21 @@
 // Tells, a chunk at a time, whether a text that is not UTF-8 is Korean (CP949,
 // what Korean editors save as "EUC-KR") rather than Shift_JIS.
 //
-// Both readings are followed at once, and the decision goes by their
-// evidence: the bytes must be valid CP949; bytes that are no valid Shift_JIS
-// then are Korean. Where both readings are valid, Korean needs KS X 1001
-// Hangul syllables (rows B0-C8), and
-//   - where the Shift_JIS reading holds kana, common kanji or full-width
-//     symbols (which CP949 reads as its rare extension syllables), more
-//     Hangul than those; Korean is ruled out as soon as they outnumber the
-//     Hangul by three, so a Japanese text is let go after its first words;
-//   - else, where the Shift_JIS reading holds rarer two-byte characters
-//     (level-2 kanji, vendor rows: where the last byte of a syllable falls),
-//     nothing more;
-//   - else the Shift_JIS reading is half-width katakana only: Korean only
-//     when the CP949 reading is Hangul and symbols only and the katakana break
-//     the rules of Japanese spelling (a sound mark after a letter that takes
-//     none, a small letter or a long-vowel mark starting a word, a letter
-//     right after a full stop, and the like). Two half-width katakana that form one Hangul syllable
-//     say too little: they stay Shift_JIS.
+// Both readings are followed at once. Bytes that are no valid CP949 are not
+// Korean; bytes valid as CP949 but no valid Shift_JIS are. Where both
+// readings are valid, each is weighed by how likely it is as a text of its
+// language (text/language_models.h): the Shift_JIS reading of the non-ASCII
+// runs by a model of Japanese, the CP949 reading by a model of Korean, whose
+// syllables of the CP949 extension are as rare as in Korean texts. The text
+// is Korean when it holds two KS X 1001 Hangul syllables (one is two
+// half-width katakana, and says too little) and the Korean reading is
+// likelier by a clear margin; Korean is ruled out for good once the Japanese
+// reading leads by far, so a Japanese text is let go after its first words.
 // When in doubt, Shift_JIS.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace korvel {
 
@@ -35,30 +29,35 @@ public:
     // Once every byte is fed: the bytes are Korean.
     bool IsKorean() const;
 
+    // How much likelier the Korean reading is than the Japanese one, in
+    // quarters of a nat, counting the runs still open as ended.
+    int KoreanLead() const;
+
 private:
     void FeedCp949(unsigned char byte);
     void FeedShiftJis(unsigned char byte);
-    void FeedKana(unsigned char byte);
-    void EndKanaRun();
+    void AddKorean(std::uint16_t token);
+    void AddJapanese(std::uint16_t token);
+    void EndRuns();
 
     // The CP949 reading.
     bool m_cp949Valid = true;
-    unsigned char m_cp949Lead = 0;  // a lead byte waiting for its second byte
-    std::size_t m_hangul = 0;       // KS X 1001 Hangul syllables
-    std::size_t m_otherKorean = 0;  // extension syllables, Hanja, jamo, other rows
+    unsigned char m_cp949Lead = 0;   // a lead byte waiting for its second byte
+    std::size_t m_hangul = 0;        // KS X 1001 Hangul syllables
+    std::uint16_t m_koreanLast = 0;  // the last token of the run, 0 outside one
+    std::int64_t m_koreanCost = 0;
 
     // The Shift_JIS reading.
     bool m_shiftJisValid = true;
     unsigned char m_shiftJisLead = 0;
-    std::size_t m_ordinary = 0;  // kana, common kanji, full-width symbols
-    std::size_t m_rare = 0;      // every other two-byte character
-    // Half-width katakana: the two letters before the next one in the same
-    // word (0 at a word start), whether the last one was a full stop or
-    // comma, and the breaches of Japanese spelling.
-    unsigned char m_kana = 0;
-    unsigned char m_kanaBefore = 0;
-    bool m_afterStop = false;
-    std::size_t m_misspelt = 0;
+    std::uint16_t m_japaneseLast = 0;
+    std::int64_t m_japaneseCost = 0;
+    // The first tokens of the current run and their costs, for the words
+    // that repeat their first half (ｷﾗｷﾗ, ﾄﾞｷﾄﾞｷ).
+    static constexpr std::size_t kEchoTokens = 6;
+    std::uint16_t m_runTokens[kEchoTokens] = {};
+    int m_runCosts[kEchoTokens] = {};
+    std::size_t m_runLength = 0;
 
     bool m_ruledOut = false;
 };

@@ -43,7 +43,7 @@ std::vector<Labelled> ReadSample() {
 }
 
 Encoding Truth(const std::string& kind) {
-    if (kind == "cp949") {
+    if (kind.compare(0, 5, "cp949") == 0) {
         return Encoding::kCp949;
     }
     return kind.compare(0, 4, "utf8") == 0 ? Encoding::kUtf8 : Encoding::kShiftJis;
@@ -51,7 +51,7 @@ Encoding Truth(const std::string& kind) {
 
 TEST(LabelledCharts, EncodingsAreToldAsWellAsAimedAt) {
     const std::vector<Labelled> charts = ReadSample();
-    ASSERT_EQ(charts.size(), 600u) << KORVEL_LABELLED_CHARTS;
+    ASSERT_EQ(charts.size(), 1100u) << KORVEL_LABELLED_CHARTS;
     std::map<std::string, std::map<Encoding, int>> told;
     for (const Labelled& chart : charts) {
         MemorySource source(chart.bytes);
@@ -68,18 +68,21 @@ TEST(LabelledCharts, EncodingsAreToldAsWellAsAimedAt) {
                     counts.count(Encoding::kShiftJis) ? counts.at(Encoding::kShiftJis) : 0,
                     counts.count(Encoding::kCp949) ? counts.at(Encoding::kCp949) : 0,
                     counts.count(Encoding::kUtf8) ? counts.at(Encoding::kUtf8) : 0);
-        if (kind == "cp949") {
-            // A Korean title of a few syllables whose bytes also read as
-            // well-spelt half-width katakana stays Shift_JIS when in doubt:
-            // about 3 charts in 100 of the full set, 7 in this sample. No more.
-            EXPECT_LE(wrong * 100, total * 7) << kind;
+        if (kind == "cp949-word") {
+            // A Korean word of one or two syllables whose bytes also read as
+            // likely half-width katakana stays Shift_JIS when in doubt: under
+            // 2 charts in 100 of the full set. No more than 3 in this sample.
+            EXPECT_LE(wrong * 100, total * 3) << kind;
+        } else if (kind == "cp949") {
+            EXPECT_LE(wrong * 100, total * 2) << kind;
         } else {
             // At most one chart in a thousand.
             EXPECT_LE(wrong * 1000, total) << kind;
         }
     }
-    EXPECT_EQ(told["sjis-kana"].count(Encoding::kCp949), 0u)
-        << "half-width katakana read as Korean";
+    for (const char* kind : {"sjis-kana", "sjis-kana-word", "sjis-kana-short", "sjis-mixed"}) {
+        EXPECT_EQ(told[kind].count(Encoding::kCp949), 0u) << kind << " read as Korean";
+    }
 }
 
 }  // namespace
