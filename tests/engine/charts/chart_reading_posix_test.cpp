@@ -160,7 +160,8 @@ TEST(ChartReadingPosixTest, AChartThatIsNoRegularFileOfARealFileSystemIsPassedOv
         entry.path = path;
         entry.native = path;
         ChartReading reading;
-        ASSERT_NO_THROW(reading = ReadChartAt(entry, ReadingWants{true, IdentityCheck::kSinceOpening}));
+        ASSERT_NO_THROW(reading =
+                            ReadChartAt(entry, ReadingWants{true, IdentityCheck::kSinceOpening}));
         EXPECT_TRUE(reading.header.passed_over);
         EXPECT_EQ(MissingKeys(reading.header).size(), std::size_t{ChartHeader::kFieldCount});
         EXPECT_FALSE(reading.hashes);
@@ -171,7 +172,8 @@ TEST(ChartReadingPosixTest, AChartThatIsNoRegularFileOfARealFileSystemIsPassedOv
     ChartEntry entry;
     entry.path = regular;
     entry.native = regular;
-    const ChartReading reading = ReadChartAt(entry, ReadingWants{true, IdentityCheck::kSinceOpening});
+    const ChartReading reading =
+        ReadChartAt(entry, ReadingWants{true, IdentityCheck::kSinceOpening});
     EXPECT_FALSE(reading.header.passed_over);
     EXPECT_EQ(reading.header.values[ChartHeader::kTitle], "x");
     EXPECT_TRUE(reading.identity);

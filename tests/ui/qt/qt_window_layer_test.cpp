@@ -578,16 +578,15 @@ protected:
         for (int i = 0; i < 5; ++i) {
             m_tree.File("Top/" + std::to_string(i) + ".bms", "#TITLE t\r\n#GENRE g\r\n");
         }
+        m_tree.File("Top/5.bms", "#TITLE new\r\n");
         Find<QLineEdit>(res::IDC_FOLDER)->setText(Q(m_tree.root()));
         Click(res::IDC_SEARCH);
         WaitForTheRun();
         Click(res::IDC_MAKELIST);
         WaitForTheRun();
+        // The list the held runs below must leave as it is.
         m_page = testing::ListedPage(m_dlg);
         ASSERT_FALSE(m_page.empty());
-        m_tree.File("Top/5.bms", "#TITLE new\r\n");
-        Click(res::IDC_SEARCH);  // six charts now
-        WaitForTheRun();
         m_dlg.m_runHookForTesting = [this](int command, std::int32_t step) {
             m_gate(command, step);
         };
