@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console.h"
 #include "fs/failure_message.h"
@@ -167,7 +168,7 @@ int Run(const CommandLine& line, const Streams& streams) {
     SearchOptions search_options;
     search_options.subfolders = line.subfolders;
     search_options.all_formats = line.all_formats;
-    const SearchResult search = RunSearch(folder, search_options, scan);
+    SearchResult search = RunSearch(folder, search_options, scan);
     progress.Clear();
     PrintLine(streams,
               ForTerminal(SearchStatusText(static_cast<std::int32_t>(search.entries.size()))));
@@ -177,7 +178,7 @@ int Run(const CommandLine& line, const Streams& streams) {
         progress.ShowList(done, total);
         return true;
     };
-    const ListResult list = RunList(search, list_options, inputs.Take(), observer);
+    const ListResult list = RunList(std::move(search), list_options, inputs.Take(), observer);
     progress.Clear();
     if (line.verbose) {
         for (const ChartRow& row : list.rows) {

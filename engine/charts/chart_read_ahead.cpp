@@ -18,7 +18,12 @@ std::size_t SlotOf(std::int32_t index) {
 ChartReadAhead::ChartReadAhead(const std::vector<ChartEntry>& entries,
                                std::vector<std::int32_t> to_read, unsigned readers,
                                ReadingWants wants)
-    : m_entries(entries),
+    : ChartReadAhead([&entries](std::size_t index) -> const ChartEntry& { return entries[index]; },
+                     std::move(to_read), readers, wants) {}
+
+ChartReadAhead::ChartReadAhead(EntryAt entry_at, std::vector<std::int32_t> to_read,
+                               unsigned readers, ReadingWants wants)
+    : m_entryAt(std::move(entry_at)),
       m_toRead(std::move(to_read)),
       m_total(static_cast<std::int32_t>(m_toRead.size())),
       m_wants(wants),
@@ -68,7 +73,7 @@ ChartReadAhead::Slot ChartReadAhead::Read(std::int32_t index) {
         ++m_reading;
         try {
             const auto entry = static_cast<std::size_t>(m_toRead[static_cast<std::size_t>(index)]);
-            result.reading = ReadChartAt(m_entries[entry], m_wants);
+            result.reading = ReadChartAt(m_entryAt(entry), m_wants);
         } catch (const FileError& error) {
             short_of_descriptors = error.cause() == FileError::Cause::kTooManyOpenFiles;
             result.error = std::current_exception();

@@ -27,6 +27,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -38,6 +39,7 @@ namespace korvel {
 
 class ChartReadAhead {
 public:
+    using EntryAt = std::function<const ChartEntry&(std::size_t index)>;
     static constexpr std::int32_t kBatch = 8;
     static constexpr std::int32_t kWindow = 256;
 
@@ -48,6 +50,11 @@ public:
     // `wants` asks for (ReadChartAt).
     ChartReadAhead(const std::vector<ChartEntry>& entries, std::vector<std::int32_t> to_read,
                    unsigned readers, ReadingWants wants = {});
+    // The same with the entries where `entry_at` finds them (by index): a
+    // caller that keeps them in its own records. An entry is looked at only
+    // until its reading is taken.
+    ChartReadAhead(EntryAt entry_at, std::vector<std::int32_t> to_read, unsigned readers,
+                   ReadingWants wants = {});
 
     // Stops the readers and waits for them: a read under way is finished.
     ~ChartReadAhead();
@@ -75,7 +82,7 @@ private:
     bool WaitForAClosedChart(std::uint64_t seen);
     void StopAndJoin();
 
-    const std::vector<ChartEntry>& m_entries;
+    const EntryAt m_entryAt;
     const std::vector<std::int32_t> m_toRead;
     const std::int32_t m_total;
     const ReadingWants m_wants;

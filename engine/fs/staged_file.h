@@ -39,7 +39,7 @@ enum class Staging {
 // a staged file that failed once is done.
 class StagedFile {
 public:
-    static constexpr std::size_t kBufferSize = 64 * 1024;
+    static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
     // Makes the temporary file for target `path` (or opens a device in
     // place).

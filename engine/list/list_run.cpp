@@ -4,6 +4,7 @@
 #include <deque>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -21,7 +22,7 @@ namespace {
 // flight for a disk to answer; but where the charts are in the page cache
 // already (a sample of them tells), reading is work for the processors
 // alone, and readers beyond two for each of them only take turns.
-unsigned ReadersFor(const std::vector<ChartEntry>& entries,
+unsigned ReadersFor(const ChartReadAhead::EntryAt& entry_at,
                     const std::vector<std::int32_t>& to_read, unsigned readers) {
     constexpr std::size_t kSample = 8;
     const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
@@ -30,7 +31,7 @@ unsigned ReadersFor(const std::vector<ChartEntry>& entries,
     }
     const std::size_t step = std::max<std::size_t>(1, to_read.size() / kSample);
     for (std::size_t i = 0; i < to_read.size(); i += step) {
-        if (!fs::IsInPageCache(entries[static_cast<std::size_t>(to_read[i])].native)) {
+        if (!fs::IsInPageCache(entry_at(static_cast<std::size_t>(to_read[i])).native)) {
             return readers;
         }
     }
@@ -81,15 +82,39 @@ ListResult RunList(const SearchResult& search, const ListOptions& options,
     return RunList(search, options, ReadListInputs(search.folder, options), observer, readers);
 }
 
-ListResult RunList(const SearchResult& search, const ListOptions& options, ListInputs inputs,
-                   const ListObserver& observer, unsigned readers) {
+namespace {
+
+// The list run of the charts `entries` found in `folder`. Where `Entries` is
+// not const, the entries move into their rows before the run and their
+// vector goes, so that a collection is held once, not twice; the readers
+// ahead then find each entry in its row, whose other members are filled only
+// once that chart's reading is taken.
+template <typename Entries>
+ListResult ListEntries(const fs::FolderPath& folder, Entries& entries, const ListOptions& options,
+                       ListInputs inputs, const ListObserver& observer, unsigned readers) {
+    constexpr bool kTakeEntries = !std::is_const_v<Entries>;
     ListResult result;
-    result.folder = search.folder;
+    result.folder = folder;
 
     const ClearList clear_list =
-        inputs.clear_list ? std::move(*inputs.clear_list) : ClearList(search.folder.text);
-    const std::vector<ChartEntry>& entries = search.entries;
+        inputs.clear_list ? std::move(*inputs.clear_list) : ClearList(folder.text);
     const auto total = static_cast<std::int32_t>(entries.size());
+    if constexpr (kTakeEntries) {
+        result.rows.resize(entries.size());
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            result.rows[i].entry = std::move(entries[i]);
+        }
+        std::vector<ChartEntry>().swap(entries);
+    } else {
+        result.rows.reserve(entries.size());
+    }
+    const ChartReadAhead::EntryAt entry_at = [&](std::size_t i) -> const ChartEntry& {
+        if constexpr (kTakeEntries) {
+            return result.rows[i].entry;
+        } else {
+            return entries[i];
+        }
+    };
     // The charts the cache gives, in entry order; the others are read, ahead
     // of the rows. A result given leaves the queue as its row is made.
     ResultCache& cache = inputs.cache;
@@ -99,7 +124,7 @@ ListResult RunList(const SearchResult& search, const ListOptions& options, ListI
     for (std::int32_t i = 0; i < total; ++i) {
         std::optional<ResultCache::Result> found;
         if (options.use_cache) {
-            const ChartEntry& entry = entries[static_cast<std::size_t>(i)];
+            const ChartEntry& entry = entry_at(static_cast<std::size_t>(i));
             const std::optional<fs::FileIdentity> identity =
                 options.trust_listed_identities && entry.identity ? entry.identity
                                                                   : fs::IdentityOf(entry.native);
@@ -124,16 +149,16 @@ ListResult RunList(const SearchResult& search, const ListOptions& options, ListI
     }
     std::optional<ChartReadAhead> read_ahead;
     if (readers > 0 && !to_read.empty()) {
-        read_ahead.emplace(entries, to_read, ReadersFor(entries, to_read, readers), wants);
+        read_ahead.emplace(entry_at, to_read, ReadersFor(entry_at, to_read, readers), wants);
     }
-    result.rows.reserve(static_cast<std::size_t>(total));
     std::int32_t next_read = 0;
     for (std::int32_t i = 0; i < total; ++i) {
         if (observer.progress && !observer.progress(i, total)) {
             result.outcome = RunOutcome::kStopped;
+            result.rows.resize(static_cast<std::size_t>(i));
             return result;
         }
-        const ChartEntry& entry = entries[static_cast<std::size_t>(i)];
+        const ChartEntry& entry = entry_at(static_cast<std::size_t>(i));
         ChartReading reading;
         if (given[static_cast<std::size_t>(i)]) {
             reading.header = std::move(results_given.front().header);
@@ -147,17 +172,18 @@ ListResult RunList(const SearchResult& search, const ListOptions& options, ListI
                            ResultCache::Result{reading.header, reading.hashes});
             }
         }
-        ChartRow row;
-        row.entry = entry;
-        row.header = std::move(reading.header);
-        row.hashes = std::move(reading.hashes);
+        if constexpr (!kTakeEntries) {
+            result.rows.emplace_back().entry = entry;
+        }
+        ChartRow& row = result.rows[static_cast<std::size_t>(i)];
         if (options.show_clear) {
             row.clear = clear_list.MarkOf(entry.path);
         }
+        row.header = std::move(reading.header);
+        row.hashes = std::move(reading.hashes);
         for (const bool found : row.header.found) {
             result.missing_fields += found ? 0 : 1;
         }
-        result.rows.push_back(std::move(row));
     }
     // A cache that cannot be written costs the next run time, not this one.
     cache.Save();
@@ -165,6 +191,20 @@ ListResult RunList(const SearchResult& search, const ListOptions& options, ListI
         observer.progress(total, total);
     }
     return result;
+}
+
+}  // namespace
+
+ListResult RunList(const SearchResult& search, const ListOptions& options, ListInputs inputs,
+                   const ListObserver& observer, unsigned readers) {
+    return ListEntries(search.folder, search.entries, options, std::move(inputs), observer,
+                       readers);
+}
+
+ListResult RunList(SearchResult&& search, const ListOptions& options, ListInputs inputs,
+                   const ListObserver& observer, unsigned readers) {
+    return ListEntries(search.folder, search.entries, options, std::move(inputs), observer,
+                       readers);
 }
 
 Text ListStatusText(std::int32_t count) {

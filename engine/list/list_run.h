@@ -96,6 +96,11 @@ ListResult RunList(const SearchResult& search, const ListOptions& options,
 // The same with `inputs`, read for the search's folder and `options`.
 ListResult RunList(const SearchResult& search, const ListOptions& options, ListInputs inputs,
                    const ListObserver& observer = {}, unsigned readers = kDefaultReaders);
+// The same, moving the search's entries into the rows rather than copying
+// them: for a caller that lists a search once, so the collection is held
+// once. The search is used up.
+ListResult RunList(SearchResult&& search, const ListOptions& options, ListInputs inputs,
+                   const ListObserver& observer = {}, unsigned readers = kDefaultReaders);
 
 // "解析エラー　　：　" followed by `count` in decimal: the status of a list run.
 Text ListStatusText(std::int32_t count);

@@ -545,6 +545,15 @@ TEST_F(AdversarialTree, ReadingAheadGivesTheRowsOfReadingOneByOne) {
             EXPECT_EQ(PageOf(ahead, options), PageOf(one_by_one, options)) << readers;
             EXPECT_EQ(ahead.missing_fields, one_by_one.missing_fields) << readers;
         }
+        // A search used up by its run: its entries move into the rows while
+        // the readers ahead still read the charts after them.
+        for (const unsigned readers : {0u, 3u, kDefaultReaders}) {
+            SearchResult used_up = search;
+            const ListResult moved = RunList(std::move(used_up), options,
+                                             ReadListInputs(search.folder, options), {}, readers);
+            EXPECT_EQ(CsvOf(moved, false), CsvOf(one_by_one, false)) << readers;
+            EXPECT_EQ(PageOf(moved, options), PageOf(one_by_one, options)) << readers;
+        }
 
         // A chart that cannot be opened any more, half way down the list:
         // the same error however the charts are read.
