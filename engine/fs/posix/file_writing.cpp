@@ -3,6 +3,7 @@
 // rename always lands in the folder it was made in; its name is published
 // before it exists, so that a signal handler can remove it at any moment.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -135,18 +136,46 @@ struct Target {
     mode_t permissions = 0;  // of a file, or of the file a link leads to
 };
 
-// Throws FileError naming `reported` when links lead round in a loop.
+// Whether a link `link` that leads nowhere yet, in the folder of `folder_fd`,
+// may be followed to make the file it names. In a folder that everybody may
+// write to and nobody may empty of another's files (/tmp), the kernel follows
+// a link only for its owner or the folder's (fs.protected_symlinks); a link
+// planted there by another user would make a run of root create a file of
+// that user's choosing.
+bool MayFollowDangling(int folder_fd, const struct stat& link) {
+    struct stat folder;
+    if (Calls().fstat(folder_fd, &folder) != 0) {
+        return false;
+    }
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
+// Throws FileError naming `reported` when links lead round in a loop, when a
+// link cannot be followed for another reason than leading nowhere (the
+// kernel refused it, as the shell's ">" would be refused), and for a link
+// that leads nowhere that MayFollowDangling refuses.
 Target LookAtTarget(int folder_fd, const std::string& name, const NativeString& reported) {
     struct stat info;
     if (Calls().fstatat(folder_fd, name.c_str(), &info, 0) != 0) {
-        if (errno == ELOOP) {
+        const int error = errno;
+        if (error == ELOOP) {
             ThrowWriteError(ELOOP, reported);
         }
         struct stat link;
-        const bool dangling =
+        const bool is_link =
             Calls().fstatat(folder_fd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISLNK(link.st_mode);
-        return {dangling ? Target::Kind::kLink : Target::Kind::kNothing, 0};
+        if (!is_link) {
+            return {Target::Kind::kNothing, 0};
+        }
+        if (error != ENOENT) {
+            ThrowWriteError(error, reported);
+        }
+        if (!MayFollowDangling(folder_fd, link)) {
+            ThrowWriteError(EACCES, reported);
+        }
+        return {Target::Kind::kLink, 0};
     }
     Target target;
     target.permissions = info.st_mode & 07777;

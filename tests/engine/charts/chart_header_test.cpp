@@ -268,7 +268,8 @@ TEST(ChartHeaderTest, LongValuesAreCutAtACharacterBoundary) {
         {"a short value after a long one", "#TITLE " + repeat("a", 5000) + "\r\n#TITLE b\r\n", "b",
          false},
         {"a line longer than the reader holds",
-         "#TITLE x" + repeat("y", std::size_t{300} * 1024) + "\r\n#ARTIST z\r\n", "x" + repeat("y", 4095), true},
+         "#TITLE x" + repeat("y", std::size_t{300} * 1024) + "\r\n#ARTIST z\r\n",
+         "x" + repeat("y", 4095), true},
     };
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,7 +3,10 @@
 // reported with its cause, a failed save leaves the old page and no
 // temporary file, a scan out of descriptors retries once and then fails, and
 // a list run goes on with the threads the system gives.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -222,6 +225,73 @@ TEST(InjectedFaults, AFailedWriteOfSeveralFilesLeavesTheOldOnes) {
 // keeps and takes the folder by its path once more; when that fails too, the
 // search fails with the folder's FileError. Only a folder that refuses access
 // or is gone is passed over (it lost every chart below it without a word).
+// How the system shows the links of the test below: following one is
+// refused (as fs.protected_symlinks refuses a link another user planted in
+// /tmp), or one is owned by another user in a folder shared as /tmp is.
+bool g_refuse_to_follow = false;
+bool g_planted_in_shared_folder = false;
+
+int FstatatOfPlantedLinks(int folder, const char* path, struct stat* info, int flags) {
+    if (g_refuse_to_follow && (flags & AT_SYMLINK_NOFOLLOW) == 0 &&
+        std::strcmp(path, "planted.html") == 0) {
+        errno = EACCES;
+        return -1;
+    }
+    const int result = RealSystemCalls().fstatat(folder, path, info, flags);
+    if (result == 0 && g_planted_in_shared_folder && (flags & AT_SYMLINK_NOFOLLOW) != 0 &&
+        std::strcmp(path, "planted.html") == 0) {
+        info->st_uid = ::geteuid() + 1;
+    }
+    return result;
+}
+
+int FstatOfASharedFolder(int fd, struct stat* info) {
+    const int result = RealSystemCalls().fstat(fd, info);
+    if (result == 0 && g_planted_in_shared_folder && S_ISDIR(info->st_mode)) {
+        info->st_mode |= S_ISVTX | S_IWOTH;
+        info->st_uid = ::geteuid() + 2;
+    }
+    return result;
+}
+
+// A link the kernel refuses to follow is that refusal, not a link that leads
+// nowhere whose named file may be made; and a link that leads nowhere, put in
+// a shared folder by another user, is not followed either. Either way the
+// save fails and the file the link names is neither replaced nor made. The
+// same link of the saver's own, or in a folder of its own, is followed.
+TEST(InjectedFaults, ALinkAnotherUserPlantedIsNotFollowed) {
+    TempTree tree;
+    tree.File("secret", "root's own");
+    const struct {
+        const char* what;
+        const char* leads_to;
+        bool refused;
+        bool planted;
+    } cases[] = {
+        {"following refused", "../secret", true, false},
+        {"leading nowhere, planted", "../made-by-root", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string link = tree.Link("shared/planted.html", c.leads_to);
+        SystemCallFaults faults;
+        faults.calls().fstatat = FstatatOfPlantedLinks;
+        faults.calls().fstat = FstatOfASharedFolder;
+        g_refuse_to_follow = c.refused;
+        g_planted_in_shared_folder = c.planted;
+        EXPECT_EQ(CauseOf([&] { fs::WriteFileAtomically(link, "page"); }), Cause::kAccessDenied);
+        g_refuse_to_follow = false;
+        g_planted_in_shared_folder = false;
+        EXPECT_EQ(ReadWholeFile(tree.Path("secret")), "root's own");
+        EXPECT_FALSE(std::filesystem::exists(tree.Path("made-by-root")));
+        EXPECT_EQ(NamesIn(tree.Path("shared")), std::vector<std::string>{"planted.html"});
+        std::filesystem::remove(link);
+    }
+    const std::string own = tree.Link("shared/planted.html", "../made");
+    fs::WriteFileAtomically(own, "page");
+    EXPECT_EQ(ReadWholeFile(tree.Path("made")), "page");
+}
+
 TEST(InjectedFaults, AScanShortOfDescriptorsRetriesOnceThenFails) {
     const struct Case {
         const char* what;
