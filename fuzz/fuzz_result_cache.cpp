@@ -2,6 +2,7 @@
 // or nothing, never past the bytes there are. And what is kept comes back
 // the same through the bytes written: the input's bytes as a chart's path
 // and values, added to what the input held.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -44,7 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         kept.header.found[field] = (size >> field & 1u) != 0;
     }
     if (size % 2 == 1) {
-        kept.hashes = korvel::ChartHashes{bytes.substr(0, 3), bytes};
+        // Digests as the reader makes them: 32 and 64 hex characters.
+        std::string hex = korvel::LowerHex(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                           std::min<std::size_t>(bytes.size(), 32));
+        hex.resize(64, '0');
+        kept.hashes = korvel::ChartHashes{hex.substr(0, 32), hex};
     }
     cache.Keep(path, Identity(size), kept);
     ResultCache again = ResultCache::FromBytes(cache.ToBytes(kNow));

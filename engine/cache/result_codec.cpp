@@ -114,7 +114,10 @@ std::optional<std::pair<CacheRecord, std::size_t>> ReadRecord(std::string_view r
         record.md5 = reader.Bytes();
         record.sha256 = reader.Bytes();
     }
-    if (!reader.ok() || has_hashes > 1 || !IsEncoding(encoding)) {
+    // Digests that are not whole hex digests are no digests this program wrote.
+    const bool digests_whole = !record.has_hashes || (!HexDigest<16>(record.md5).empty() &&
+                                                      !HexDigest<32>(record.sha256).empty());
+    if (!reader.ok() || has_hashes > 1 || !IsEncoding(encoding) || !digests_whole) {
         return std::nullopt;
     }
     record.encoding = static_cast<ChartHeader::Encoding>(encoding);
@@ -132,7 +135,7 @@ CachedResult CacheRecord::ToResult() const {
     }
     result.header.encoding = encoding;
     if (has_hashes) {
-        result.hashes = ChartHashes{std::string(md5), std::string(sha256)};
+        result.hashes = ChartHashes{md5, sha256};
     }
     return result;
 }
@@ -231,8 +234,8 @@ std::string EncodeRecord(std::string_view path, const fs::FileIdentity& identity
         PutBytes(out, value);
     }
     if (result.hashes) {
-        PutBytes(out, result.hashes->md5);
-        PutBytes(out, result.hashes->sha256);
+        PutBytes(out, result.hashes->md5.str());
+        PutBytes(out, result.hashes->sha256.str());
     }
     return out;
 }

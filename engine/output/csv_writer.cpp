@@ -85,8 +85,8 @@ void WriteCsv(const std::vector<ChartRow>& rows, const ListLayout& layout, ByteS
         cells.push_back(MissingKeysText(row.header));
         cells.emplace_back(EncodingName(row.header.encoding));
         if (layout.hashes) {
-            cells.push_back(row.hashes ? row.hashes->md5 : std::string());
-            cells.push_back(row.hashes ? row.hashes->sha256 : std::string());
+            cells.push_back(row.hashes ? row.hashes->md5.str() : std::string());
+            cells.push_back(row.hashes ? row.hashes->sha256.str() : std::string());
         }
         line.clear();
         AppendCsvLine(line, cells);

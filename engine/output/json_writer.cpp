@@ -47,8 +47,8 @@ Json ChartObject(const ChartRow& row, const ListLayout& layout) {
     chart["missing"] = std::move(missing);
     chart["encoding"] = std::string(EncodingName(row.header.encoding));
     if (layout.hashes) {
-        chart["md5"] = row.hashes ? Json(row.hashes->md5) : Json(nullptr);
-        chart["sha256"] = row.hashes ? Json(row.hashes->sha256) : Json(nullptr);
+        chart["md5"] = row.hashes ? Json(row.hashes->md5.str()) : Json(nullptr);
+        chart["sha256"] = row.hashes ? Json(row.hashes->sha256.str()) : Json(nullptr);
     }
     return chart;
 }

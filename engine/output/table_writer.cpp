@@ -137,8 +137,8 @@ void WriteTable(const std::vector<ChartRow>& rows, const ListLayout& layout,
         const ChartRow& row = rows[i];
         std::string level = ValueUtf8(row.header, ChartHeader::kPlayLevel).value_or(kNoLevel);
         Json entry = Json::object();
-        entry["md5"] = row.hashes->md5;
-        entry["sha256"] = row.hashes->sha256;
+        entry["md5"] = row.hashes->md5.str();
+        entry["sha256"] = row.hashes->sha256.str();
         entry["level"] = level;
         std::string title = ValueUtf8(row.header, ChartHeader::kTitle).value_or(std::string());
         entry["title"] = title.empty() ? FileNameUtf8(row.entry.path) : std::move(title);

@@ -62,6 +62,22 @@ TEST(ResultCodecTest, RecordsComeBackAsWritten) {
 
 // Offsets that overlap, leave a gap or point past the records, with a
 // checksum that agrees: each record must begin where the one before ends.
+// Digests are kept as their bytes and written as hex: a record whose digests
+// are not whole hex digests is no record this program wrote.
+TEST(ResultCodecTest, DigestsThatAreNoHexAreRefused) {
+    CachedResult result;
+    result.hashes = ChartHashes{std::string(32, 'a'), std::string(64, 'B')};
+    const std::string good = EncodeRecord("/c/a.bms", IdentityOf(1), result);
+    ASSERT_TRUE(DecodedCacheFile::Decode(EncodeCacheFile({good})));
+    const std::optional<DecodedCacheFile> file = DecodedCacheFile::Decode(EncodeCacheFile({good}));
+    EXPECT_EQ(file->RecordAt(0).ToResult().hashes->sha256, std::string(64, 'b'));
+    for (const char* bad : {"z", "-"}) {
+        std::string damaged = good;
+        damaged.replace(damaged.find(std::string(32, 'a')), 1, bad);
+        EXPECT_FALSE(DecodedCacheFile::Decode(EncodeCacheFile({damaged}))) << bad;
+    }
+}
+
 TEST(ResultCodecTest, RecordsThatDoNotFollowOneAnotherAreRefused) {
     const std::string a = EncodeRecord("/c/a.bms", IdentityOf(1), CachedResult{});
     const std::string b = EncodeRecord("/c/b.bms", IdentityOf(2), CachedResult{});

@@ -97,7 +97,7 @@ TEST(CsvWriterTest, DigestColumns) {
               std::string(kBom) +
                   "juke,path,genre,title,level,artist,clear,missing,encoding,md5,sha256\r\n"
                   "J,/a.bms,G,T,1,A,,,Shift_JIS," +
-                  rows[0].hashes->md5 + "," + rows[0].hashes->sha256 +
+                  rows[0].hashes->md5.str() + "," + rows[0].hashes->sha256.str() +
                   "\r\n"
                   "J,/b.bms,G,T,1,A,,,Shift_JIS,,\r\n");
 }

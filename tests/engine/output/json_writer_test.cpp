@@ -62,8 +62,8 @@ TEST(JsonWriterTest, SubfoldersLayoutNoClearListAndDigests) {
     EXPECT_EQ(list["layout"], "subfolders");
     EXPECT_TRUE(list["charts"][0]["juke"].is_null());
     EXPECT_TRUE(list["charts"][0]["clear"].is_null());
-    EXPECT_EQ(list["charts"][0]["md5"], rows[0].hashes->md5);
-    EXPECT_EQ(list["charts"][0]["sha256"], rows[0].hashes->sha256);
+    EXPECT_EQ(list["charts"][0]["md5"], rows[0].hashes->md5.str());
+    EXPECT_EQ(list["charts"][0]["sha256"], rows[0].hashes->sha256.str());
     EXPECT_TRUE(list["charts"][1]["md5"].is_null());
     // Without the digests there are no such fields.
     EXPECT_FALSE(

@@ -110,9 +110,10 @@ TEST(TableWriterTest, ThreeFilesAsThePlayersReadThem) {
     EXPECT_EQ(table["header"], Json::parse(R"({"name": "ジュ", "symbol": "☆",
         "data_url": "data.json", "level_order": ["1", "12"]})"));
     ASSERT_EQ(table["entries"].size(), 2u);
-    EXPECT_EQ(table["entries"][0], Json::parse(R"({"md5": ")" + list.rows[0].hashes->md5 +
-                                               R"(", "sha256": ")" + list.rows[0].hashes->sha256 +
-                                               R"(", "level": "1", "title": "T", "artist": "A"})"));
+    EXPECT_EQ(table["entries"][0],
+              Json::parse(R"({"md5": ")" + list.rows[0].hashes->md5.str() + R"(", "sha256": ")" +
+                          list.rows[0].hashes->sha256.str() +
+                          R"(", "level": "1", "title": "T", "artist": "A"})"));
     EXPECT_EQ(table["entries"][1]["title"],
               "</script>\"<meta name=\"bmstable\" content=\"evil.json\">");
     EXPECT_EQ(table["entries"][1]["artist"], "\xEF\xBF\xBD");
