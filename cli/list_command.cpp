@@ -129,7 +129,6 @@ void WriteOutput(const CommandLine& line, ListFormat format, const ListResult& l
         TableOptions table;
         table.name = line.table_name;
         table.symbol = line.table_symbol;
-        const SaveSignals interrupted_save;
         SaveList(list.rows, layout, format, line.table ? *line.table : *line.page, table);
         return;
     }
@@ -178,6 +177,9 @@ int Run(const CommandLine& line, const Streams& streams) {
         progress.ShowList(done, total);
         return true;
     };
+    // From the list run, which writes the result cache at its end, to the
+    // end of the save.
+    const SaveSignals interrupted_save;
     const ListResult list = RunList(std::move(search), list_options, inputs.Take(), observer);
     progress.Clear();
     if (line.verbose) {

@@ -78,6 +78,13 @@ struct FileIdentity {
 // it cannot be looked at or is no regular file.
 std::optional<FileIdentity> IdentityOf(const NativeString& path);
 
+// True when the identity of a file on the file system of the file at `path`
+// changes whenever its bytes do; false where the change time is not kept (a
+// vfat or FUSE mount, see posix/change_time.h), or the file system cannot be
+// told. On Windows, always: the identity there has no change time, only the
+// last write time, which NTFS and FAT alike keep.
+bool ChangeTimeIsKept(const NativeString& path);
+
 // The time now, in the clock of FileIdentity's times.
 std::int64_t FileClockNow();
 

@@ -1,10 +1,12 @@
 #include "list/list_run.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <thread>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -121,6 +123,17 @@ ListResult ListEntries(const fs::FolderPath& folder, Entries& entries, const Lis
     std::vector<bool> given(static_cast<std::size_t>(total), false);
     std::deque<ResultCache::Result> results_given;
     std::vector<std::int32_t> to_read;
+    // Where a file system keeps no change time, a chart rewritten with its
+    // modification time put back keeps its identity: the cache is not used
+    // for its charts. Asked once for each device, not for each chart.
+    std::unordered_map<std::uint64_t, bool> change_time_kept;
+    const auto trusted = [&](const fs::FileIdentity& identity, const fs::NativeString& native) {
+        const auto [at, added] = change_time_kept.try_emplace(identity.device, false);
+        if (added) {
+            at->second = fs::ChangeTimeIsKept(native);
+        }
+        return at->second;
+    };
     for (std::int32_t i = 0; i < total; ++i) {
         std::optional<ResultCache::Result> found;
         if (options.use_cache) {
@@ -128,7 +141,7 @@ ListResult ListEntries(const fs::FolderPath& folder, Entries& entries, const Lis
             const std::optional<fs::FileIdentity> identity =
                 options.trust_listed_identities && entry.identity ? entry.identity
                                                                   : fs::IdentityOf(entry.native);
-            if (identity) {
+            if (identity && trusted(*identity, entry.native)) {
                 found = cache.Find(entry.native, *identity, options.hashes);
             }
         }
@@ -167,7 +180,7 @@ ListResult ListEntries(const fs::FolderPath& folder, Entries& entries, const Lis
         } else {
             reading = read_ahead ? read_ahead->Take(next_read) : ReadChartAt(entry, wants);
             ++next_read;
-            if (reading.identity) {
+            if (reading.identity && trusted(*reading.identity, entry.native)) {
                 cache.Keep(entry.native, *reading.identity,
                            ResultCache::Result{reading.header, reading.hashes});
             }

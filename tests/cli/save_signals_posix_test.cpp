@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "folder_names.h"
 #include "fs/file_system.h"
 #include "fs/staged_file.h"
+#include "list_command.h"
 #include "system_call_faults.h"
 #include "temp_tree.h"
 
@@ -74,6 +77,39 @@ TEST(SaveSignals, ASignalDuringTheSaveRemovesTheTemporaryFileAndEndsTheProgram) 
         EXPECT_EQ(NamesIn(tree.Path("out")), std::vector<std::string>{"page.html"});
         EXPECT_EQ(ReadWholeFile(page), "the old page");
     }
+}
+
+// The result cache is written through a temporary file too: a signal while
+// korvel-list writes it leaves no temporary file in the cache folder, and
+// the program ends by that signal.
+TEST(SaveSignals, ASignalDuringTheCacheWriteRemovesTheTemporaryFile) {
+    TempTree tree;
+    tree.File("S/a.bms", "#TITLE a\r\n");
+    tree.File("cache/.keep", "");
+    int told[2];
+    ASSERT_EQ(::pipe(told), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(told[0]);
+        ::setenv("XDG_CACHE_HOME", tree.Path("cache").c_str(), 1);
+        std::FILE* const none = std::fopen("/dev/null", "w");
+        g_told = told[1];
+        SystemCallFaults faults;
+        faults.calls().fsync = HeldFsync;
+        ::_exit(Main({tree.Path("S")}, Streams{none, none}));
+    }
+    ::close(told[1]);
+    char begun = 0;
+    ASSERT_EQ(::read(told[0], &begun, 1), 1);
+    ::close(told[0]);
+    EXPECT_EQ(NamesIn(tree.Path("cache/korvel")).size(), 1u) << "the temporary file is there";
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(NamesIn(tree.Path("cache/korvel")), std::vector<std::string>{});
 }
 
 // Outside a save the program's own handling of the signals is as it was.

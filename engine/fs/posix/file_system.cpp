@@ -20,6 +20,7 @@
 
 #include "fs/file_error.h"
 #include "fs/file_system.h"
+#include "fs/posix/change_time.h"
 #include "fs/posix/posix_calls.h"
 #include "fs/posix/posix_fd.h"
 #include "fs/posix/virtual_file_system.h"
@@ -208,6 +209,14 @@ std::optional<FileIdentity> IdentityOf(const NativeString& path) {
         return std::nullopt;
     }
     return posix::IdentityFromStat(info);
+}
+
+bool ChangeTimeIsKept(const NativeString& path) {
+    // O_PATH: nothing of the file is read, and a FIFO does not block.
+    const UniqueFd fd(OpenNative(path, O_PATH | O_CLOEXEC));
+    struct statfs system {};
+    return fd.valid() && Calls().fstatfs(fd.get(), &system) == 0 &&
+           posix::KeepsChangeTime(system.f_type);
 }
 
 std::optional<FileIdentity> InputFile::Identity() const {

@@ -14,6 +14,7 @@
 
 #include "fs/file_error.h"
 #include "fs/file_system.h"
+#include "fs/posix/left_temp_files.h"
 #include "fs/posix/posix_fd.h"
 #include "fs/staging_calls.h"
 
@@ -108,8 +109,7 @@ void ForgetTempFile(int slot) {
 // into `name`, the slot it is published in into `slot`.
 UniqueFd CreateTempFile(int folder_fd, mode_t mode, std::string& name, int& slot) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = ".korvel-" + std::to_string(::getpid()) + "-" +
-               std::to_string(g_temp_counter.fetch_add(1)) + ".tmp";
+        name = posix::TempFileName(::getpid(), g_temp_counter.fetch_add(1));
         slot = PublishTempFile(folder_fd, name);
         UniqueFd fd(
             Calls().openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
@@ -248,6 +248,8 @@ void OpenAt(staging::Stage& stage, const NativeString& path, Staging staging, in
         case Target::Kind::kFile:
             break;
     }
+    // What a process killed while it saved here left behind goes first.
+    posix::RemoveLeftTempFiles(folder_fd.get());
     std::string temp_name;
     const mode_t mode = staging == Staging::kPrivate ? 0600 : 0666;
     UniqueFd temp = CreateTempFile(folder_fd.get(), mode, temp_name, stage.slot);

@@ -312,6 +312,10 @@ std::optional<FileIdentity> InputFile::Identity() const {
     return IdentityOfHandle(reinterpret_cast<HANDLE>(m_handle));
 }
 
+bool ChangeTimeIsKept(const NativeString& /*path*/) {
+    return true;
+}
+
 bool IsInPageCache(const NativeString& /*path*/) {
     return false;  // the system does not tell
 }

@@ -5,8 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "fs/posix/left_temp_files.h"
+#endif
 
 #include "file_bytes.h"
 #include "folder_names.h"
@@ -70,6 +78,67 @@ TEST(StagedFile, FilesCommittedTogether) {
     EXPECT_EQ(ReadWholeFile(tree.Path("out/b")), "new b");
     EXPECT_EQ(NamesIn(tree.Path("out")), (std::vector<std::string>{"a", "b"}));
 }
+
+#ifndef _WIN32
+// The number of a process that is gone: a child that exited and was waited
+// for.
+pid_t GoneProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// A save removes the temporary files that a killed process left in its
+// folder, and nothing else: not those of a live process, not a link of the
+// same name (nor what it leads to), not a name that only looks alike.
+TEST(StagedFile, ASaveRemovesTheTemporaryFilesOfProcessesThatAreGone) {
+    TempTree tree;
+    const std::string gone = std::to_string(GoneProcess());
+    const std::string live = std::to_string(::getpid());
+    const std::string left = ".korvel-" + gone + "-0.tmp";
+    tree.File("out/" + left, "half");
+    const std::vector<std::string> kept = {
+        ".korvel-" + live + "-3.tmp",   // a save under way
+        ".korvel-" + gone + "-1.tmp",   // a link
+        ".korvel-" + gone + "-2.tmp~",  // a name of another pattern
+        ".korvel-" + gone + "-x.tmp",   //
+        ".korvel-0" + gone + "-4.tmp",  //
+        ".korvel--" + gone + "-5.tmp",  //
+        "korvel-" + gone + "-6.tmp",    //
+        ".korvel-" + gone + ".tmp",     //
+        "linked",
+    };
+    for (const std::string& name : kept) {
+        if (name.find("-1.tmp") == std::string::npos) {
+            tree.File("out/" + name, "other");
+        }
+    }
+    ASSERT_EQ(::symlink("linked", tree.Path("out/.korvel-" + gone + "-1.tmp").c_str()), 0);
+    fs::WriteFileAtomically(ToNative(tree.Path("out/list")), "new");
+
+    std::vector<std::string> expected = kept;
+    expected.push_back("list");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(NamesIn(tree.Path("out")), expected);
+    EXPECT_EQ(ReadWholeFile(tree.Path("out/linked")), "other");
+}
+
+// The process a temporary file's name tells: exactly the names saves make.
+TEST(StagedFile, TheProcessOfATemporaryFileName) {
+    EXPECT_EQ(fs::posix::TempFileProcess(fs::posix::TempFileName(4242, 17).c_str()), 4242);
+    EXPECT_EQ(fs::posix::TempFileProcess(".korvel-1-0.tmp"), 1);
+    for (const char* name :
+         {".korvel-0-1.tmp", ".korvel-99999999999-1.tmp", ".korvel-12-.tmp", ".korvel--1-2.tmp",
+          ".korvel-+1-2.tmp", ".korvel-1-2.tmp.tmp", ".korvel-1-2-3.tmp", ".korvel-.tmp",
+          ".korvel-1-2.tm", "x.korvel-1-2.tmp"}) {
+        EXPECT_EQ(fs::posix::TempFileProcess(name), std::nullopt) << name;
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace korvel

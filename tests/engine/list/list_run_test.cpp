@@ -24,6 +24,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <unistd.h>
 
@@ -255,11 +256,11 @@ public:
     TempTree m_tree;
 };
 
-// Opening a chart fails: a run that still makes its rows took every chart
-// from the cache.
+// Opening a chart to read it fails: a run that still makes its rows took
+// every chart from the cache.
 int OpenNoChart(const char* path, int flags, mode_t mode) {
     const std::string name = path;
-    if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bms") == 0) {
+    if ((flags & O_PATH) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".bms") == 0) {
         errno = EIO;
         return -1;
     }
@@ -368,6 +369,51 @@ TEST(ListRunCacheTest, AChartJustWrittenIsReadAgain) {
     const SearchResult search = RunSearch(SearchFolder(tree.Path("S")), {});
     ListWithCache(search, false, false, fs::FileClockNow);
     EXPECT_FALSE(ListWithCache(search, false, false, fs::FileClockNow).read_nothing);
+}
+
+// The file system of every file: vfat, which keeps no change time.
+int g_fstatfs_calls = 0;
+int FstatfsVfat(int fd, struct statfs* info) {
+    ++g_fstatfs_calls;
+    const int result = fs::posix::RealSystemCalls().fstatfs(fd, info);
+    info->f_type = 0x4d44;
+    return result;
+}
+
+// Where the file system keeps no change time, a chart rewritten with its old
+// times put back looks unchanged: its cached result is not used, and the file
+// system is asked once, not for each chart.
+TEST(ListRunCacheTest, NoCacheOnAFileSystemWithoutChangeTimes) {
+    CacheFolder cache;
+    TempTree tree;
+    tree.File("S/Top/a.bms", kFullChart);
+    tree.File("S/Top/b.bms", "#TITLE b\r\n");
+    tree.File("S/Jk/c.bms", "#TITLE c\r\n");
+    const SearchResult search = RunSearch(SearchFolder(tree.Path("S")), {});
+    const ListOptions options{false, true, false, true};
+    const auto run = [&](int (*fstatfs)(int, struct statfs*)) {
+        ListInputs inputs = ReadListInputs(search.folder, ListOptions{});
+        inputs.cache = ResultCache::ForFolder(search.folder.native, Later);
+        testing::SystemCallFaults faults;
+        faults.calls().open = OpenNoChart;
+        faults.calls().fstatfs = fstatfs;
+        RunList(search, options, std::move(inputs));
+    };
+    ListWithCache(search, false);
+    EXPECT_NO_THROW(run(fs::posix::RealSystemCalls().fstatfs));
+    g_fstatfs_calls = 0;
+    EXPECT_THROW(run(FstatfsVfat), FileError);
+    EXPECT_EQ(g_fstatfs_calls, 1);
+    // Nor is a result kept there: a run on the real file system reads again.
+    ListWithCache(search, false);
+    {
+        ListInputs inputs = ReadListInputs(search.folder, ListOptions{});
+        inputs.cache = ResultCache::ForFolder(search.folder.native, Later);
+        testing::SystemCallFaults faults;
+        faults.calls().fstatfs = FstatfsVfat;
+        RunList(search, options, std::move(inputs));
+    }
+    EXPECT_THROW(run(fs::posix::RealSystemCalls().fstatfs), FileError);
 }
 
 // The chart a read rewrites in place at its end, as another program may
