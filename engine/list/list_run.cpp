@@ -175,7 +175,7 @@ ListResult ListEntries(const fs::FolderPath& folder, Entries& entries, const Lis
         ChartReading reading;
         if (given[static_cast<std::size_t>(i)]) {
             reading.header = std::move(results_given.front().header);
-            reading.hashes = std::move(results_given.front().hashes);
+            reading.hashes = results_given.front().hashes;
             results_given.pop_front();
         } else {
             reading = read_ahead ? read_ahead->Take(next_read) : ReadChartAt(entry, wants);
@@ -193,7 +193,7 @@ ListResult ListEntries(const fs::FolderPath& folder, Entries& entries, const Lis
             row.clear = clear_list.MarkOf(entry.path);
         }
         row.header = std::move(reading.header);
-        row.hashes = std::move(reading.hashes);
+        row.hashes = reading.hashes;
         for (const bool found : row.header.found) {
             result.missing_fields += found ? 0 : 1;
         }

@@ -121,7 +121,7 @@ TEST(StagedFile, ASaveRemovesTheTemporaryFilesOfProcessesThatAreGone) {
     fs::WriteFileAtomically(ToNative(tree.Path("out/list")), "new");
 
     std::vector<std::string> expected = kept;
-    expected.push_back("list");
+    expected.emplace_back("list");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(NamesIn(tree.Path("out")), expected);
     EXPECT_EQ(ReadWholeFile(tree.Path("out/linked")), "other");
