@@ -23,7 +23,7 @@ struct ChartBpm {
 
 struct ChartDetails {
     std::optional<KeyMode> keys;  // none where the chart has no note lane
-    std::uint32_t notes = 0;       // every note, each long note counted once
+    std::uint32_t notes = 0;      // every note, each long note counted once
     std::uint32_t long_notes = 0;
     ChartBpm bpm;
     double length = 0;    // seconds from the start to the last note or sound
