@@ -8,7 +8,9 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
+#include "charts/chart_details.h"
 #include "charts/chart_digest.h"
 #include "charts/chart_entry.h"
 #include "charts/chart_header.h"
@@ -24,6 +26,12 @@ struct ChartReading {
     // nothing where the system does not tell it, or where the file changed
     // while it was read.
     std::optional<fs::FileIdentity> identity;
+    // Where asked for: what the chart is (its missing_files left empty), and
+    // the files it uses (#WAVxx and #BMPxx its channels name, #STAGEFILE,
+    // #BANNER, #BACKBMP), relative to its folder, as CP932 text like the
+    // header's values, each once.
+    std::optional<ChartDetails> details;
+    std::vector<Text> used_files;
 };
 
 // What ReadChartAt takes for a chart's identity before its read, which the
@@ -36,7 +44,8 @@ enum class IdentityCheck {
 
 // What a reading gives besides the header.
 struct ReadingWants {
-    bool hashes = false;  // the digests of all the chart's bytes
+    bool hashes = false;   // the digests of all the chart's bytes
+    bool details = false;  // ChartReading::details and used_files
     IdentityCheck identity = IdentityCheck::kNone;
 };
 
