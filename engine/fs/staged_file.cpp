@@ -90,20 +90,29 @@ void StagedFile::Discard() noexcept {
     m_buffer.clear();
 }
 
-void CommitTogether(std::initializer_list<StagedFile*> files) {
+void StagedFile::CommitAll(StagedFile* const* files, std::size_t count) {
+    StagedFile* const* const end = files + count;
     try {
-        for (StagedFile* file : files) {
-            file->Finish();
+        std::vector<staging::Stage*> stages;
+        stages.reserve(count);
+        for (StagedFile* const* file = files; file != end; ++file) {
+            (*file)->Finish();
+            stages.push_back((*file)->m_stage.get());
         }
-        for (StagedFile* file : files) {
-            file->Commit();
-        }
+        staging::RenameTogether(stages);
     } catch (...) {
-        for (StagedFile* file : files) {
-            file->Discard();
+        for (StagedFile* const* file = files; file != end; ++file) {
+            (*file)->Discard();
         }
         throw;
     }
+    for (StagedFile* const* file = files; file != end; ++file) {
+        (*file)->m_stage.reset();
+    }
+}
+
+void CommitTogether(std::initializer_list<StagedFile*> files) {
+    StagedFile::CommitAll(files.begin(), files.size());
 }
 
 void WriteFileAtomically(const NativeString& path, TextView data) {
@@ -119,12 +128,12 @@ void WriteFilesAtomically(const std::vector<FileToWrite>& files) {
         staged.emplace_back(file.path);
         staged.back().Write(file.data);
     }
+    std::vector<StagedFile*> all;
+    all.reserve(staged.size());
     for (StagedFile& file : staged) {
-        file.Finish();
+        all.push_back(&file);
     }
-    for (StagedFile& file : staged) {
-        file.Commit();
-    }
+    StagedFile::CommitAll(all.data(), all.size());
 }
 
 }  // namespace korvel::fs

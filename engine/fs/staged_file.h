@@ -27,11 +27,19 @@ struct Stage;  // the system's side of a staged file (fs/staging_calls.h)
 
 enum class Staging {
     kFollowLinks,  // a file the user names: see above
+    // One of a set of files the program keeps together (CommitTogether) in
+    // a folder the user names: only a regular file, or nothing, may stand at
+    // the target, so that the old file can be kept and put back; a link, a
+    // folder, a device or a FIFO there is refused (FileError, access denied)
+    // before anything is opened.
+    kRegularFile,
     // A file of the program's own, in a folder of the user's own: whatever
     // stands at the target is replaced as it stands, and only the user may
     // read the new file.
     kPrivate,
 };
+
+struct FileToWrite;
 
 // A file being saved. Bytes are kept in a buffer of kBufferSize and written
 // as it fills. Every member that fails throws FileError (the path as the
@@ -63,6 +71,9 @@ public:
     void Discard() noexcept;
 
 private:
+    friend void CommitTogether(std::initializer_list<StagedFile*> files);
+    friend void WriteFilesAtomically(const std::vector<FileToWrite>& files);
+    static void CommitAll(StagedFile* const* files, std::size_t count);
     void Flush();
     template <typename Step>
     void Guarded(Step step);
@@ -73,9 +84,12 @@ private:
 };
 
 // Commits `files` as one: each is finished before any is renamed, then they
-// are renamed in the order given. So a failure while writing (a full disk, a
-// folder that takes no new file) leaves every target as it was and no
-// temporary file behind: the files not yet renamed are discarded.
+// are renamed in the order given, with every old file kept until the last
+// rename. So any failure (a full disk, a folder that takes no new file, a
+// target that refuses to be replaced) leaves every target as it was and no
+// temporary file behind. Signals wait until the renames are over, and on
+// Linux a process killed among them (SIGKILL, a power cut) has its files put
+// back by the next save in that folder: the targets are all new or all old.
 void CommitTogether(std::initializer_list<StagedFile*> files);
 
 // Saves `data` to `path` through a StagedFile.

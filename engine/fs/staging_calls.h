@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "fs/file_system.h"
 #include "fs/staged_file.h"
@@ -36,6 +37,15 @@ void Close(Stage& stage);
 // Renames the closed temporary file over its target and lets go of the
 // stage; nothing for a device.
 void Rename(Stage& stage);
+
+// Renames the closed temporary files of `stages` over their targets as one,
+// in the order given, and lets go of the stages renamed. The targets' old
+// files are kept until the last rename: a rename that fails puts back those
+// done before it throws (the caller then calls Remove on every stage). The
+// program's own signals wait until it is over; on Linux, when the files
+// share one folder, a record there lets the next save in it put the files
+// back after a process killed in the middle (fs/posix/commit_marker.h).
+void RenameTogether(const std::vector<Stage*>& stages);
 
 // Closes whatever the stage holds open and removes its temporary file.
 void Remove(Stage& stage) noexcept;

@@ -23,9 +23,9 @@ void SaveTable(const std::vector<ChartRow>& rows, const ListLayout& layout,
                const fs::NativeString& folder, const TableOptions& options) {
     // Every temporary file is made before any is written: a folder that
     // takes no new file fails the save before the rows are gone through.
-    fs::StagedFile page(InFolder(folder, kTablePageName));
-    fs::StagedFile header(InFolder(folder, kTableHeaderName));
-    fs::StagedFile data(InFolder(folder, kTableDataName));
+    fs::StagedFile page(InFolder(folder, kTablePageName), fs::Staging::kRegularFile);
+    fs::StagedFile header(InFolder(folder, kTableHeaderName), fs::Staging::kRegularFile);
+    fs::StagedFile data(InFolder(folder, kTableDataName), fs::Staging::kRegularFile);
     StagedFileSink page_sink(page);
     StagedFileSink header_sink(header);
     StagedFileSink data_sink(data);

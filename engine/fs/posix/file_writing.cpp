@@ -2,8 +2,11 @@
 // made beside its target, by name in the target's folder kept open, so a
 // rename always lands in the folder it was made in; its name is published
 // before it exists, so that a signal handler can remove it at any moment.
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +17,7 @@
 
 #include "fs/file_error.h"
 #include "fs/file_system.h"
+#include "fs/posix/commit_marker.h"
 #include "fs/posix/left_temp_files.h"
 #include "fs/posix/posix_fd.h"
 #include "fs/staging_calls.h"
@@ -193,6 +197,23 @@ Target LookAtTarget(int folder_fd, const std::string& name, const NativeString& 
     return target;
 }
 
+// What stands at `name` in `folder_fd` when only a regular file may
+// (Staging::kRegularFile): the name itself is looked at, never what a link
+// leads to, and nothing is opened, so a FIFO cannot hold the program up.
+Target LookAtRegularTarget(int folder_fd, const std::string& name, const NativeString& reported) {
+    struct stat info;
+    if (Calls().fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) {
+            return {Target::Kind::kNothing, 0};
+        }
+        ThrowWriteError(errno, reported);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw FileError(FileError::Cause::kAccessDenied, PathToText(reported), EINVAL);
+    }
+    return {Target::Kind::kFile, static_cast<mode_t>(info.st_mode & 07777)};
+}
+
 // The path of the file link `name` in `folder` leads to.
 NativeString LinkTarget(int folder_fd, const NativeString& folder, const std::string& name,
                         const NativeString& reported) {
@@ -222,6 +243,8 @@ void OpenAt(staging::Stage& stage, const NativeString& path, Staging staging, in
     Target target;
     if (staging == Staging::kFollowLinks) {
         target = LookAtTarget(folder_fd.get(), name, reported);
+    } else if (staging == Staging::kRegularFile) {
+        target = LookAtRegularTarget(folder_fd.get(), name, reported);
     }
     switch (target.kind) {
         case Target::Kind::kFolder:
@@ -266,9 +289,154 @@ void OpenAt(staging::Stage& stage, const NativeString& path, Staging staging, in
     }
 }
 
+// Holds back the signals that end a program for its lifetime, so that its
+// handler (or the default action) comes only once the files are all renamed.
+// The signals a fault raises stay: holding them would hang the program. The
+// mask is the calling thread's: the threads of the scan are over by the time
+// files are saved.
+class HeldSignals {
+public:
+    HeldSignals() {
+        sigset_t held;
+        sigfillset(&held);
+        for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
+            sigdelset(&held, fault);
+        }
+        m_held = ::pthread_sigmask(SIG_BLOCK, &held, &m_before) == 0;
+    }
+    ~HeldSignals() {
+        if (m_held) {
+            ::pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+        }
+    }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t m_before{};
+    bool m_held = false;
+};
+
+// Whether every stage's temporary file lies in one folder.
+bool InOneFolder(const std::vector<staging::Stage*>& stages) {
+    struct stat first;
+    if (Calls().fstat(static_cast<int>(stages.front()->folder), &first) != 0) {
+        return false;
+    }
+    for (const staging::Stage* stage : stages) {
+        struct stat info;
+        if (Calls().fstat(static_cast<int>(stage->folder), &info) != 0 ||
+            info.st_dev != first.st_dev || info.st_ino != first.st_ino) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Lets go of a stage whose temporary file is now its target.
+void Renamed(staging::Stage& stage) {
+    stage.temp.clear();
+    ForgetTempFile(std::exchange(stage.slot, -1));
+    Calls().close(static_cast<int>(std::exchange(stage.folder, -1)));
+}
+
+// Keeps the old file of `entry` under its backup name: a second name of the
+// file where the system has them, else the file itself moved aside.
+bool KeepOldFile(int folder, const posix::CommitEntry& entry) {
+    const char* const target = entry.target.c_str();
+    const char* const backup = entry.backup.c_str();
+    return Calls().linkat(folder, target, folder, backup, 0) == 0 ||
+           (errno != EEXIST && Calls().renameat(folder, target, folder, backup) == 0);
+}
+
+// Puts back what the renames of `stages` done so far changed, stage by
+// stage (each in its own folder).
+bool PutBackEach(const std::vector<staging::Stage*>& stages,
+                 const std::vector<posix::CommitEntry>& entries) {
+    bool all_back = true;
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        all_back =
+            posix::PutBackCommit(static_cast<int>(stages[i]->folder), {entries[i]}) && all_back;
+    }
+    return all_back;
+}
+
 }  // namespace
 
 namespace staging {
+
+void RenameTogether(const std::vector<Stage*>& all) {
+    std::vector<Stage*> stages;
+    for (Stage* stage : all) {
+        if (!stage->temp.empty()) {
+            stages.push_back(stage);
+        }
+    }
+    if (stages.size() < 2) {
+        for (Stage* stage : stages) {
+            Rename(*stage);
+        }
+        return;
+    }
+    const HeldSignals held;
+    std::vector<posix::CommitEntry> entries;
+    for (const Stage* stage : stages) {
+        posix::CommitEntry entry{stage->target, {}};
+        struct stat info;
+        if (Calls().fstatat(static_cast<int>(stage->folder), entry.target.c_str(), &info,
+                            AT_SYMLINK_NOFOLLOW) == 0) {
+            entry.backup = posix::TempFileName(::getpid(), g_temp_counter.fetch_add(1));
+        } else if (errno != ENOENT) {
+            ThrowWriteError(errno, stage->reported);
+        }
+        entries.push_back(std::move(entry));
+    }
+    const bool recorded = InOneFolder(stages);
+    const int first_folder = static_cast<int>(stages.front()->folder);
+    if (recorded && !posix::WriteCommitMarker(first_folder, entries)) {
+        ThrowWriteError(errno, stages.front()->reported);
+    }
+    std::size_t step = 0;
+    bool kept = true;
+    for (; step < stages.size(); ++step) {
+        const bool has_old = !entries[step].backup.empty();
+        if (has_old && !KeepOldFile(static_cast<int>(stages[step]->folder), entries[step])) {
+            kept = false;
+            break;
+        }
+    }
+    if (kept) {
+        for (step = 0; step < stages.size(); ++step) {
+            const int folder = static_cast<int>(stages[step]->folder);
+            if (Calls().renameat(folder, stages[step]->temp.c_str(), folder,
+                                 entries[step].target.c_str()) != 0) {
+                break;
+            }
+            // The temporary file is the target now: a put-back must not
+            // remove a file of that name again.
+            stages[step]->temp.clear();
+        }
+    }
+    if (!kept || step < stages.size()) {
+        const int error = errno;
+        // The stages keep their folders open until the caller removes them.
+        const bool all_back =
+            recorded ? posix::PutBackCommit(first_folder, entries) : PutBackEach(stages, entries);
+        if (recorded && all_back) {
+            posix::RemoveCommitMarker(first_folder);
+        }
+        ThrowWriteError(error, stages[step]->reported);
+    }
+    if (recorded) {
+        posix::RemoveCommitMarker(first_folder);
+    }
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        if (!entries[i].backup.empty()) {
+            Calls().unlinkat(static_cast<int>(stages[i]->folder), entries[i].backup.c_str(), 0);
+        }
+        Renamed(*stages[i]);
+    }
+}
 
 void Open(Stage& stage, const NativeString& path, Staging staging) {
     stage.reported = path;
@@ -315,9 +483,7 @@ void Rename(Stage& stage) {
     if (Calls().renameat(folder, stage.temp.c_str(), folder, stage.target.c_str()) != 0) {
         ThrowWriteError(errno, stage.reported);
     }
-    stage.temp.clear();
-    ForgetTempFile(std::exchange(stage.slot, -1));
-    Calls().close(static_cast<int>(std::exchange(stage.folder, -1)));
+    Renamed(stage);
 }
 
 void Remove(Stage& stage) noexcept {

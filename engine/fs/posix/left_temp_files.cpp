@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "fs/posix/commit_marker.h"
 #include "fs/posix/posix_calls.h"
 
 namespace korvel::fs::posix {
@@ -86,17 +87,30 @@ void RemoveLeftTempFiles(int folder_fd) noexcept {
         return;
     }
     std::vector<std::pair<std::string, pid_t>> found;
+    std::vector<std::pair<std::string, pid_t>> commits;
     try {
         while (const struct dirent* entry = Calls().readdir(dir)) {
-            const std::optional<pid_t> pid = TempFileProcess(entry->d_name);
-            if (pid && *pid != ::getpid()) {
-                found.emplace_back(entry->d_name, *pid);
+            if (const std::optional<pid_t> pid = TempFileProcess(entry->d_name)) {
+                if (*pid != ::getpid()) {
+                    found.emplace_back(entry->d_name, *pid);
+                }
+            } else if (const std::optional<pid_t> committer = CommitMarkerProcess(entry->d_name)) {
+                if (*committer != ::getpid()) {
+                    commits.emplace_back(entry->d_name, *committer);
+                }
             }
         }
     } catch (...) {
         // Memory ran out: what was found so far is still looked at.
     }
     Calls().closedir(dir);
+    // A commit cut short is put back first: the old files it kept are among
+    // the temporary files removed below.
+    for (const auto& [name, pid] : commits) {
+        if (IsGone(pid)) {
+            PutBackLeftCommit(folder_fd, name.c_str());
+        }
+    }
     for (const auto& [name, pid] : found) {
         // Looked at just before the removal, so that a process started since
         // the listing with the same number has little time to make a file of

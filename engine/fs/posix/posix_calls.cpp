@@ -21,7 +21,7 @@ int OpenAt(int folder, const char* path, int flags, mode_t mode) {
 constexpr SystemCalls kReal = {
     Open,        OpenAt,    ::close,    ::read,     ::write,          ::fsync,
     ::fstat,     ::fstatat, ::fchmod,   ::renameat, ::unlinkat,       ::readlinkat,
-    ::fdopendir, ::readdir, ::closedir, ::fstatfs,  ::pthread_create,
+    ::fdopendir, ::readdir, ::closedir, ::fstatfs,  ::pthread_create, ::linkat,
 };
 
 SystemCalls g_calls = kReal;

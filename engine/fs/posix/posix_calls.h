@@ -32,6 +32,7 @@ struct SystemCalls {
     int (*fstatfs)(int fd, struct statfs* info);
     int (*pthread_create)(pthread_t* thread, const pthread_attr_t* attributes,
                           void* (*start)(void*), void* argument);
+    int (*linkat)(int from_folder, const char* from, int to_folder, const char* to, int flags);
 };
 
 // The table in use. Tests may change its entries; the real calls are

@@ -134,6 +134,17 @@ void Open(Stage& stage, const NativeString& path, Staging staging) {
         OpenTemporary(stage, folder, path);
         return;
     }
+    if (staging == Staging::kRegularFile) {
+        const DWORD attributes = ::GetFileAttributesW(ApiPath(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES &&
+            ((attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0 ||
+             LookAtTarget(path) != Target::kFile)) {
+            throw FileError(FileError::Cause::kAccessDenied, PathToText(path),
+                            ERROR_INVALID_PARAMETER);
+        }
+        OpenTemporary(stage, folder, path);
+        return;
+    }
     switch (LookAtTarget(path)) {
         case Target::kFolder:
             ThrowWriteError(ERROR_ACCESS_DENIED, path);
@@ -204,6 +215,63 @@ void Rename(Stage& stage) {
         ThrowWriteError(::GetLastError(), stage.reported);
     }
     stage.temp.clear();
+}
+
+void RenameTogether(const std::vector<Stage*>& all) {
+    std::vector<Stage*> stages;
+    for (Stage* stage : all) {
+        if (!stage->temp.empty()) {
+            stages.push_back(stage);
+        }
+    }
+    // Each old file is kept under a name of its own (a second name where the
+    // volume has them, else the file moved aside) until the last move.
+    std::vector<NativeString> backups(stages.size());
+    std::vector<bool> renamed(stages.size(), false);
+    DWORD error = ERROR_SUCCESS;
+    std::size_t step = 0;
+    for (; step < stages.size() && error == ERROR_SUCCESS; ++step) {
+        const std::wstring target = ApiPath(stages[step]->target);
+        if (::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            continue;
+        }
+        const NativeString backup = stages[step]->temp + L".old";
+        if (::CreateHardLinkW(ApiPath(backup).c_str(), target.c_str(), nullptr) ||
+            ::MoveFileExW(target.c_str(), ApiPath(backup).c_str(), MOVEFILE_WRITE_THROUGH)) {
+            backups[step] = backup;
+        } else {
+            error = ::GetLastError();
+        }
+    }
+    if (error == ERROR_SUCCESS) {
+        for (step = 0; step < stages.size(); ++step) {
+            if (!::MoveFileExW(ApiPath(stages[step]->temp).c_str(),
+                               ApiPath(stages[step]->target).c_str(),
+                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+                error = ::GetLastError();
+                break;
+            }
+            stages[step]->temp.clear();
+            renamed[step] = true;
+        }
+    } else {
+        --step;
+    }
+    for (std::size_t i = 0; i < stages.size(); ++i) {
+        const std::wstring target = ApiPath(stages[i]->target);
+        if (error != ERROR_SUCCESS && !backups[i].empty()) {
+            ::MoveFileExW(ApiPath(backups[i]).c_str(), target.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        } else if (error != ERROR_SUCCESS && renamed[i]) {
+            ::DeleteFileW(target.c_str());
+        }
+        if (!backups[i].empty()) {
+            ::DeleteFileW(ApiPath(backups[i]).c_str());
+        }
+    }
+    if (error != ERROR_SUCCESS) {
+        ThrowWriteError(error, stages[step]->reported);
+    }
 }
 
 void Remove(Stage& stage) noexcept {

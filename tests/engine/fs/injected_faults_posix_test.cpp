@@ -179,9 +179,10 @@ TEST(InjectedFaults, AFailedSaveLeavesTheOldPageAndNoTemporaryFile) {
     }
 }
 
-// Files written as one: a write that fails on the last of them leaves every
-// one as it was; a rename that fails leaves the files not yet renamed as
-// they were. No temporary file stays either way.
+// Files written as one: a write that fails on the last of them, a rename
+// that fails (a file another user owns in a shared folder, one made
+// immutable) leaves every one as it was, those renamed before put back. No temporary
+// file stays either way.
 TEST(InjectedFaults, AFailedWriteOfSeveralFilesLeavesTheOldOnes) {
     struct Case {
         const char* name;
@@ -201,7 +202,12 @@ TEST(InjectedFaults, AFailedWriteOfSeveralFilesLeavesTheOldOnes) {
         {"second rename",
          [](fs::posix::SystemCalls& calls) { calls.renameat = FaultyRename; },
          1,
-         {"new  a", "old b", "old c"}},
+         {"old a", "old b", "old c"}},
+        {"last rename",
+         [](fs::posix::SystemCalls& calls) { calls.renameat = FaultyRename; },
+         2,
+         {"old a", "old b", "old c"}},
+
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -134,6 +136,52 @@ TEST(SaveList, ADiskThatFillsPartWayLeavesTheOldFiles) {
         EXPECT_EQ(ReadWholeFile(tree.Path("out/header.json")), "old header");
         EXPECT_EQ(NamesIn(tree.Path("out")),
                   (std::vector<std::string>{"header.json", "index.html"}));
+    }
+}
+
+// A table's file that is not a regular file of its own (a FIFO, which would
+// hold the save up or take the bytes, a link, a folder) is refused before any
+// file changes.
+TEST(SaveList, ATableOverWhatIsNotARegularFileIsRefused) {
+    const std::vector<ChartRow> rows = ManyRows();
+    struct Case {
+        const char* name;
+        void (*make)(TempTree& tree);
+        const char* odd;  // the file that is not regular
+    } const cases[] = {
+        {"a FIFO",
+         [](TempTree& tree) { ASSERT_EQ(::mkfifo(tree.Path("out/data.json").c_str(), 0644), 0); },
+         "data.json"},
+        {"a link to a file",
+         [](TempTree& tree) {
+             tree.File("elsewhere", "another file");
+             ASSERT_EQ(
+                 ::symlink(tree.Path("elsewhere").c_str(), tree.Path("out/header.json").c_str()),
+                 0);
+         },
+         "header.json"},
+        {"a folder", [](TempTree& tree) { tree.Folder("out/data.json"); }, "data.json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        tree.File("out/index.html", "old page");
+        c.make(tree);
+        // A reader on the FIFO, so that a save that wrote into it would not
+        // hang the test.
+        const int reader = ::open(tree.Path("out/data.json").c_str(), O_RDONLY | O_NONBLOCK);
+        try {
+            SaveList(rows, Layout(), ListFormat::kTable, tree.Path("out"));
+            ADD_FAILURE() << "no FileError";
+        } catch (const FileError& error) {
+            EXPECT_EQ(error.cause(), FileError::Cause::kAccessDenied);
+            EXPECT_EQ(error.path(), tree.Path(std::string("out/") + c.odd));
+        }
+        if (reader >= 0) {
+            ::close(reader);
+        }
+        EXPECT_EQ(ReadWholeFile(tree.Path("out/index.html")), "old page");
+        EXPECT_EQ(NamesIn(tree.Path("out")).size(), 2u);
     }
 }
 
