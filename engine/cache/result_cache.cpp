@@ -17,6 +17,11 @@ constexpr std::uint64_t kMostFileSize = std::uint64_t{1} << 30;
 // within one tick of the file system's clock without changing its identity.
 constexpr std::int64_t kRacyNs = std::int64_t{2} * 1000000000;
 
+// How large a cache file that starts with `head` may be.
+std::uint64_t MostToRead(std::string_view head) {
+    return std::min(kMostFileSize, MostCacheFileSize(head));
+}
+
 }  // namespace
 
 fs::NativeString CacheFileOf(const fs::NativeString& cache_folder, const fs::NativeString& folder) {
@@ -34,11 +39,26 @@ fs::NativeString CacheFileOf(const fs::NativeString& cache_folder, const fs::Nat
 }
 
 ResultCache ResultCache::ForFolder(const fs::NativeString& folder, FileClock clock) {
-    const std::optional<fs::NativeString> cache_folder = fs::CacheFolder();
-    if (!cache_folder || folder.empty()) {
+    if (folder.empty()) {
         return ResultCache();
     }
-    return InFile(CacheFileOf(*cache_folder, folder), std::move(clock));
+    // Opened once for the read and the write alike: the folder checked is
+    // the folder written.
+    std::optional<fs::CacheDirectory> cache_folder = fs::OpenCacheFolder();
+    if (!cache_folder) {
+        return ResultCache();
+    }
+    ResultCache cache;
+    cache.m_path =
+        CacheFileOf(cache_folder->path(), folder).substr(cache_folder->path().size() + 1);
+    cache.m_folder = std::make_shared<const fs::CacheDirectory>(std::move(*cache_folder));
+    cache.m_clock = std::move(clock);
+    try {
+        cache.Load(cache.m_folder->Read(cache.m_path, kCacheHeaderSize, MostToRead));
+    } catch (const std::bad_alloc&) {
+        // Left holding nothing, as InFile.
+    }
+    return cache;
 }
 
 ResultCache ResultCache::InFile(fs::NativeString path, FileClock clock) {
@@ -46,9 +66,7 @@ ResultCache ResultCache::InFile(fs::NativeString path, FileClock clock) {
     cache.m_path = std::move(path);
     cache.m_clock = std::move(clock);
     try {
-        cache.Load(fs::ReadCacheFile(cache.m_path, kCacheHeaderSize, [](std::string_view head) {
-            return std::min(kMostFileSize, MostCacheFileSize(head));
-        }));
+        cache.Load(fs::ReadCacheFile(cache.m_path, kCacheHeaderSize, MostToRead));
     } catch (const std::bad_alloc&) {
         // Left holding nothing: Load keeps what it read only at its end.
     }
@@ -128,7 +146,8 @@ bool ResultCache::Save() const {
     if (m_unchanged && m_order.size() == m_file->Count()) {
         return true;
     }
-    return fs::WriteCacheFile(m_path, ToBytes(m_clock ? m_clock() : fs::FileClockNow()));
+    const std::string bytes = ToBytes(m_clock ? m_clock() : fs::FileClockNow());
+    return m_folder ? m_folder->Write(m_path, bytes) : fs::WriteCacheFile(m_path, bytes);
 }
 
 std::string ResultCache::ToBytes(std::int64_t now_ns) const {

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@
 #include "fs/file_system.h"
 
 namespace korvel {
+
+namespace fs {
+class CacheDirectory;
+}
 
 // The time now in the clock of fs::FileIdentity's times; fs::FileClockNow
 // unless a test sets the time.
@@ -87,6 +92,9 @@ private:
     std::optional<std::size_t> RecordOf(std::string_view path);
 
     fs::NativeString m_path;  // empty: never written
+    // The cache folder opened, when the file is one of it: m_path is then
+    // the file's name in it.
+    std::shared_ptr<const fs::CacheDirectory> m_folder;
     FileClock m_clock;
     std::optional<DecodedCacheFile> m_file;  // the file as read, when its checks passed
     std::vector<std::size_t> m_byPath;       // records in path order, made when first needed

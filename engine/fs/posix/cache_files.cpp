@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -13,6 +14,7 @@
 #include <utility>
 
 #include "fs/file_system.h"
+#include "fs/posix/left_temp_files.h"
 #include "fs/posix/posix_calls.h"
 #include "fs/posix/posix_fd.h"
 
@@ -37,9 +39,9 @@ bool PrivateFolder(const NativeString& folder) {
     return ::lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && IsPrivate(info);
 }
 
-}  // namespace
-
-std::optional<NativeString> CacheFolder() {
+// Where the cache folder goes, its base made when missing; nothing when
+// there is no base.
+std::optional<NativeString> CacheFolderPath() {
     NativeString base;
     const char* const cache_home = std::getenv("XDG_CACHE_HOME");
     if (cache_home != nullptr && cache_home[0] == '/') {
@@ -54,11 +56,25 @@ std::optional<NativeString> CacheFolder() {
     // The base may be anyone's (it is the user's choice); our own folder in
     // it must be ours alone.
     ::mkdir(base.c_str(), 0700);
-    NativeString folder = base + "/korvel";
-    if (!PrivateFolder(folder)) {
+    return base + "/korvel";
+}
+
+}  // namespace
+
+std::optional<NativeString> CacheFolder() {
+    std::optional<NativeString> folder = CacheFolderPath();
+    if (!folder || !PrivateFolder(*folder)) {
         return std::nullopt;
     }
     return folder;
+}
+
+std::optional<CacheDirectory> OpenCacheFolder() {
+    const std::optional<NativeString> folder = CacheFolderPath();
+    if (!folder) {
+        return std::nullopt;
+    }
+    return CacheDirectory::Open(*folder);
 }
 
 namespace {
@@ -79,13 +95,10 @@ bool ReadFully(int fd, char* data, std::size_t done, std::size_t size) {
     return true;
 }
 
-}  // namespace
-
-std::optional<std::string> ReadCacheFile(
-    const NativeString& path, std::size_t head_size,
+// The bytes of the cache file open as `fd` (ReadCacheFile).
+std::optional<std::string> ReadOpenCacheFile(
+    const UniqueFd& fd, std::size_t head_size,
     const std::function<std::uint64_t(std::string_view head)>& most) {
-    const UniqueFd fd(
-        Calls().open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0));
     struct stat info;
     if (!fd.valid() || Calls().fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
         !IsPrivate(info)) {
@@ -106,6 +119,107 @@ std::optional<std::string> ReadCacheFile(
         return data;
     } catch (const std::bad_alloc&) {
         return std::nullopt;  // a cache costs time, never a run
+    }
+}
+
+constexpr int kReadFlags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+
+bool IsPlainName(const NativeString& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == NativeString::npos;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    const char* next = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        const ssize_t written = Calls().write(fd, next, left);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+std::atomic<unsigned> g_temp_counter{0};
+
+}  // namespace
+
+std::optional<std::string> ReadCacheFile(
+    const NativeString& path, std::size_t head_size,
+    const std::function<std::uint64_t(std::string_view head)>& most) {
+    return ReadOpenCacheFile(UniqueFd(Calls().open(path.c_str(), kReadFlags, 0)), head_size, most);
+}
+
+std::optional<CacheDirectory> CacheDirectory::Open(const NativeString& folder) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return std::nullopt;
+    }
+    UniqueFd fd(Calls().open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, 0));
+    struct stat info;
+    if (!fd.valid() || Calls().fstat(fd.get(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        !IsPrivate(info)) {
+        return std::nullopt;
+    }
+    return CacheDirectory(folder, fd.Release());
+}
+
+CacheDirectory::CacheDirectory(CacheDirectory&& other) noexcept
+    : m_path(std::move(other.m_path)), m_handle(std::exchange(other.m_handle, -1)) {}
+
+CacheDirectory::~CacheDirectory() {
+    if (m_handle >= 0) {
+        Calls().close(static_cast<int>(m_handle));
+    }
+}
+
+std::optional<std::string> CacheDirectory::Read(
+    const NativeString& name, std::size_t head_size,
+    const std::function<std::uint64_t(std::string_view head)>& most) const {
+    if (!IsPlainName(name)) {
+        return std::nullopt;
+    }
+    return ReadOpenCacheFile(
+        UniqueFd(Calls().openat(static_cast<int>(m_handle), name.c_str(), kReadFlags, 0)),
+        head_size, most);
+}
+
+// Written here rather than through a StagedFile, which finds its folder by
+// path. A run ended while it writes leaves its temporary file to the next
+// write's clean-up.
+bool CacheDirectory::Write(const NativeString& name, const std::string& data) const {
+    const int folder = static_cast<int>(m_handle);
+    if (!IsPlainName(name)) {
+        return false;
+    }
+    try {
+        posix::RemoveLeftTempFiles(folder);
+        std::string temp;
+        UniqueFd fd;
+        for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
+            temp = posix::TempFileName(::getpid(), g_temp_counter.fetch_add(1));
+            fd = UniqueFd(Calls().openat(
+                folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+            if (!fd.valid() && errno != EEXIST) {
+                return false;
+            }
+        }
+        if (!fd.valid()) {
+            return false;
+        }
+        bool written = WriteAll(fd.get(), data) && Calls().fsync(fd.get()) == 0;
+        written = Calls().close(fd.Release()) == 0 && written;
+        if (written && Calls().renameat(folder, temp.c_str(), folder, name.c_str()) == 0) {
+            return true;
+        }
+        Calls().unlinkat(folder, temp.c_str(), 0);
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
     }
 }
 

@@ -22,9 +22,9 @@ std::optional<pid_t> TempFileProcess(const char* name);
 // `folder_fd` whose process is gone (fs/posix/commit_marker.h), then removes
 // from it every temporary file of ours whose process is gone: a regular file
 // (never a link, never followed) of the user's own, named exactly as
-// TempFileName names them, whose process no longer exists. A file of a live process, of any process the system will
-// not tell about, or of any other name stays. Fails quietly: a file left is
-// only a file left.
+// TempFileName names them, whose process no longer exists. A file of a live process, of any process
+// the system will not tell about, or of any other name stays. Fails quietly: a file left is only a
+// file left.
 void RemoveLeftTempFiles(int folder_fd) noexcept;
 
 }  // namespace korvel::fs::posix

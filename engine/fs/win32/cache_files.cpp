@@ -85,4 +85,35 @@ std::optional<std::string> ReadCacheFile(
     }
 }
 
+std::optional<CacheDirectory> CacheDirectory::Open(const NativeString& folder) {
+    if (!::CreateDirectoryW(ApiPath(folder).c_str(), nullptr) &&
+        ::GetLastError() != ERROR_ALREADY_EXISTS) {
+        return std::nullopt;
+    }
+    return CacheDirectory(folder, -1);
+}
+
+CacheDirectory::CacheDirectory(CacheDirectory&& other) noexcept
+    : m_path(std::move(other.m_path)), m_handle(other.m_handle) {}
+
+CacheDirectory::~CacheDirectory() = default;
+
+std::optional<std::string> CacheDirectory::Read(
+    const NativeString& name, std::size_t head_size,
+    const std::function<std::uint64_t(std::string_view head)>& most) const {
+    return ReadCacheFile(m_path + kNativeSeparator + name, head_size, most);
+}
+
+bool CacheDirectory::Write(const NativeString& name, const std::string& data) const {
+    return WriteCacheFile(m_path + kNativeSeparator + name, data);
+}
+
+std::optional<CacheDirectory> OpenCacheFolder() {
+    const std::optional<NativeString> folder = CacheFolder();
+    if (!folder) {
+        return std::nullopt;
+    }
+    return CacheDirectory::Open(*folder);
+}
+
 }  // namespace korvel::fs
