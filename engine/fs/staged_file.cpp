@@ -20,6 +20,19 @@ StagedFile::StagedFile(const NativeString& path, Staging staging)
     m_buffer.reserve(kBufferSize);
 }
 
+#ifndef _WIN32
+StagedFile::StagedFile(int folder, const NativeString& name, const NativeString& shown)
+    : m_stage(std::make_unique<staging::Stage>()) {
+    try {
+        staging::OpenIn(*m_stage, folder, name, shown);
+    } catch (...) {
+        staging::Remove(*m_stage);
+        throw;
+    }
+    m_buffer.reserve(kBufferSize);
+}
+#endif
+
 StagedFile::~StagedFile() {
     Discard();
 }

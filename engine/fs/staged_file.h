@@ -52,6 +52,12 @@ public:
     // Makes the temporary file for target `path` (or opens a device in
     // place).
     explicit StagedFile(const NativeString& path, Staging staging = Staging::kFollowLinks);
+#ifndef _WIN32
+    // A file of the program's own (Staging::kPrivate) named `name` in the
+    // folder open as descriptor `folder`, found through that descriptor
+    // alone, never by a path; `shown` names it in errors.
+    StagedFile(int folder, const NativeString& name, const NativeString& shown);
+#endif
     // Discards the file unless it was committed.
     ~StagedFile();
     StagedFile(StagedFile&&) noexcept;

@@ -27,6 +27,13 @@ struct Stage {
 // a device kFollowLinks keeps, opens it in place: `temp` stays empty).
 void Open(Stage& stage, const NativeString& path, Staging staging);
 
+#ifndef _WIN32
+// Makes a temporary file only the user may read for target `name` in the
+// folder open as `folder` (which Stage keeps a descriptor of its own to),
+// whatever stands at the target; errors name `reported`.
+void OpenIn(Stage& stage, int folder, const NativeString& name, const NativeString& reported);
+#endif
+
 // Writes all of `data` to the open file.
 void Write(Stage& stage, TextView data);
 

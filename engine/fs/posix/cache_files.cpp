@@ -6,17 +6,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <utility>
 
+#include "fs/file_error.h"
 #include "fs/file_system.h"
-#include "fs/posix/left_temp_files.h"
+#include "fs/path_names.h"
 #include "fs/posix/posix_calls.h"
 #include "fs/posix/posix_fd.h"
+#include "fs/staged_file.h"
 
 namespace korvel::fs {
 
@@ -128,25 +129,6 @@ bool IsPlainName(const NativeString& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == NativeString::npos;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    const char* next = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        const ssize_t written = Calls().write(fd, next, left);
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return false;
-        }
-        next += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-std::atomic<unsigned> g_temp_counter{0};
-
 }  // namespace
 
 std::optional<std::string> ReadCacheFile(
@@ -188,37 +170,13 @@ std::optional<std::string> CacheDirectory::Read(
         head_size, most);
 }
 
-// Written here rather than through a StagedFile, which finds its folder by
-// path. A run ended while it writes leaves its temporary file to the next
-// write's clean-up.
 bool CacheDirectory::Write(const NativeString& name, const std::string& data) const {
-    const int folder = static_cast<int>(m_handle);
-    if (!IsPlainName(name)) {
-        return false;
-    }
     try {
-        posix::RemoveLeftTempFiles(folder);
-        std::string temp;
-        UniqueFd fd;
-        for (int attempt = 0; attempt < 100 && !fd.valid(); ++attempt) {
-            temp = posix::TempFileName(::getpid(), g_temp_counter.fetch_add(1));
-            fd = UniqueFd(Calls().openat(
-                folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-            if (!fd.valid() && errno != EEXIST) {
-                return false;
-            }
-        }
-        if (!fd.valid()) {
-            return false;
-        }
-        bool written = WriteAll(fd.get(), data) && Calls().fsync(fd.get()) == 0;
-        written = Calls().close(fd.Release()) == 0 && written;
-        if (written && Calls().renameat(folder, temp.c_str(), folder, name.c_str()) == 0) {
-            return true;
-        }
-        Calls().unlinkat(folder, temp.c_str(), 0);
-        return false;
-    } catch (const std::bad_alloc&) {
+        StagedFile file(static_cast<int>(m_handle), name, JoinPath(m_path, name));
+        file.Write(data);
+        file.Commit();
+        return true;
+    } catch (const FileError&) {
         return false;
     }
 }

@@ -443,6 +443,28 @@ void Open(Stage& stage, const NativeString& path, Staging staging) {
     OpenAt(stage, path, staging, kMostLinks);
 }
 
+void OpenIn(Stage& stage, int folder, const NativeString& name, const NativeString& reported) {
+    stage.reported = reported;
+    if (name.empty() || name == "." || name == ".." ||
+        name.find(kSeparator) != NativeString::npos) {
+        ThrowWriteError(EINVAL, reported);
+    }
+    UniqueFd folder_fd(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (!folder_fd.valid()) {
+        ThrowWriteError(errno, reported);
+    }
+    posix::RemoveLeftTempFiles(folder_fd.get());
+    std::string temp_name;
+    UniqueFd temp = CreateTempFile(folder_fd.get(), 0600, temp_name, stage.slot);
+    if (!temp.valid()) {
+        ThrowWriteError(errno, reported);
+    }
+    stage.folder = folder_fd.Release();
+    stage.file = temp.Release();
+    stage.temp = temp_name;
+    stage.target = name;
+}
+
 void Write(Stage& stage, TextView data) {
     const int fd = static_cast<int>(stage.file);
     const char* next = data.data();
