@@ -67,6 +67,9 @@ std::string SkippedLine(const SkippedFolder& skipped) {
         case SkippedFolder::Reason::kAlreadyScanned:
             return "korvel-list: not entering " + path +
                    ": the same folder was scanned by another path";
+        case SkippedFolder::Reason::kLinkWithin:
+            return "korvel-list: not following link " + path +
+                   ": its folder is inside the search folder and is scanned there";
         case SkippedFolder::Reason::kVirtualFileSystem:
             return "korvel-list: not entering " + path + ": a virtual file system";
         case SkippedFolder::Reason::kUnreadable:

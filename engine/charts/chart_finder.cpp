@@ -248,6 +248,9 @@ struct Walk {
             case fs::FolderTrail::Step::kAlreadyEntered:
                 Report(SkippedFolder::Reason::kAlreadyScanned, path, 0);
                 break;
+            case fs::FolderTrail::Step::kLinkWithin:
+                Report(SkippedFolder::Reason::kLinkWithin, path, 0);
+                break;
             case fs::FolderTrail::Step::kVirtualFileSystem:
                 Report(SkippedFolder::Reason::kVirtualFileSystem, path, 0);
                 break;

@@ -25,6 +25,7 @@ struct SkippedFolder {
         kUnreadable,         // it could not be opened or listed; os_error tells why
         kLinkLoop,           // a link leads back into a folder being scanned
         kAlreadyScanned,     // the scan entered the same folder by another path
+        kLinkWithin,         // a link to a folder inside the search folder, scanned where it is
         kVirtualFileSystem,  // it shows the system itself (proc, sysfs...)
     };
     Reason reason = Reason::kUnreadable;
@@ -66,9 +67,11 @@ struct FoundCharts {
 // Each folder's folders and charts are taken in the order of their names
 // (see NameOrder), so the same collection gives the same entries on every
 // machine. The tree may be of any depth: the scan keeps its own stack.
-// Each folder is entered once, wherever the links that lead to it stand
-// (a folder linked from two places is listed under the first in that
-// order); a folder of a virtual file system is never entered. A folder
+// Each folder is entered once and where it really is: a link to a folder
+// inside `folder` is not followed (that folder is scanned at its own place,
+// in its own layout level), and a folder outside that links lead to is
+// entered through the first of them in that order; a folder of a virtual
+// file system is never entered. A folder
 // below `folder` that refuses access or is gone adds nothing and is
 // reported to `observer`, as is each folder not entered. An empty
 // `folder` finds nothing.

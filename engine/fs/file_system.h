@@ -136,6 +136,7 @@ public:
         kFailed,             // it could not be opened; the error number is given
         kAlreadyOnTrail,     // it is a folder the trail holds: a link leads back
         kAlreadyEntered,     // the trail entered it before, by another path
+        kLinkWithin,         // a link to a folder inside the first folder, walked at its place
         kVirtualFileSystem,  // it belongs to the system's view of itself
     };
 
@@ -162,7 +163,10 @@ public:
     // empty.
     Entered EnterFirst(const NativeString& path);
 
-    // Enters folder `name` of the innermost folder, following a link.
+    // Enters folder `name` of the innermost folder, following a link to a
+    // folder outside the first one; a link to a folder inside it is not
+    // followed (kLinkWithin): that folder is entered at its own place, so
+    // that it is met where it is, and at most once.
     Entered Enter(const NativeString& name);
 
     // Leaves the innermost folder for the one above it.

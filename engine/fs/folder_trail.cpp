@@ -49,10 +49,12 @@ FolderTrail::Entered FolderTrail::Enter(const NativeString& name) {
     Step step = Step::kEntered;
     if (Holds(id)) {
         step = Step::kAlreadyOnTrail;
-    } else if (m_entered.count(id) != 0) {
-        step = Step::kAlreadyEntered;
     } else if (m_side->IsVirtual(*this, id)) {
         step = Step::kVirtualFileSystem;
+    } else if (m_side->IsLinkWithinFirst(*this, name)) {
+        step = Step::kLinkWithin;
+    } else if (m_entered.count(id) != 0) {
+        step = Step::kAlreadyEntered;
     }
     if (step != Step::kEntered) {
         m_side->Dropped();

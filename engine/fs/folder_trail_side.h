@@ -39,6 +39,11 @@ public:
     // giving its identity.
     Result<FolderId> OpenInner(const FolderTrail& trail, const NativeString& name);
 
+    // True when `name` in the innermost folder of `trail` is a link (or a
+    // junction) to a folder that lies inside the first folder, its path with
+    // every link resolved. False when that cannot be told.
+    bool IsLinkWithinFirst(const FolderTrail& trail, const NativeString& name);
+
     // True when the folder OpenInner opened, `id`, belongs to a virtual file
     // system the walk does not enter.
     bool IsVirtual(const FolderTrail& trail, const FolderId& id) const;

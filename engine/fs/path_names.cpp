@@ -52,4 +52,13 @@ NativeString FolderOf(const NativeString& path) {
     return SplitPath(path).folder;
 }
 
+bool IsWithin(const NativeString& path, const NativeString& folder) {
+    if (folder.empty() || path.compare(0, folder.size(), folder) != 0) {
+        return false;
+    }
+    // "/" and "C:\" end in the separator already.
+    return path.size() == folder.size() || folder.back() == kNativeSeparator ||
+           path[folder.size()] == kNativeSeparator;
+}
+
 }  // namespace korvel::fs

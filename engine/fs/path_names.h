@@ -33,4 +33,9 @@ FolderAndName SplitPath(const NativeString& path);
 // SplitPath's folder.
 NativeString FolderOf(const NativeString& path);
 
+// True when native path `path` is folder `folder` or lies below it, both
+// absolute and resolved alike (no links, no "." or ".."), names compared as
+// they are.
+bool IsWithin(const NativeString& path, const NativeString& folder);
+
 }  // namespace korvel::fs

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -169,6 +170,18 @@ std::uint64_t DeviceFolderDevice() {
     return static_cast<std::uint64_t>(dev.st_dev);
 }
 
+// `path` with every link resolved; empty when that fails (a path beyond
+// PATH_MAX among others).
+NativeString RealPath(const NativeString& path) {
+    char* const real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) {
+        return {};
+    }
+    NativeString resolved(real);
+    std::free(real);
+    return resolved;
+}
+
 }  // namespace
 
 struct FolderTrail::Side::State {
@@ -180,6 +193,7 @@ struct FolderTrail::Side::State {
     // How many folders may stay open: lowered when the system runs short.
     std::size_t most_open = kMostOpen;
     bool first_is_virtual = false;  // the first folder's file system, see IsVirtual
+    NativeString first_real;        // the first folder's path, links resolved; empty: unknown
     std::uint64_t device_folder = 0;
 
     bool IsVirtualAt(int fd, const FolderId& id) const {
@@ -313,6 +327,7 @@ Result<FolderId> FolderTrail::Side::OpenFirst(const NativeString& path) {
     state.opened = std::move(listed->folder);
     state.device_folder = DeviceFolderDevice();
     state.first_is_virtual = state.IsVirtualAt(state.opened.fd(), listed->id);
+    state.first_real = RealPath(path);
     return listed->id;
 }
 
@@ -321,6 +336,22 @@ FolderTrail::Step FolderTrail::Side::StepOfFirst(const NativeString& /*path*/, i
         return Step::kMissing;
     }
     return error == ENOTDIR ? Step::kNotAFolder : Step::kFailed;
+}
+
+bool FolderTrail::Side::IsLinkWithinFirst(const FolderTrail& trail, const NativeString& name) {
+    const State& state = *m_state;
+    if (state.first_real.empty()) {
+        return false;
+    }
+    // Links are few: the paths looked up for them cost little.
+    const NativeString path = JoinPath(trail.m_path, name);
+    struct stat info;
+    if (Calls().fstatat(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(info.st_mode)) {
+        return false;
+    }
+    const NativeString real = RealPath(path);
+    return !real.empty() && IsWithin(real, state.first_real);
 }
 
 Result<FolderId> FolderTrail::Side::OpenInner(const FolderTrail& trail, const NativeString& name) {

@@ -86,12 +86,37 @@ bool ExistingPartIsFolder(NativeString path) {
     }
 }
 
+// The final path of `path`, every link and junction followed; empty when the
+// system cannot tell.
+NativeString FinalPathOf(const NativeString& path) {
+    const UniqueHandle handle = OpenToLookAt(path);
+    if (!handle.valid()) {
+        return {};
+    }
+    NativeString final_path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetFinalPathNameByHandleW(handle.get(), final_path.data(),
+                                                         static_cast<DWORD>(final_path.size()),
+                                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length == 0) {
+            return {};
+        }
+        if (length < final_path.size()) {
+            final_path.resize(length);
+            return final_path;
+        }
+        final_path.resize(length);
+    }
+}
+
 }  // namespace
 
-// Nothing is held between calls.
-struct FolderTrail::Side::State {};
+// No handle is held between calls.
+struct FolderTrail::Side::State {
+    NativeString first_final;  // the first folder's final path; empty: unknown
+};
 
-FolderTrail::Side::Side() = default;
+FolderTrail::Side::Side() : m_state(std::make_unique<State>()) {}
 
 FolderTrail::Side::~Side() = default;
 
@@ -122,6 +147,7 @@ Result<FolderId> FolderTrail::Side::OpenFirst(const NativeString& path) {
     if (!looked->is_folder) {
         return SystemError{ERROR_DIRECTORY};
     }
+    m_state->first_final = FinalPathOf(path);
     return looked->id;
 }
 
@@ -149,6 +175,19 @@ Result<FolderId> FolderTrail::Side::OpenInner(const FolderTrail& trail, const Na
         return SystemError{ERROR_DIRECTORY};
     }
     return looked->id;
+}
+
+bool FolderTrail::Side::IsLinkWithinFirst(const FolderTrail& trail, const NativeString& name) {
+    if (m_state->first_final.empty()) {
+        return false;
+    }
+    const NativeString path = JoinPath(trail.m_path, name);
+    const DWORD attributes = ::GetFileAttributesW(win32::ApiPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return false;
+    }
+    const NativeString final_path = FinalPathOf(path);
+    return !final_path.empty() && IsWithin(final_path, m_state->first_final);
 }
 
 // Windows shows no file system of the system's own as folders.

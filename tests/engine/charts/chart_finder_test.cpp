@@ -483,7 +483,7 @@ TEST(ChartFinder, LinkLoopsEndAndEachFolderIsEnteredOnce) {
     tree.Link("S/a/up", "..");
     tree.Link("S/a/self", ".");
     tree.Link("S/a/root", tree.Path("S"));
-    tree.Link("S/b/side", "../a");  // entered already, as S/a
+    tree.Link("S/b/side", "../a");  // a folder inside: scanned as S/a
     const std::string s = tree.Path("S");
 
     std::vector<SkippedFolder> skipped;
@@ -501,13 +501,14 @@ TEST(ChartFinder, LinkLoopsEndAndEachFolderIsEnteredOnce) {
                             {Reason::kLinkLoop, JoinPath(s, "a/root")},
                             {Reason::kLinkLoop, JoinPath(s, "a/self")},
                             {Reason::kLinkLoop, JoinPath(s, "a/up")},
-                            {Reason::kAlreadyScanned, JoinPath(s, "b/side")},
+                            {Reason::kLinkWithin, JoinPath(s, "b/side")},
                         }));
 }
 
 // Folders that all link to one another multiplied the walk (8 of them gave
-// 109,600 entries for 8 charts); a pack linked into two jukes is listed once,
-// under the first in name order, whichever of the two is the link.
+// 109,600 entries for 8 charts), then listed every chart under the first
+// folder's links; a pack linked into two jukes was listed under the first in
+// name order. Each is listed where it really is now, whichever is the link.
 TEST(ChartFinder, LinksBetweenFoldersCannotMultiplyTheWalk) {
     TempTree tree;
     constexpr int kFolders = 8;
@@ -522,9 +523,10 @@ TEST(ChartFinder, LinksBetweenFoldersCannotMultiplyTheWalk) {
     }
     const Entries graph = Found(tree.Path("G"), ScanMode::kAllSubfolders);
     ASSERT_EQ(graph.size(), static_cast<std::size_t>(kFolders));
-    // Depth first in name order: f0's links reach every other folder first.
-    EXPECT_EQ(graph[0], tree.Path("G/f0/c0.bms"));
-    EXPECT_EQ(graph[1], tree.Path("G/f0/l1/c1.bms"));
+    for (int i = 0; i < kFolders; ++i) {
+        EXPECT_EQ(graph[static_cast<std::size_t>(i)],
+                  tree.Path("G/f" + std::to_string(i) + "/c" + std::to_string(i) + ".bms"));
+    }
 
     tree.File("J/B/Pack/p.bms");
     tree.Link("J/A/Pack", "../B/Pack");
@@ -533,9 +535,36 @@ TEST(ChartFinder, LinksBetweenFoldersCannotMultiplyTheWalk) {
     for (const char* top : {"J", "K"}) {
         SCOPED_TRACE(top);
         const std::string folder = tree.Path(top);
+        const std::string juke = top == std::string("J") ? "B" : "A";
         EXPECT_EQ(Found(folder, ScanMode::kJukeSearchFolder),
-                  (Entries{"A|" + JoinPath(folder, "A/Pack/p.bms")}));
+                  (Entries{juke + "|" + JoinPath(folder, juke + "/Pack/p.bms")}));
     }
+}
+
+// A link from one juke to another hid the other (its charts too deep below
+// the link, and the juke itself already entered); a link to a folder outside
+// the search folder is still followed, once.
+TEST(ChartFinder, AJukeLinkedFromAnotherIsListedAsItself) {
+    TempTree tree;
+    tree.File("C/JukeA/Song/a.bms");
+    tree.File("C/JukeB/Song/b.bms");
+    tree.Link("C/JukeA/Fav", "../JukeB");
+    tree.File("Outside/Song/o.bms");
+    tree.Link("C/JukeC", tree.Path("Outside"));
+    tree.Link("C/JukeD", tree.Path("Outside"));
+    const std::string c = tree.Path("C");
+    std::vector<SkippedFolder> skipped;
+    ScanObserver observer;
+    observer.skipped = [&](const SkippedFolder& folder) { skipped.push_back(folder); };
+    EXPECT_EQ(EntriesOf(Scan(c, ScanMode::kJukeSearchFolder, observer)),
+              (Entries{"JukeA|" + JoinPath(c, "JukeA/Song/a.bms"),
+                       "JukeB|" + JoinPath(c, "JukeB/Song/b.bms"),
+                       "JukeC|" + JoinPath(c, "JukeC/Song/o.bms")}));
+    ASSERT_EQ(skipped.size(), 2u);
+    EXPECT_EQ(skipped[0].reason, SkippedFolder::Reason::kLinkWithin);
+    EXPECT_EQ(skipped[0].path, JoinPath(c, "JukeA/Fav"));
+    EXPECT_EQ(skipped[1].reason, SkippedFolder::Reason::kAlreadyScanned);
+    EXPECT_EQ(skipped[1].path, JoinPath(c, "JukeD"));
 }
 
 #ifndef _WIN32

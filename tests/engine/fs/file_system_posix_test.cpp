@@ -160,8 +160,8 @@ TEST(FolderTrail, ListsEveryNameOnceWithItsKindAfterLinks) {
     EXPECT_EQ(files.entries.size(), 3u);
 }
 
-// What entering each name of a folder gives, links to folders on the trail
-// and beside it included.
+// What entering each name of a folder gives, links to folders on the trail,
+// beside it inside the first folder, and outside it included.
 TEST(FolderTrail, EntersFoldersOnlyAndNoneAlreadyOnTheTrail) {
     TempTree tree;
     tree.File("f/file.bms", "x");
@@ -173,16 +173,19 @@ TEST(FolderTrail, EntersFoldersOnlyAndNoneAlreadyOnTheTrail) {
     tree.Link("f/sub/self", ".");
     tree.Link("f/sub/side", "../other");
     tree.Folder("f/other");
+    tree.Folder("elsewhere");
+    tree.Link("f/sub/away", tree.Path("elsewhere"));
     struct Case {
         const char* name;  // below f
         Step step;
         int error;
     } const cases[] = {
-        {"sub", Step::kEntered, 0},           {"to-sub", Step::kEntered, 0},
+        {"sub", Step::kEntered, 0},           {"to-sub", Step::kLinkWithin, 0},
         {"file.bms", Step::kFailed, ENOTDIR}, {"fifo", Step::kFailed, ENOTDIR},
         {"missing", Step::kFailed, ENOENT},   {"broken", Step::kFailed, ENOENT},
         {"sub/up", Step::kAlreadyOnTrail, 0}, {"sub/self", Step::kAlreadyOnTrail, 0},
-        {"sub/side", Step::kEntered, 0},      {"sub/in", Step::kEntered, 0},
+        {"sub/side", Step::kLinkWithin, 0},   {"sub/in", Step::kEntered, 0},
+        {"sub/away", Step::kEntered, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,6 +216,9 @@ TEST(FolderTrail, EntersEachFolderOnceAndNoVirtualFileSystem) {
     tree.Folder("f/a/in");
     tree.Link("f/b/to-a", "../a");
     tree.Link("f/b/to-in", "../a/in");
+    tree.Folder("out/x");
+    tree.Link("f/c/to-out", "../../out");
+    tree.Link("f/c/to-out-too", tree.Path("out"));
     tree.Link("f/proc", "/proc");
     tree.Link("f/sys", "/sys");
     tree.Link("f/dev", "/dev");
@@ -223,8 +229,15 @@ TEST(FolderTrail, EntersEachFolderOnceAndNoVirtualFileSystem) {
     trail.Leave();
     trail.Leave();
     ASSERT_EQ(trail.Enter("b").step, Step::kEntered);
-    EXPECT_EQ(trail.Enter("to-a").step, Step::kAlreadyEntered);
-    EXPECT_EQ(trail.Enter("to-in").step, Step::kAlreadyEntered);
+    // Folders inside the first one are entered where they are.
+    EXPECT_EQ(trail.Enter("to-a").step, Step::kLinkWithin);
+    EXPECT_EQ(trail.Enter("to-in").step, Step::kLinkWithin);
+    trail.Leave();
+    // One outside, through the first link only.
+    ASSERT_EQ(trail.Enter("c").step, Step::kEntered);
+    ASSERT_EQ(trail.Enter("to-out").step, Step::kEntered);
+    trail.Leave();
+    EXPECT_EQ(trail.Enter("to-out-too").step, Step::kAlreadyEntered);
     trail.Leave();
     for (const char* name : {"proc", "sys", "dev"}) {
         EXPECT_EQ(trail.Enter(name).step, Step::kVirtualFileSystem) << name;

@@ -202,13 +202,14 @@ TEST(FolderTrailWin32, KindsAfterLinksAndALoopThroughALink) {
     }
     EXPECT_EQ(listed, expected);
 
-    ASSERT_EQ(trail.Enter(L"to-sub").step, Step::kEntered);
-    EXPECT_EQ(trail.Path(), ToNative(tree.Path("f/to-sub")));
+    ASSERT_EQ(trail.Enter(L"sub").step, Step::kEntered);
+    EXPECT_EQ(trail.Path(), ToNative(tree.Path("f/sub")));
     EXPECT_EQ(trail.Enter(L"up").step, Step::kAlreadyOnTrail);
     EXPECT_EQ(trail.Enter(L"root").step, Step::kAlreadyOnTrail);
     trail.Leave();
-    // Entered already, through to-sub: once is all.
-    EXPECT_EQ(trail.Enter(L"sub").step, Step::kAlreadyEntered);
+    // A folder inside the first one is entered where it is, never through a
+    // link.
+    EXPECT_EQ(trail.Enter(L"to-sub").step, Step::kLinkWithin);
     EXPECT_EQ(trail.Path(), ToNative(tree.Path("f")));
     EXPECT_EQ(trail.Enter(L"file.bms").step, Step::kFailed);
     EXPECT_EQ(trail.Enter(L"broken").step, Step::kFailed);

@@ -19,6 +19,23 @@ NativeString Native(const std::string& path) {
     return native;
 }
 
+// A folder is within itself and its ancestors; a sibling that shares the
+// first letters of its name is not.
+TEST(PathNames, WhatLiesWithinAFolder) {
+    const struct {
+        std::string path;
+        std::string folder;
+        bool within;
+    } cases[] = {
+        {"/c/a/b", "/c/a", true}, {"/c/a", "/c/a", true}, {"/c/ab", "/c/a", false},
+        {"/c", "/c/a", false},    {"/c/a", "/", true},    {"/c/a", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path + " in " + c.folder);
+        EXPECT_EQ(IsWithin(Native(c.path), Native(c.folder)), c.within);
+    }
+}
+
 TEST(PathNames, JoinsWithOneSeparator) {
     const struct {
         std::string folder;
