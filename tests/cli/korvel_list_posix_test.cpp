@@ -414,9 +414,10 @@ TEST_F(KorvelListTest, VerboseNamesWhatWasSkippedAndWhatIsMissing) {
     EXPECT_EQ(verbose.err,
               "korvel-list: not entering " + Collection() +
                   "/JukeA/Song1/loop again: a link leads back into a folder being scanned\n"
-                  "korvel-list: not entering " +
+                  "korvel-list: not following link " +
                   Collection() +
-                  "/JukeA/Song2/again: the same folder was scanned by another path\n"
+                  "/JukeA/Song2/again: its folder is inside the search folder and is scanned "
+                  "there\n"
                   "korvel-list: not entering " +
                   Collection() +
                   "/proc: a virtual file system\n"
