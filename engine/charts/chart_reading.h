@@ -44,9 +44,9 @@ enum class IdentityCheck {
 
 // What a reading gives besides the header.
 struct ReadingWants {
-    bool hashes = false;   // the digests of all the chart's bytes
-    bool details = false;  // ChartReading::details and used_files
+    bool hashes = false;  // the digests of all the chart's bytes
     IdentityCheck identity = IdentityCheck::kNone;
+    bool details = false;  // ChartReading::details and used_files
 };
 
 // Reads the chart `source` gives (ReadChartHeader), with the digests of all
