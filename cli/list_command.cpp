@@ -12,9 +12,12 @@
 #include "fs/file_system.h"
 #include "list/list_run.h"
 #include "list/search_run.h"
+#include "output/against_output.h"
 #include "output/list_output.h"
 #include "page_folder.h"
 #include "save_signals.h"
+#include "tables/table_comparison.h"
+#include "tables/table_reading.h"
 #include "terminal_progress.h"
 #include "terminal_text.h"
 #include "text/converter_missing.h"
@@ -121,6 +124,43 @@ bool AnyCut(const ChartHeader& header) {
     return false;
 }
 
+// Every table `line` names, read before the search so that a table that
+// cannot be read costs no search. Throws TableError (or FileError).
+std::vector<DifficultyTable> ReadTables(const CommandLine& line, const Streams& streams) {
+    TableReadOptions options;
+    options.offline = line.offline;
+    options.warn = [&streams](const std::string& warning) {
+        PrintLine(streams, "korvel-list: " + EscapeControls(warning));
+    };
+    std::vector<DifficultyTable> tables;
+    tables.reserve(line.against.size());
+    for (const std::string& source : line.against) {
+        tables.push_back(ReadDifficultyTable(source, options));
+    }
+    return tables;
+}
+
+// The comparison of the collection `list` with `tables`: each table's line on
+// standard error, the output saved where `line` says or to standard output.
+void WriteComparison(const CommandLine& line, const ListResult& list,
+                     const std::vector<DifficultyTable>& tables, const Streams& streams) {
+    const CollectionIndex collection(list.rows);
+    std::vector<TableComparison> comparisons;
+    comparisons.reserve(tables.size());
+    for (const DifficultyTable& table : tables) {
+        comparisons.push_back(CompareTable(table, collection));
+        PrintLine(streams, EscapeControls(SummaryLine(table, comparisons.back())));
+    }
+    const AgainstReport report{list.folder.text, list.rows, tables, comparisons};
+    if (line.page) {
+        SaveAgainst(report, line.format, *line.page);
+        return;
+    }
+    StandardOutputSink out(streams.out);
+    WriteAgainst(report, line.format, out);
+    out.Finish();
+}
+
 // The rows of `list` in `format`, saved where `line` says, or to standard
 // output.
 void WriteOutput(const CommandLine& line, ListFormat format, const ListResult& list,
@@ -138,6 +178,19 @@ void WriteOutput(const CommandLine& line, ListFormat format, const ListResult& l
 }
 
 int Run(const CommandLine& line, const Streams& streams) {
+    const bool against = !line.against.empty();
+    std::vector<DifficultyTable> tables;
+    if (against) {
+        try {
+            tables = ReadTables(line, streams);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& failure) {
+            // Its message names the table and what was wrong, in UTF-8.
+            PrintLine(streams, "korvel-list: " + EscapeControls(failure.what()));
+            return kExitFailed;
+        }
+    }
     // The folder is opened by the bytes it was given; the page path is the
     // user's own and stays native.
     const fs::FolderPath folder = fs::ResolveFolder(line.folder, fs::PathToText(line.folder));
@@ -161,12 +214,19 @@ int Run(const CommandLine& line, const Streams& streams) {
     list_options.hashes = WantsHashes(format, line.hashes);
     list_options.use_cache = line.use_cache;
     list_options.trust_listed_identities = true;  // the list follows the walk at once
+    // A comparison takes the whole collection, whatever the list would show.
+    if (against) {
+        list_options = CollectionListOptions(line.use_cache);
+    }
     // clear.dat and the result cache are read beside the walk.
     ListInputsAhead inputs(folder, list_options);
 
     SearchOptions search_options;
     search_options.subfolders = line.subfolders;
     search_options.all_formats = line.all_formats;
+    if (against) {
+        search_options = CollectionSearchOptions();
+    }
     SearchResult search = RunSearch(folder, search_options, scan);
     progress.Clear();
     PrintLine(streams,
@@ -202,6 +262,10 @@ int Run(const CommandLine& line, const Streams& streams) {
         }
     }
     PrintLine(streams, ForTerminal(ListStatusText(list.missing_fields)));
+    if (against) {
+        WriteComparison(line, list, tables, streams);
+        return kExitDone;
+    }
 
     const ListLayout layout{folder.text, search_options.subfolders, list_options.show_clear,
                             list_options.by_juke, list_options.hashes};
@@ -257,9 +321,11 @@ int Main(const std::vector<fs::NativeString>& args, const Streams& streams) try 
             break;
     }
     // Shift_JIS bytes only garble a UTF-8 terminal; "-o -" still sends them
-    // there. CSV and JSON are UTF-8, and a table never goes there.
-    if (parsed.line.format == ListFormat::kPage && !parsed.line.table && !parsed.line.page &&
-        !parsed.line.page_to_standard_output && IsTerminal(streams.out)) {
+    // there. CSV, JSON and a comparison are UTF-8, and a table never goes
+    // there.
+    if (parsed.line.format == ListFormat::kPage && !parsed.line.table &&
+        parsed.line.against.empty() && !parsed.line.page && !parsed.line.page_to_standard_output &&
+        IsTerminal(streams.out)) {
         return ReportUsageError(streams,
                                 "the page is Shift_JIS HTML; give -o PAGE or send it to a pipe");
     }
