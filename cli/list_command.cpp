@@ -17,6 +17,7 @@
 #include "page_folder.h"
 #include "save_signals.h"
 #include "tables/table_comparison.h"
+#include "tables/table_error.h"
 #include "tables/table_reading.h"
 #include "terminal_progress.h"
 #include "terminal_text.h"
@@ -183,9 +184,7 @@ int Run(const CommandLine& line, const Streams& streams) {
     if (against) {
         try {
             tables = ReadTables(line, streams);
-        } catch (const std::bad_alloc&) {
-            throw;
-        } catch (const std::exception& failure) {
+        } catch (const TableError& failure) {
             // Its message names the table and what was wrong, in UTF-8.
             PrintLine(streams, "korvel-list: " + EscapeControls(failure.what()));
             return kExitFailed;

@@ -1,7 +1,5 @@
 #include "output/against_report.h"
 
-#include <algorithm>
-#include <cctype>
 #include <map>
 #include <set>
 #include <string_view>
@@ -16,14 +14,6 @@ namespace {
 
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-               return std::tolower(static_cast<unsigned char>(a)) ==
-                      std::tolower(static_cast<unsigned char>(b));
-           });
 }
 
 }  // namespace
@@ -84,10 +74,6 @@ std::string SummaryLine(const DifficultyTable& table, const TableComparison& com
     return table.name + ": " + CountText(comparison.owned) + " of " +
            CountText(table.entries.size()) + " charts owned (" + CountText(comparison.no_hash) +
            " with no hash)";
-}
-
-bool IsWebAddress(const std::string& url) {
-    return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
 }
 
 }  // namespace korvel

@@ -1,6 +1,7 @@
 // What the writers of a comparison (korvel-list --against) take: the
 // collection's rows, the tables and each table's comparison with them, and
-// the texts every one of those writers shows alike.
+// the texts every one of those writers shows alike. An address becomes a
+// link only where IsWebAddress (tables/table_address.h) says it is http(s).
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 
 #include "list/chart_row.h"
 #include "tables/difficulty_table.h"
+#include "tables/table_address.h"
 #include "tables/table_comparison.h"
 #include "text/sjis_text.h"
 
@@ -44,9 +46,5 @@ std::string CountText(std::size_t count);
 
 // "Starlight: 5 of 1,234 charts owned (2 with no hash)": a table's summary.
 std::string SummaryLine(const DifficultyTable& table, const TableComparison& comparison);
-
-// Whether `url` is an http: or https: address (either case), the only kind
-// the outputs make a link of.
-bool IsWebAddress(const std::string& url);
 
 }  // namespace korvel

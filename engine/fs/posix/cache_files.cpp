@@ -61,6 +61,18 @@ std::optional<NativeString> CacheFolder() {
     return folder;
 }
 
+std::optional<NativeString> CacheFolder(const NativeString& name) {
+    std::optional<NativeString> folder = CacheFolder();
+    if (!folder) {
+        return std::nullopt;
+    }
+    *folder += "/" + name;
+    if (!PrivateFolder(*folder)) {
+        return std::nullopt;
+    }
+    return folder;
+}
+
 namespace {
 
 // Reads `size` bytes of `fd` into `data` from `done` on; false on an error or

@@ -74,7 +74,7 @@ TEST(AgainstReportTest, OnlyWebAddressesAreLinks) {
         EXPECT_TRUE(IsWebAddress(url)) << url;
     }
     for (const char* url : {"javascript:alert(1)", " http://a.example/", "data:text/html,x",
-                            "file:///etc/passwd", "//a.example/x", "http:", ""}) {
+                            "file:///etc/passwd", "//a.example/x", "httpx://a.example/", ""}) {
         EXPECT_FALSE(IsWebAddress(url)) << url;
     }
 }
