@@ -1,9 +1,11 @@
 #include "list_command.h"
 
 #include <cerrno>
+#include <future>
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "console.h"
@@ -125,21 +127,62 @@ bool AnyCut(const ChartHeader& header) {
     return false;
 }
 
-// Every table `line` names, read before the search so that a table that
-// cannot be read costs no search. Throws TableError (or FileError).
-std::vector<DifficultyTable> ReadTables(const CommandLine& line, const Streams& streams) {
-    TableReadOptions options;
-    options.offline = line.offline;
-    options.warn = [&streams](const std::string& warning) {
-        PrintLine(streams, "korvel-list: " + EscapeControls(warning));
-    };
-    std::vector<DifficultyTable> tables;
-    tables.reserve(line.against.size());
-    for (const std::string& source : line.against) {
-        tables.push_back(ReadDifficultyTable(source, options));
+// The tables `line` names, read on a thread of their own beside the walk,
+// which waits on the disk while they wait on the network or the parser; read
+// when taken where the system gives no thread. They are taken before the
+// charts are read, so a table that cannot be read ends the run early.
+class TablesAhead {
+public:
+    explicit TablesAhead(const CommandLine& line) : m_line(line) {
+        if (line.against.empty()) {
+            return;
+        }
+        try {
+            m_reading = std::async(std::launch::async, [this] { return Read(); });
+        } catch (const std::system_error&) {
+            // Read when taken.
+        }
     }
-    return tables;
-}
+    TablesAhead(const TablesAhead&) = delete;
+    TablesAhead& operator=(const TablesAhead&) = delete;
+
+    // Every table, in the order given, waiting for them; the warnings their
+    // reading gave go to standard error now, where no progress line is. Once.
+    // Throws TableError (or FileError).
+    std::vector<DifficultyTable> Take(const Streams& streams) {
+        try {
+            std::vector<DifficultyTable> tables = m_reading.valid() ? m_reading.get() : Read();
+            PrintWarnings(streams);
+            return tables;
+        } catch (...) {
+            PrintWarnings(streams);
+            throw;
+        }
+    }
+
+private:
+    std::vector<DifficultyTable> Read() {
+        TableReadOptions options;
+        options.offline = m_line.offline;
+        options.warn = [this](const std::string& warning) { m_warnings.push_back(warning); };
+        std::vector<DifficultyTable> tables;
+        tables.reserve(m_line.against.size());
+        for (const std::string& source : m_line.against) {
+            tables.push_back(ReadDifficultyTable(source, options));
+        }
+        return tables;
+    }
+
+    void PrintWarnings(const Streams& streams) const {
+        for (const std::string& warning : m_warnings) {
+            PrintLine(streams, "korvel-list: " + EscapeControls(warning));
+        }
+    }
+
+    const CommandLine& m_line;
+    std::vector<std::string> m_warnings;  // the reading's own until it is taken
+    std::future<std::vector<DifficultyTable>> m_reading;
+};
 
 // The comparison of the collection `list` with `tables`: each table's line on
 // standard error, the output saved where `line` says or to standard output.
@@ -180,16 +223,7 @@ void WriteOutput(const CommandLine& line, ListFormat format, const ListResult& l
 
 int Run(const CommandLine& line, const Streams& streams) {
     const bool against = !line.against.empty();
-    std::vector<DifficultyTable> tables;
-    if (against) {
-        try {
-            tables = ReadTables(line, streams);
-        } catch (const TableError& failure) {
-            // Its message names the table and what was wrong, in UTF-8.
-            PrintLine(streams, "korvel-list: " + EscapeControls(failure.what()));
-            return kExitFailed;
-        }
-    }
+    TablesAhead tables_ahead(line);
     // The folder is opened by the bytes it was given; the page path is the
     // user's own and stays native.
     const fs::FolderPath folder = fs::ResolveFolder(line.folder, fs::PathToText(line.folder));
@@ -230,6 +264,16 @@ int Run(const CommandLine& line, const Streams& streams) {
     progress.Clear();
     PrintLine(streams,
               ForTerminal(SearchStatusText(static_cast<std::int32_t>(search.entries.size()))));
+    std::vector<DifficultyTable> tables;
+    if (against) {
+        try {
+            tables = tables_ahead.Take(streams);
+        } catch (const TableError& failure) {
+            // Its message names the table and what was wrong, in UTF-8.
+            PrintLine(streams, "korvel-list: " + EscapeControls(failure.what()));
+            return kExitFailed;
+        }
+    }
 
     ListObserver observer;
     observer.progress = [&progress](std::int32_t done, std::int32_t total) {

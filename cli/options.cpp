@@ -345,7 +345,8 @@ std::size_t IndexOf(std::string_view name) {
 // The usage line of the options of `forms`, followed by `last`, broken
 // before a word that would pass the 79th column; lines after the first are
 // indented to stand under the first option.
-void AppendUsageForm(std::string& text, std::string_view lead, bool (*in_form)(const Option&),
+void AppendUsageForm(std::string& text, std::string_view lead,
+                     std::initializer_list<bool (*)(const Option&)> passes,
                      std::string_view separator, std::string_view last) {
     constexpr std::size_t kWidth = 79;
     const std::string indent(std::string_view("usage: korvel-list ").size(), ' ');
@@ -364,9 +365,11 @@ void AppendUsageForm(std::string& text, std::string_view lead, bool (*in_form)(c
         text += word;
         first = false;
     };
-    for (const Option& option : kOptions) {
-        if (in_form(option)) {
-            append(option.usage);
+    for (const auto in_form : passes) {
+        for (const Option& option : kOptions) {
+            if (in_form(option)) {
+                append(option.usage);
+            }
         }
     }
     if (!last.empty()) {
@@ -377,27 +380,33 @@ void AppendUsageForm(std::string& text, std::string_view lead, bool (*in_form)(c
 // The options a comparison with tables takes besides its own: those that
 // are not about which charts are listed or how.
 bool InAgainstForm(const Option& option) {
-    return option.form == Form::kAgainst || option.name == "--verbose" ||
-           option.name == "--no-cache" || option.name == "--format" || option.letter == 'o';
+    return option.name == "--verbose" || option.name == "--no-cache" || option.name == "--format" ||
+           option.letter == 'o';
+}
+
+bool IsOf(const Option& option, Form form) {
+    return option.form == form;
 }
 
 std::string MakeUsage() {
     std::string text;
-    AppendUsageForm(
-        text, "usage: korvel-list ",
-        [](const Option& o) { return o.form == Form::kBoth || o.form == Form::kOutput; }, " ",
-        "FOLDER");
+    AppendUsageForm(text, "usage: korvel-list ", {+[](const Option& o) {
+                        return IsOf(o, Form::kBoth) || IsOf(o, Form::kOutput);
+                    }},
+                    " ", "FOLDER");
     text += '\n';
-    AppendUsageForm(
-        text, "       korvel-list ",
-        [](const Option& o) { return o.form == Form::kBoth || o.form == Form::kTable; }, " ",
-        "FOLDER");
+    AppendUsageForm(text, "       korvel-list ", {+[](const Option& o) {
+                        return IsOf(o, Form::kBoth) || IsOf(o, Form::kTable);
+                    }},
+                    " ", "FOLDER");
     text += '\n';
-    AppendUsageForm(text, "       korvel-list ", InAgainstForm, " ", "FOLDER");
+    // Its own options first: they are what makes the form.
+    AppendUsageForm(text, "       korvel-list ",
+                    {+[](const Option& o) { return IsOf(o, Form::kAgainst); }, InAgainstForm}, " ",
+                    "FOLDER");
     text += '\n';
-    AppendUsageForm(
-        text, "       korvel-list ", [](const Option& o) { return o.form == Form::kAlone; }, " | ",
-        "");
+    AppendUsageForm(text, "       korvel-list ",
+                    {+[](const Option& o) { return IsOf(o, Form::kAlone); }}, " | ", "");
     return text;
 }
 

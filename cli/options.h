@@ -49,7 +49,7 @@ struct ParsedCommandLine {
 // usage error, "--help" or "--version" met decides the result.
 ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args);
 
-// "usage: korvel-list ..." (nine lines) without a final line break.
+// "usage: korvel-list ..." (ten lines) without a final line break.
 const char* UsageText();
 
 // The usage followed by a short description of each option.
