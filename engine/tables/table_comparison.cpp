@@ -17,18 +17,15 @@ std::vector<std::uint32_t> Chain(std::uint32_t first, const std::vector<std::uin
     return charts;
 }
 
-// Adds chart `index` to the end of the chain of `digest`, so chains keep row
-// order. `last` holds each chain's last chart while the maps are built.
+// Puts chart `index` at the head of the chain of `digest`: the rows are taken
+// last first, so each chain ends up in row order.
 template <typename Digest, typename Map>
-void Link(const Digest& digest, std::uint32_t index, Map& first, Map& last,
-          std::vector<std::uint32_t>& next) {
-    if (first.emplace(digest, index).second) {
-        last.emplace(digest, index);
-        return;
+void Link(const Digest& digest, std::uint32_t index, Map& first, std::vector<std::uint32_t>& next) {
+    const auto [at, made] = first.emplace(digest, index);
+    if (!made) {
+        next[index] = at->second;
+        at->second = index;
     }
-    std::uint32_t& tail = last[digest];
-    next[tail] = index;
-    tail = index;
 }
 
 template <std::size_t Bytes>
@@ -77,21 +74,19 @@ ListOptions CollectionListOptions(bool use_cache) {
 
 CollectionIndex::CollectionIndex(const std::vector<ChartRow>& rows)
     : m_nextMd5(rows.size(), kNone), m_nextSha256(rows.size(), kNone) {
-    std::unordered_map<HexDigest<16>, std::uint32_t, DigestHash> last_md5;
-    std::unordered_map<HexDigest<32>, std::uint32_t, DigestHash> last_sha256;
     m_byMd5.reserve(rows.size());
     m_bySha256.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t i = rows.size(); i-- > 0;) {
         const std::optional<ChartHashes>& hashes = rows[i].hashes;
         if (!hashes) {
             continue;
         }
         const auto index = static_cast<std::uint32_t>(i);
         if (!hashes->md5.empty()) {
-            Link(hashes->md5, index, m_byMd5, last_md5, m_nextMd5);
+            Link(hashes->md5, index, m_byMd5, m_nextMd5);
         }
         if (!hashes->sha256.empty()) {
-            Link(hashes->sha256, index, m_bySha256, last_sha256, m_nextSha256);
+            Link(hashes->sha256, index, m_bySha256, m_nextSha256);
         }
     }
 }
