@@ -131,14 +131,30 @@ TEST_F(KorvelListAgainstTest, PageAndCsvOfTheSameComparison) {
 TEST_F(KorvelListAgainstTest, ATableThatCannotBeReadWritesNothing) {
     const std::string out = m_io.Path("against.html");
     m_tables.File("bad/header.json", "{\"name\": \"Bad\", \"data_url\": ");
+    // A title that is no UTF-8: the data is no JSON.
+    m_tables.File("latin1/header.json", "{\"name\": \"L\", \"data_url\": \"data.json\"}");
+    m_tables.File("latin1/data.json", "[{\"title\": \"caf\xE9\", \"level\": \"1\"}]");
     for (const std::string& table :
-         {m_tables.Path("nowhere/header.json"), m_tables.Path("bad/header.json")}) {
+         {m_tables.Path("nowhere/header.json"), m_tables.Path("bad/header.json"),
+          m_tables.Path("latin1/header.json")}) {
         const ChildResult result = Run({"--against", m_tables.Path("star/header.json"), "--against",
                                         table, "-o", out, m_tree.Path("charts")});
         EXPECT_EQ(result.exit_status, 1) << table;
         EXPECT_NE(result.err.find(table), std::string::npos) << result.err;
         EXPECT_FALSE(std::filesystem::exists(out)) << table;
     }
+}
+
+TEST_F(KorvelListAgainstTest, ATablesNameCannotDriveTheTerminal) {
+    m_tables.File("esc/header.json",
+                  "{\"name\": \"\\u001b]0;owned\\u0007Esc\", \"data_url\": \"d.json\"}");
+    m_tables.File("esc/d.json", "[]");
+    const ChildResult result = Run({"--against", m_tables.Path("esc/header.json"), "-o",
+                                    m_io.Path("a.html"), m_tree.Path("charts")});
+    ASSERT_EQ(result.exit_status, 0) << result.err;
+    EXPECT_NE(result.err.find("\\x1B]0;owned\\x07Esc: 0 of 0 charts owned"), std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find('\x1B'), std::string::npos);
 }
 
 TEST_F(KorvelListAgainstTest, UsageErrors) {
