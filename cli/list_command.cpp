@@ -1,9 +1,11 @@
 #include "list_command.h"
 
 #include <cerrno>
+#include <future>
 #include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "console.h"
@@ -12,9 +14,13 @@
 #include "fs/file_system.h"
 #include "list/list_run.h"
 #include "list/search_run.h"
+#include "output/against_output.h"
 #include "output/list_output.h"
 #include "page_folder.h"
 #include "save_signals.h"
+#include "tables/table_comparison.h"
+#include "tables/table_error.h"
+#include "tables/table_reading.h"
 #include "terminal_progress.h"
 #include "terminal_text.h"
 #include "text/converter_missing.h"
@@ -124,6 +130,84 @@ bool AnyCut(const ChartHeader& header) {
     return false;
 }
 
+// The tables `line` names, read on a thread of their own beside the walk,
+// which waits on the disk while they wait on the network or the parser; read
+// when taken where the system gives no thread. They are taken before the
+// charts are read, so a table that cannot be read ends the run early.
+class TablesAhead {
+public:
+    explicit TablesAhead(const CommandLine& line) : m_line(line) {
+        if (line.against.empty()) {
+            return;
+        }
+        try {
+            m_reading = std::async(std::launch::async, [this] { return Read(); });
+        } catch (const std::system_error&) {
+            // Read when taken.
+        }
+    }
+    TablesAhead(const TablesAhead&) = delete;
+    TablesAhead& operator=(const TablesAhead&) = delete;
+
+    // Every table, in the order given, waiting for them; the warnings their
+    // reading gave go to standard error now, where no progress line is. Once.
+    // Throws TableError (or FileError).
+    std::vector<DifficultyTable> Take(const Streams& streams) {
+        try {
+            std::vector<DifficultyTable> tables = m_reading.valid() ? m_reading.get() : Read();
+            PrintWarnings(streams);
+            return tables;
+        } catch (...) {
+            PrintWarnings(streams);
+            throw;
+        }
+    }
+
+private:
+    std::vector<DifficultyTable> Read() {
+        TableReadOptions options;
+        options.offline = m_line.offline;
+        options.warn = [this](const std::string& warning) { m_warnings.push_back(warning); };
+        std::vector<DifficultyTable> tables;
+        tables.reserve(m_line.against.size());
+        for (const std::string& source : m_line.against) {
+            tables.push_back(ReadDifficultyTable(source, options));
+        }
+        return tables;
+    }
+
+    void PrintWarnings(const Streams& streams) const {
+        for (const std::string& warning : m_warnings) {
+            PrintLine(streams, "korvel-list: " + EscapeControls(warning));
+        }
+    }
+
+    const CommandLine& m_line;
+    std::vector<std::string> m_warnings;  // the reading's own until it is taken
+    std::future<std::vector<DifficultyTable>> m_reading;
+};
+
+// The comparison of the collection `list` with `tables`: each table's line on
+// standard error, the output saved where `line` says or to standard output.
+void WriteComparison(const CommandLine& line, const ListResult& list,
+                     const std::vector<DifficultyTable>& tables, const Streams& streams) {
+    const CollectionIndex collection(list.rows);
+    std::vector<TableComparison> comparisons;
+    comparisons.reserve(tables.size());
+    for (const DifficultyTable& table : tables) {
+        comparisons.push_back(CompareTable(table, collection));
+        PrintLine(streams, EscapeControls(SummaryLine(table, comparisons.back())));
+    }
+    const AgainstReport report{list.folder.text, list.rows, tables, comparisons};
+    if (line.page) {
+        SaveAgainst(report, line.format, *line.page);
+        return;
+    }
+    StandardOutputSink out(streams.out);
+    WriteAgainst(report, line.format, out);
+    out.Finish();
+}
+
 // The rows of `list` in `format`, saved where `line` says, or to standard
 // output.
 void WriteOutput(const CommandLine& line, ListFormat format, const ListResult& list,
@@ -141,6 +225,8 @@ void WriteOutput(const CommandLine& line, ListFormat format, const ListResult& l
 }
 
 int Run(const CommandLine& line, const Streams& streams) {
+    const bool against = !line.against.empty();
+    TablesAhead tables_ahead(line);
     // The folder is opened by the bytes it was given; the page path is the
     // user's own and stays native.
     const fs::FolderPath folder = fs::ResolveFolder(line.folder, fs::PathToText(line.folder));
@@ -164,16 +250,33 @@ int Run(const CommandLine& line, const Streams& streams) {
     list_options.hashes = WantsHashes(format, line.hashes);
     list_options.use_cache = line.use_cache;
     list_options.trust_listed_identities = true;  // the list follows the walk at once
+    // A comparison takes the whole collection, whatever the list would show.
+    if (against) {
+        list_options = CollectionListOptions(line.use_cache);
+    }
     // clear.dat and the result cache are read beside the walk.
     ListInputsAhead inputs(folder, list_options);
 
     SearchOptions search_options;
     search_options.subfolders = line.subfolders;
     search_options.all_formats = line.all_formats;
+    if (against) {
+        search_options = CollectionSearchOptions();
+    }
     SearchResult search = RunSearch(folder, search_options, scan);
     progress.Clear();
     PrintLine(streams,
               ForTerminal(SearchStatusText(static_cast<std::int32_t>(search.entries.size()))));
+    std::vector<DifficultyTable> tables;
+    if (against) {
+        try {
+            tables = tables_ahead.Take(streams);
+        } catch (const TableError& failure) {
+            // Its message names the table and what was wrong, in UTF-8.
+            PrintLine(streams, "korvel-list: " + EscapeControls(failure.what()));
+            return kExitFailed;
+        }
+    }
 
     ListObserver observer;
     observer.progress = [&progress](std::int32_t done, std::int32_t total) {
@@ -205,6 +308,10 @@ int Run(const CommandLine& line, const Streams& streams) {
         }
     }
     PrintLine(streams, ForTerminal(ListStatusText(list.missing_fields)));
+    if (against) {
+        WriteComparison(line, list, tables, streams);
+        return kExitDone;
+    }
 
     const ListLayout layout{folder.text, search_options.subfolders, list_options.show_clear,
                             list_options.by_juke, list_options.hashes};
@@ -260,9 +367,11 @@ int Main(const std::vector<fs::NativeString>& args, const Streams& streams) try 
             break;
     }
     // Shift_JIS bytes only garble a UTF-8 terminal; "-o -" still sends them
-    // there. CSV and JSON are UTF-8, and a table never goes there.
-    if (parsed.line.format == ListFormat::kPage && !parsed.line.table && !parsed.line.page &&
-        !parsed.line.page_to_standard_output && IsTerminal(streams.out)) {
+    // there. CSV, JSON and a comparison are UTF-8, and a table never goes
+    // there.
+    if (parsed.line.format == ListFormat::kPage && !parsed.line.table &&
+        parsed.line.against.empty() && !parsed.line.page && !parsed.line.page_to_standard_output &&
+        IsTerminal(streams.out)) {
         return ReportUsageError(streams,
                                 "the page is Shift_JIS HTML; give -o PAGE or send it to a pipe");
     }

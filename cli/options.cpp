@@ -78,8 +78,9 @@ std::string ArgumentUtf8(const fs::NativeString& arg) {
 }
 
 // Where an option stands in the usage: in both forms of a run, in the one
-// that writes a single output, in the one that writes a table, or alone.
-enum class Form { kBoth, kOutput, kTable, kAlone };
+// that writes a single output, in the one that writes a table, in the
+// comparison with tables, or alone.
+enum class Form { kBoth, kOutput, kTable, kAgainst, kAlone };
 
 // What an option does to the command line read so far; the value is given
 // (and not empty) exactly for an option that takes one. Returns the result
@@ -194,6 +195,25 @@ constexpr Option kOptions[] = {
          line.table_symbol = ArgumentUtf8(value);
          return std::nullopt;
      }},
+    {'\0', "--against", "TABLE", "--against TABLE [--against TABLE ...]", Form::kAgainst,
+     "compare the charts under FOLDER (every subfolder and chart\n"
+     "format) with the difficulty table TABLE, an http(s) address or a\n"
+     "local file (its page or its header.json); may be given again",
+     [](const fs::NativeString& value, CommandLine& line) -> std::optional<ParsedCommandLine> {
+#ifdef _WIN32
+         line.against.push_back(win32::Utf8FromWide(value));
+#else
+         line.against.push_back(value);
+#endif
+         return std::nullopt;
+     }},
+    {'\0', "--offline", "", "[--offline]", Form::kAgainst,
+     "fetch nothing: read each table from the copy kept when it was\n"
+     "last fetched",
+     [](const fs::NativeString&, CommandLine& line) -> std::optional<ParsedCommandLine> {
+         line.offline = true;
+         return std::nullopt;
+     }},
     {'h', "--help", "", "--help | -h", Form::kAlone, "show this help",
      [](const fs::NativeString&, CommandLine&) -> std::optional<ParsedCommandLine> {
          return Only(ParsedCommandLine::Kind::kHelp);
@@ -256,14 +276,21 @@ struct Reading {
     bool given[kOptionCount] = {};
 };
 
+// Whether option `option` may be given more than once, each value kept:
+// only the tables to compare with.
+bool Repeats(const Option& option) {
+    return option.form == Form::kAgainst && TakesValue(option);
+}
+
 // Applies option `index` with `value` (absent when none followed it). An
-// option with a value may be given once, and its value must not be empty.
+// option with a value may be given once (unless it Repeats), and its value
+// must not be empty.
 std::optional<ParsedCommandLine> Apply(std::size_t index,
                                        const std::optional<fs::NativeString>& value,
                                        Reading& reading) {
     const Option& option = kOptions[index];
     if (TakesValue(option)) {
-        if (reading.given[index]) {
+        if (reading.given[index] && !Repeats(option)) {
             return UsageError(NameOf(option) + " given more than once");
         }
         reading.given[index] = true;
@@ -318,7 +345,8 @@ std::size_t IndexOf(std::string_view name) {
 // The usage line of the options of `forms`, followed by `last`, broken
 // before a word that would pass the 79th column; lines after the first are
 // indented to stand under the first option.
-void AppendUsageForm(std::string& text, std::string_view lead, std::initializer_list<Form> forms,
+void AppendUsageForm(std::string& text, std::string_view lead,
+                     std::initializer_list<bool (*)(const Option&)> passes,
                      std::string_view separator, std::string_view last) {
     constexpr std::size_t kWidth = 79;
     const std::string indent(std::string_view("usage: korvel-list ").size(), ' ');
@@ -337,9 +365,11 @@ void AppendUsageForm(std::string& text, std::string_view lead, std::initializer_
         text += word;
         first = false;
     };
-    for (const Option& option : kOptions) {
-        if (std::find(forms.begin(), forms.end(), option.form) != forms.end()) {
-            append(option.usage);
+    for (const auto in_form : passes) {
+        for (const Option& option : kOptions) {
+            if (in_form(option)) {
+                append(option.usage);
+            }
         }
     }
     if (!last.empty()) {
@@ -347,13 +377,36 @@ void AppendUsageForm(std::string& text, std::string_view lead, std::initializer_
     }
 }
 
+// The options a comparison with tables takes besides its own: those that
+// are not about which charts are listed or how.
+bool InAgainstForm(const Option& option) {
+    return option.name == "--verbose" || option.name == "--no-cache" || option.name == "--format" ||
+           option.letter == 'o';
+}
+
+bool IsOf(const Option& option, Form form) {
+    return option.form == form;
+}
+
 std::string MakeUsage() {
     std::string text;
-    AppendUsageForm(text, "usage: korvel-list ", {Form::kBoth, Form::kOutput}, " ", "FOLDER");
+    AppendUsageForm(text, "usage: korvel-list ", {+[](const Option& o) {
+                        return IsOf(o, Form::kBoth) || IsOf(o, Form::kOutput);
+                    }},
+                    " ", "FOLDER");
     text += '\n';
-    AppendUsageForm(text, "       korvel-list ", {Form::kBoth, Form::kTable}, " ", "FOLDER");
+    AppendUsageForm(text, "       korvel-list ", {+[](const Option& o) {
+                        return IsOf(o, Form::kBoth) || IsOf(o, Form::kTable);
+                    }},
+                    " ", "FOLDER");
     text += '\n';
-    AppendUsageForm(text, "       korvel-list ", {Form::kAlone}, " | ", "");
+    // Its own options first: they are what makes the form.
+    AppendUsageForm(text, "       korvel-list ",
+                    {+[](const Option& o) { return IsOf(o, Form::kAgainst); }, InAgainstForm}, " ",
+                    "FOLDER");
+    text += '\n';
+    AppendUsageForm(text, "       korvel-list ",
+                    {+[](const Option& o) { return IsOf(o, Form::kAlone); }}, " | ", "");
     return text;
 }
 
@@ -453,6 +506,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args) {
     if (!line.table && (line.table_name || line.table_symbol)) {
         return UsageError("--table-name and --table-symbol need --table");
     }
+    // A comparison is one output of its own, of every chart's digests.
+    if (!line.against.empty() && (line.table || line.hashes)) {
+        return UsageError("--against cannot be used with --table or --hash");
+    }
+    if (line.offline && line.against.empty()) {
+        return UsageError("--offline needs --against");
+    }
     // The page has no place for the digests; a table always has them.
     if (line.hashes && !line.table && line.format == ListFormat::kPage) {
         return UsageError("--hash needs --format csv or json");
@@ -472,7 +532,9 @@ std::string HelpText() {
         "\n"
         "\n"
         "Finds the BMS charts below FOLDER and writes their list: the page (HTML,\n"
-        "Shift_JIS), CSV or JSON, or a difficulty table the players import.\n"
+        "Shift_JIS), CSV or JSON, or a difficulty table the players import. With\n"
+        "--against, writes which charts of each table FOLDER holds and which it lacks:\n"
+        "a page (HTML, UTF-8), CSV or JSON, and a line a table on standard error.\n"
         "\n";
     text += OptionHelp();
     text +=
@@ -480,7 +542,8 @@ std::string HelpText() {
         "Short options combine: -vo FILE. Without -o the output goes to standard output,\n"
         "which must then be a file or a pipe, not a terminal, for the page.\n"
         "\n"
-        "Exit status: 0 done, 1 a file could not be read or written, 2 usage error.\n";
+        "Exit status: 0 done, 1 a file or a table could not be read or written, 2 usage\n"
+        "error.\n";
     return text;
 }
 

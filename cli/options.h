@@ -31,6 +31,10 @@ struct CommandLine {
     std::optional<fs::NativeString> table;
     std::optional<std::string> table_name;    // --table-name, in UTF-8
     std::optional<std::string> table_symbol;  // --table-symbol, in UTF-8
+    // --against TABLE, each in the order given: addresses or local paths (on
+    // Windows in UTF-8, elsewhere the argument's bytes).
+    std::vector<std::string> against;
+    bool offline = false;  // --offline: tables only from copies kept earlier
     fs::NativeString folder;
 };
 
@@ -45,7 +49,7 @@ struct ParsedCommandLine {
 // usage error, "--help" or "--version" met decides the result.
 ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args);
 
-// "usage: korvel-list ..." (seven lines) without a final line break.
+// "usage: korvel-list ..." (ten lines) without a final line break.
 const char* UsageText();
 
 // The usage followed by a short description of each option.

@@ -21,6 +21,9 @@ namespace korvel::fs {
 // may write into it.
 std::optional<NativeString> CacheFolder();
 
+// Folder `name` in CacheFolder(), made when missing, on the same terms.
+std::optional<NativeString> CacheFolder(const NativeString& name);
+
 // The bytes of cache file `path`: nothing when it is missing, is no regular
 // file, is a link, is not the user's own, may be written by others, is larger
 // than the bound `most` gives for its first `head_size` bytes (all of it when

@@ -225,6 +225,9 @@ TEST_F(KorvelListTest, ATerminalGetsThePageOnlyWhenAskedWithDashODash) {
                   "       korvel-list [--subfolders] [--show-clear] [--by-juke] [--all-formats]\n"
                   "                   [-v | --verbose] [--no-cache] --table DIR\n"
                   "                   [--table-name NAME] [--table-symbol SYMBOL] FOLDER\n"
+                  "       korvel-list --against TABLE [--against TABLE ...] [--offline]\n"
+                  "                   [-v | --verbose] [--no-cache] [--format html|csv|json]\n"
+                  "                   [-o FILE] FOLDER\n"
                   "       korvel-list --help | -h | --version\n"
                   "Try 'korvel-list --help' for more information.\n");
     EXPECT_EQ(refused.out, "");

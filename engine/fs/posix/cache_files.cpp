@@ -78,6 +78,18 @@ std::optional<CacheDirectory> OpenCacheFolder() {
     return CacheDirectory::Open(*folder);
 }
 
+std::optional<NativeString> CacheFolder(const NativeString& name) {
+    std::optional<NativeString> folder = CacheFolder();
+    if (!folder) {
+        return std::nullopt;
+    }
+    *folder += "/" + name;
+    if (!PrivateFolder(*folder)) {
+        return std::nullopt;
+    }
+    return folder;
+}
+
 namespace {
 
 // Reads `size` bytes of `fd` into `data` from `done` on; false on an error or

@@ -18,12 +18,11 @@ namespace korvel::fs {
 using win32::ApiPath;
 using win32::UniqueHandle;
 
-std::optional<NativeString> CacheFolder() {
-    const wchar_t* const local = ::_wgetenv(L"LOCALAPPDATA");
-    if (local == nullptr || local[0] == L'\0') {
-        return std::nullopt;
-    }
-    NativeString folder = NativeString(local) + L"\\KORVEL";
+namespace {
+
+// Folder `folder`, made when missing; nothing when something else stands
+// there (a file, a link).
+std::optional<NativeString> MadeFolder(NativeString folder) {
     if (!::CreateDirectoryW(ApiPath(folder).c_str(), nullptr) &&
         ::GetLastError() != ERROR_ALREADY_EXISTS) {
         return std::nullopt;
@@ -34,6 +33,24 @@ std::optional<NativeString> CacheFolder() {
         return std::nullopt;
     }
     return folder;
+}
+
+}  // namespace
+
+std::optional<NativeString> CacheFolder() {
+    const wchar_t* const local = ::_wgetenv(L"LOCALAPPDATA");
+    if (local == nullptr || local[0] == L'\0') {
+        return std::nullopt;
+    }
+    return MadeFolder(NativeString(local) + L"\\KORVEL");
+}
+
+std::optional<NativeString> CacheFolder(const NativeString& name) {
+    const std::optional<NativeString> folder = CacheFolder();
+    if (!folder) {
+        return std::nullopt;
+    }
+    return MadeFolder(*folder + L"\\" + name);
 }
 
 namespace {

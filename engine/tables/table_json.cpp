@@ -1,0 +1,253 @@
+#include "tables/table_json.h"
+
+#include <cctype>
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "tables/table_error.h"
+
+namespace korvel {
+
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view WithoutByteOrderMark(std::string_view bytes) {
+    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        bytes.remove_prefix(kByteOrderMark.size());
+    }
+    return bytes;
+}
+
+// "line L, column C" of byte `position` (counted from 1, as the parser
+// counts it) of `bytes`.
+std::string LineAndColumn(std::string_view bytes, std::size_t position) {
+    std::size_t line = 1;
+    std::size_t column = 1;
+    const std::size_t end = std::min(position > 0 ? position - 1 : 0, bytes.size());
+    for (std::size_t i = 0; i < end; ++i) {
+        if (bytes[i] == '\n') {
+            ++line;
+            column = 1;
+        } else if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The parser's own words for a fault, without its prefix, its place (told
+// apart) or the bytes it read last (which may be anything).
+std::string ParseProblem(const nlohmann::json::parse_error& error) {
+    std::string what = error.what();
+    if (const std::size_t colon = what.find(": "); colon != std::string::npos) {
+        what.erase(0, colon + 2);
+    }
+    if (const std::size_t last_read = what.find("; last read"); last_read != std::string::npos) {
+        what.erase(last_read);
+    }
+    return "not JSON (" + what + ")";
+}
+
+Json Parse(std::string_view bytes, const TableFileName& name) {
+    const std::string_view text = WithoutByteOrderMark(bytes);
+    try {
+        return Json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::parse_error& error) {
+        throw TableError(name.table, name.file, LineAndColumn(text, error.byte),
+                         ParseProblem(error));
+    }
+}
+
+const char* KindOf(const Json& value) {
+    switch (value.type()) {
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::boolean:
+            return "true or false";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::string:
+            return "a text";
+        default:
+            return "a number";
+    }
+}
+
+std::string Quoted(const std::string& key) {
+    return "\"" + key + "\"";
+}
+
+// A text that a table may give as a number (a level: 46 -> "46").
+bool TextOrNumber(const Json& value, std::string& text) {
+    if (value.is_string()) {
+        text = value.get_ref<const std::string&>();
+        return true;
+    }
+    if (value.is_number()) {
+        text = value.dump();
+        return true;
+    }
+    return false;
+}
+
+class Reader {
+public:
+    explicit Reader(const TableFileName& name) : m_name(name) {}
+
+    [[noreturn]] void Fail(const std::string& place, const std::string& problem) const {
+        throw TableError(m_name.table, m_name.file, place, problem);
+    }
+
+    // Member `key` of `object` as a text: `number_or_null` takes a number
+    // as its text and null as an empty text.
+    std::string Text(const Json& object, const char* key, const std::string& place,
+                     bool number_or_null, bool required = false) const {
+        const auto found = object.find(key);
+        if (found == object.end()) {
+            if (required) {
+                Fail(place, "no " + Quoted(key));
+            }
+            return {};
+        }
+        std::string text;
+        if (found->is_string() || (number_or_null && TextOrNumber(*found, text))) {
+            return found->is_string() ? found->get<std::string>() : text;
+        }
+        if (number_or_null && found->is_null()) {
+            return {};
+        }
+        const std::string at = place.empty() ? Quoted(key) : place + ", " + Quoted(key);
+        Fail(at, std::string(KindOf(*found)) +
+                     (number_or_null ? ", not a text or a number" : ", not a text"));
+    }
+
+    template <typename Digest>
+    std::vector<Digest> Digests(const Json& course, const char* key,
+                                const std::string& place) const {
+        std::vector<Digest> digests;
+        const auto found = course.find(key);
+        if (found == course.end() || found->is_null()) {
+            return digests;
+        }
+        const std::string at = place + ", " + Quoted(key);
+        if (!found->is_array()) {
+            Fail(at, std::string(KindOf(*found)) + ", not a list");
+        }
+        for (std::size_t i = 0; i < found->size(); ++i) {
+            const Json& item = (*found)[i];
+            if (!item.is_string()) {
+                Fail(at + " item " + std::to_string(i + 1),
+                     std::string(KindOf(item)) + ", not a text");
+            }
+            Digest digest(item.get_ref<const std::string&>());
+            if (!digest.empty()) {
+                digests.push_back(digest);
+            }
+        }
+        return digests;
+    }
+
+    TableCourse Course(const Json& course, const std::string& place) const {
+        if (!course.is_object()) {
+            Fail(place, std::string(KindOf(course)) + ", not a course");
+        }
+        TableCourse read;
+        read.name = Text(course, "name", place, true);
+        read.md5 = Digests<HexDigest<16>>(course, "md5", place);
+        read.sha256 = Digests<HexDigest<32>>(course, "sha256", place);
+        return read;
+    }
+
+private:
+    const TableFileName& m_name;
+};
+
+}  // namespace
+
+bool LooksLikeJsonObject(std::string_view bytes) {
+    for (const char ch : WithoutByteOrderMark(bytes)) {
+        if (ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n') {
+            return ch == '{';
+        }
+    }
+    return false;
+}
+
+TableHeader ParseTableHeader(std::string_view bytes, const TableFileName& name) {
+    const Reader reader(name);
+    const Json header = Parse(bytes, name);
+    if (!header.is_object()) {
+        reader.Fail("", std::string(KindOf(header)) + ", not a table header (an object)");
+    }
+    TableHeader read;
+    read.name = reader.Text(header, "name", "", true, true);
+    read.symbol = reader.Text(header, "symbol", "", true);
+    read.data_url = reader.Text(header, "data_url", "", false, true);
+    if (const auto order = header.find("level_order"); order != header.end() && !order->is_null()) {
+        if (!order->is_array()) {
+            reader.Fail("\"level_order\"", std::string(KindOf(*order)) + ", not a list");
+        }
+        for (std::size_t i = 0; i < order->size(); ++i) {
+            std::string level;
+            if (!TextOrNumber((*order)[i], level)) {
+                reader.Fail("\"level_order\" item " + std::to_string(i + 1),
+                            std::string(KindOf((*order)[i])) + ", not a text or a number");
+            }
+            read.level_order.push_back(std::move(level));
+        }
+    }
+    if (const auto courses = header.find("course");
+        courses != header.end() && !courses->is_null()) {
+        if (!courses->is_array()) {
+            reader.Fail("\"course\"", std::string(KindOf(*courses)) + ", not a list");
+        }
+        for (std::size_t i = 0; i < courses->size(); ++i) {
+            const Json& item = (*courses)[i];
+            const std::string place = "\"course\" item " + std::to_string(i + 1);
+            if (!item.is_array()) {
+                read.courses.push_back(reader.Course(item, place));
+                continue;
+            }
+            for (std::size_t j = 0; j < item.size(); ++j) {
+                read.courses.push_back(reader.Course(item[j], place + "." + std::to_string(j + 1)));
+            }
+        }
+    }
+    return read;
+}
+
+std::vector<TableEntry> ParseTableData(std::string_view bytes, const TableFileName& name) {
+    const Reader reader(name);
+    const Json data = Parse(bytes, name);
+    if (!data.is_array()) {
+        reader.Fail("", std::string(KindOf(data)) + ", not a list of charts (an array)");
+    }
+    std::vector<TableEntry> entries;
+    entries.reserve(data.size());
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const Json& item = data[i];
+        const std::string place = "entry " + std::to_string(i + 1);
+        if (!item.is_object()) {
+            reader.Fail(place, std::string(KindOf(item)) + ", not a chart (an object)");
+        }
+        TableEntry entry;
+        entry.level = reader.Text(item, "level", place, true);
+        entry.title = reader.Text(item, "title", place, true);
+        entry.artist = reader.Text(item, "artist", place, true);
+        entry.md5 = reader.Text(item, "md5", place, true);
+        entry.sha256 = reader.Text(item, "sha256", place, true);
+        entry.url = reader.Text(item, "url", place, true);
+        entry.url_diff = reader.Text(item, "url_diff", place, true);
+        entry.comment = reader.Text(item, "comment", place, true);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+}  // namespace korvel
