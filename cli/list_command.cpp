@@ -15,6 +15,7 @@
 #include "output/list_output.h"
 #include "page_folder.h"
 #include "save_signals.h"
+#include "serve.h"
 #include "terminal_progress.h"
 #include "terminal_text.h"
 #include "text/converter_missing.h"
@@ -255,6 +256,9 @@ int Main(const std::vector<fs::NativeString>& args, const Streams& streams) try 
             return ReportUsageError(streams, parsed.error);
         case ParsedCommandLine::Kind::kRun:
             break;
+    }
+    if (parsed.line.serve) {
+        return RunServe(parsed.line, streams);
     }
     // Shift_JIS bytes only garble a UTF-8 terminal; "-o -" still sends them
     // there. CSV and JSON are UTF-8, and a table never goes there.

@@ -78,8 +78,9 @@ std::string ArgumentUtf8(const fs::NativeString& arg) {
 }
 
 // Where an option stands in the usage: in both forms of a run, in the one
-// that writes a single output, in the one that writes a table, or alone.
-enum class Form { kBoth, kOutput, kTable, kAlone };
+// that writes a single output, in the one that writes a table, in the one
+// that serves a folder, or alone.
+enum class Form { kBoth, kOutput, kTable, kServe, kAlone };
 
 // What an option does to the command line read so far; the value is given
 // (and not empty) exactly for an option that takes one. Returns the result
@@ -192,6 +193,32 @@ constexpr Option kOptions[] = {
      "white star, U+2606)",
      [](const fs::NativeString& value, CommandLine& line) -> std::optional<ParsedCommandLine> {
          line.table_symbol = ArgumentUtf8(value);
+         return std::nullopt;
+     }},
+    {'\0', "--serve", "DIR", "--serve DIR", Form::kServe,
+     "serve the files of folder DIR (a table's) to the players on\n"
+     "http://127.0.0.1:PORT/ (this computer only, read-only) until\n"
+     "Ctrl+C",
+     [](const fs::NativeString& value, CommandLine& line) -> std::optional<ParsedCommandLine> {
+         line.serve = value;
+         return std::nullopt;
+     }},
+    {'\0', "--port", "N", "[--port N]", Form::kServe,
+     "the port --serve listens on (default: 8080; 0: any free one)",
+     [](const fs::NativeString& value, CommandLine& line) -> std::optional<ParsedCommandLine> {
+         std::uint32_t port = 0;
+         for (const fs::NativeChar c : value) {
+             if (c < static_cast<fs::NativeChar>('0') || c > static_cast<fs::NativeChar>('9') ||
+                 port > 65535) {
+                 port = 65536;
+                 break;
+             }
+             port = port * 10 + static_cast<std::uint32_t>(c - static_cast<fs::NativeChar>('0'));
+         }
+         if (port > 65535) {
+             return UsageError("bad port '" + ArgumentForMessage(value) + "': 0 to 65535");
+         }
+         line.port = static_cast<std::uint16_t>(port);
          return std::nullopt;
      }},
     {'h', "--help", "", "--help | -h", Form::kAlone, "show this help",
@@ -353,6 +380,8 @@ std::string MakeUsage() {
     text += '\n';
     AppendUsageForm(text, "       korvel-list ", {Form::kBoth, Form::kTable}, " ", "FOLDER");
     text += '\n';
+    AppendUsageForm(text, "       korvel-list ", {Form::kServe}, " ", "");
+    text += '\n';
     AppendUsageForm(text, "       korvel-list ", {Form::kAlone}, " | ", "");
     return text;
 }
@@ -399,6 +428,26 @@ std::string OptionHelp() {
     return text;
 }
 
+// The command line of "--serve DIR [--port N]", which stands alone: a
+// folder to search or an option of a run would be silently idle.
+ParsedCommandLine ServeLine(const Reading& reading, const std::vector<fs::NativeString>& operands) {
+    if (!reading.line.serve) {
+        return UsageError("--port needs --serve");
+    }
+    for (std::size_t index = 0; index < kOptionCount; ++index) {
+        if (reading.given[index] && kOptions[index].form != Form::kServe) {
+            return UsageError("--serve cannot be used with " + NameOf(kOptions[index]));
+        }
+    }
+    if (!operands.empty()) {
+        return UsageError("--serve takes no FOLDER: '" + ArgumentForMessage(operands.front()) +
+                          "'");
+    }
+    ParsedCommandLine result;
+    result.line = reading.line;
+    return result;
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args) {
@@ -432,6 +481,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args) {
         }
     }
 
+    if (line.serve || reading.given[IndexOf("--port")]) {
+        return ServeLine(reading, operands);
+    }
     if (operands.empty()) {
         return UsageError("FOLDER is missing");
     }
@@ -472,7 +524,8 @@ std::string HelpText() {
         "\n"
         "\n"
         "Finds the BMS charts below FOLDER and writes their list: the page (HTML,\n"
-        "Shift_JIS), CSV or JSON, or a difficulty table the players import.\n"
+        "Shift_JIS), CSV or JSON, or a difficulty table the players import; serves\n"
+        "such a table to them.\n"
         "\n";
     text += OptionHelp();
     text +=

@@ -5,6 +5,7 @@
 // as the next argument or after "=": "--format csv", "--format=csv".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "output/list_output.h"
 
 namespace korvel::cli {
+
+// The port --serve listens on unless --port says otherwise.
+inline constexpr std::uint16_t kDefaultServePort = 8080;
 
 // What the user asked for. Paths are kept as the native strings of the
 // arguments.
@@ -31,6 +35,9 @@ struct CommandLine {
     std::optional<fs::NativeString> table;
     std::optional<std::string> table_name;    // --table-name, in UTF-8
     std::optional<std::string> table_symbol;  // --table-symbol, in UTF-8
+    // --serve DIR: serve the folder to the players instead of any run.
+    std::optional<fs::NativeString> serve;
+    std::uint16_t port = kDefaultServePort;  // --port
     fs::NativeString folder;
 };
 
@@ -45,7 +52,7 @@ struct ParsedCommandLine {
 // usage error, "--help" or "--version" met decides the result.
 ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args);
 
-// "usage: korvel-list ..." (seven lines) without a final line break.
+// "usage: korvel-list ..." (eight lines) without a final line break.
 const char* UsageText();
 
 // The usage followed by a short description of each option.

@@ -225,6 +225,7 @@ TEST_F(KorvelListTest, ATerminalGetsThePageOnlyWhenAskedWithDashODash) {
                   "       korvel-list [--subfolders] [--show-clear] [--by-juke] [--all-formats]\n"
                   "                   [-v | --verbose] [--no-cache] --table DIR\n"
                   "                   [--table-name NAME] [--table-symbol SYMBOL] FOLDER\n"
+                  "       korvel-list --serve DIR [--port N]\n"
                   "       korvel-list --help | -h | --version\n"
                   "Try 'korvel-list --help' for more information.\n");
     EXPECT_EQ(refused.out, "");
@@ -717,10 +718,15 @@ TEST_F(KorvelListTest, TableFilesAllOrNone) {
     }
     EXPECT_EQ(NamesIn(table).size(), 3u) << "no temporary file left";
 
-    // A folder that is not there fails before the search.
-    const ChildResult nowhere = Run({"--table", m_io.Path("nowhere"), Collection()});
+    // A folder that is not there is made where its own folder is, and a
+    // deeper one fails before the search.
+    const ChildResult made_new = Run({"--table", m_io.Path("new"), Collection()});
+    EXPECT_EQ(made_new.exit_status, 0) << made_new.err;
+    EXPECT_EQ(NamesIn(m_io.Path("new")).size(), 3u);
+    const ChildResult nowhere = Run({"--table", m_io.Path("nowhere/deeper"), Collection()});
     EXPECT_EQ(nowhere.exit_status, 1);
-    EXPECT_EQ(nowhere.err, m_io.Path("nowhere") + " が見つかりません。\n");
+    EXPECT_EQ(nowhere.err, m_io.Path("nowhere/deeper") + " が見つかりません。\n");
+    EXPECT_FALSE(std::filesystem::exists(m_io.Path("nowhere")));
 }
 
 }  // namespace
