@@ -172,6 +172,14 @@ int Run(const CommandLine& line, const Streams& streams) {
     progress.Clear();
     PrintLine(streams,
               ForTerminal(SearchStatusText(static_cast<std::int32_t>(search.entries.size()))));
+    // A first try on a song folder finds nothing; a person at a terminal is
+    // told why, and scripts comparing the status lines see no change.
+    if (search.entries.empty() && !line.subfolders && IsTerminal(streams.err) &&
+        HoldsChartsOfItsOwn(folder, search_options)) {
+        PrintLine(streams, "korvel-list: " + ForTerminal(fs::PathToText(line.folder)) +
+                               " holds charts of its own, which the juke layout does not list:"
+                               " try --subfolders");
+    }
 
     ListObserver observer;
     observer.progress = [&progress](std::int32_t done, std::int32_t total) {
