@@ -19,6 +19,7 @@
 
 #include "background_threads.h"
 #include "win32_headers.h"
+#include "win32_settings_store.h"
 #include "window_layer.h"
 
 namespace korvel::ui {
@@ -81,6 +82,7 @@ public:
     std::optional<fs::NativeString> ChooseFolder(const Text& title) override;
     std::optional<SaveChoice> ChooseSavePath(const SaveChooserSettings& settings) override;
     void ShowStopMessage(const Text& text) override;
+    SettingsStore& Settings() override;
 
     void RunInBackground(std::function<void()> work, std::function<void()> finished) override;
     void PostToUiThread(std::function<void()> task) override;
@@ -107,6 +109,7 @@ private:
         [this](std::function<void()> task) { PostToUiThread(std::move(task)); }};
     FolderAnswer m_folderAnswer;
     SaveAnswer m_saveAnswer;
+    Win32SettingsStore m_settings;
     MessageBoxAnswer m_messageBoxAnswer;
 };
 
