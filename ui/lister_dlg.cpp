@@ -237,6 +237,9 @@ void CListerDlg::OnSearch() {
             m_layout.reset();
             ShowStatus(res::IDC_ANALYSIS, Text());
             layer().EnableControl(res::IDC_SAVE, false);
+            // Kept now too, so a window that never closes normally (a
+            // session ended under it) still starts where it was.
+            KeepWindowSettings();
         });
 }
 

@@ -271,6 +271,9 @@ TEST_F(ListerDlgTest, TheWindowRemembersItsSettingsAcrossStarts) {
     m_layer.checks[res::IDC_BYJUKE] = true;
     m_layer.checks[res::IDC_ALLFORMATS] = true;
     Search(m_tree.root());
+    // Kept at once: a session that ends under the window loses nothing.
+    EXPECT_EQ(m_layer.kept.paths["folder"], testing::ToNative(m_tree.root()));
+    EXPECT_EQ(m_layer.kept.numbers["by_juke"], 1);
     m_dlg.OnCommand(res::IDC_MAKELIST);
     const std::string saved = m_tree.Path(kFumenUtf8 + "/list.csv");
     m_layer.next_save_path = testing::ToNative(saved);

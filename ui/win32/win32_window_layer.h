@@ -55,6 +55,9 @@ public:
     void AnswerFolderChooserWith(FolderAnswer answer) { m_folderAnswer = std::move(answer); }
     void AnswerSaveChooserWith(SaveAnswer answer) { m_saveAnswer = std::move(answer); }
     void AnswerMessageBoxesWith(MessageBoxAnswer answer) { m_messageBoxAnswer = std::move(answer); }
+    // Keeps the window's settings under registry key `key` of
+    // HKEY_CURRENT_USER instead of Software\KORVEL, apart from the user's.
+    void KeepSettingsUnder(std::wstring key) { m_settings = Win32SettingsStore(std::move(key)); }
 
     int RunModal(int template_id, DialogEvents& events) override;
     void EndDialog(int result) override;
