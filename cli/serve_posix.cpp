@@ -56,12 +56,28 @@ private:
     std::atomic<bool> m_woken{false};
 };
 
+// Whether Host header `host` names this computer by its loopback address
+// or "localhost", any port. A web page whose own name was pointed at
+// 127.0.0.1 (DNS rebinding) sends its name, and is refused, so no page a
+// player opens can read the folder through the browser.
+bool NamesThisComputer(std::string host) {
+    host = host.substr(0, host.rfind(':') == std::string::npos ? host.size() : host.rfind(':'));
+    for (char& c : host) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return host.empty() || host == kLoopback || host == "localhost";
+}
+
 void Answer(const ServedFolder& folder, const httplib::Request& request,
             httplib::Response& response) {
     response.set_header("X-Content-Type-Options", "nosniff");
     if (request.method != "GET" && request.method != "HEAD") {
         response.status = 405;
         response.set_header("Allow", "GET, HEAD");
+        return;
+    }
+    if (!NamesThisComputer(request.get_header_value("Host"))) {
+        response.status = 403;
         return;
     }
     ServedFile file = folder.Find(request.target);

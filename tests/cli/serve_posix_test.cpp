@@ -174,6 +174,27 @@ TEST_F(ServeTest, NothingOutsideTheFolderGoesOverTheWire) {
     }
 }
 
+// A page of another site whose name was pointed at 127.0.0.1 sends that
+// name: it gets nothing, while the player's own requests go through.
+TEST_F(ServeTest, RequestsNamingAnotherHostGetNothing) {
+    Server server(m_tree.Path("table"));
+    const struct {
+        const char* host;
+        int status;
+    } cases[] = {
+        {"127.0.0.1", 200},    {"127.0.0.1:8080", 200},    {"LOCALHOST:1", 200},
+        {"evil.example", 403}, {"evil.example:8080", 403}, {"127.0.0.1.evil.example", 403},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        const Reply reply = Ask("127.0.0.1", server.port(),
+                                std::string("GET /data.json HTTP/1.1\r\nHost: ") + c.host +
+                                    "\r\nConnection: close\r\n\r\n");
+        EXPECT_EQ(reply.status, c.status);
+        EXPECT_EQ(reply.body.empty(), c.status != 200);
+    }
+}
+
 // 127.0.0.2 is this machine too, as every address of 127/8 is: a server
 // bound to any address but 127.0.0.1 alone would answer there.
 TEST_F(ServeTest, ListensOn127001Only) {
