@@ -18,6 +18,7 @@
 #include "output/list_output.h"
 #include "page_folder.h"
 #include "save_signals.h"
+#include "serve.h"
 #include "tables/table_comparison.h"
 #include "tables/table_error.h"
 #include "tables/table_reading.h"
@@ -277,6 +278,14 @@ int Run(const CommandLine& line, const Streams& streams) {
             return kExitFailed;
         }
     }
+    // A first try on a song folder finds nothing; a person at a terminal is
+    // told why, and scripts comparing the status lines see no change.
+    if (search.entries.empty() && !line.subfolders && IsTerminal(streams.err) &&
+        HoldsChartsOfItsOwn(folder, search_options)) {
+        PrintLine(streams, "korvel-list: " + ForTerminal(fs::PathToText(line.folder)) +
+                               " holds charts of its own, which the juke layout does not list:"
+                               " try --subfolders");
+    }
 
     ListObserver observer;
     observer.progress = [&progress](std::int32_t done, std::int32_t total) {
@@ -365,6 +374,9 @@ int Main(const std::vector<fs::NativeString>& args, const Streams& streams) try 
             return ReportUsageError(streams, parsed.error);
         case ParsedCommandLine::Kind::kRun:
             break;
+    }
+    if (parsed.line.serve) {
+        return RunServe(parsed.line, streams);
     }
     // Shift_JIS bytes only garble a UTF-8 terminal; "-o -" still sends them
     // there. CSV, JSON and a comparison are UTF-8, and a table never goes

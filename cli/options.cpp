@@ -79,8 +79,8 @@ std::string ArgumentUtf8(const fs::NativeString& arg) {
 
 // Where an option stands in the usage: in both forms of a run, in the one
 // that writes a single output, in the one that writes a table, in the
-// comparison with tables, or alone.
-enum class Form { kBoth, kOutput, kTable, kAgainst, kAlone };
+// comparison with tables, in the one that serves a folder, or alone.
+enum class Form { kBoth, kOutput, kTable, kAgainst, kServe, kAlone };
 
 // What an option does to the command line read so far; the value is given
 // (and not empty) exactly for an option that takes one. Returns the result
@@ -212,6 +212,32 @@ constexpr Option kOptions[] = {
      "last fetched",
      [](const fs::NativeString&, CommandLine& line) -> std::optional<ParsedCommandLine> {
          line.offline = true;
+         return std::nullopt;
+     }},
+    {'\0', "--serve", "DIR", "--serve DIR", Form::kServe,
+     "serve the files of folder DIR (a table's) to the players on\n"
+     "http://127.0.0.1:PORT/ (this computer only, read-only) until\n"
+     "Ctrl+C",
+     [](const fs::NativeString& value, CommandLine& line) -> std::optional<ParsedCommandLine> {
+         line.serve = value;
+         return std::nullopt;
+     }},
+    {'\0', "--port", "N", "[--port N]", Form::kServe,
+     "the port --serve listens on (default: 8080; 0: any free one)",
+     [](const fs::NativeString& value, CommandLine& line) -> std::optional<ParsedCommandLine> {
+         std::uint32_t port = 0;
+         for (const fs::NativeChar c : value) {
+             if (c < static_cast<fs::NativeChar>('0') || c > static_cast<fs::NativeChar>('9') ||
+                 port > 65535) {
+                 port = 65536;
+                 break;
+             }
+             port = port * 10 + static_cast<std::uint32_t>(c - static_cast<fs::NativeChar>('0'));
+         }
+         if (port > 65535) {
+             return UsageError("bad port '" + ArgumentForMessage(value) + "': 0 to 65535");
+         }
+         line.port = static_cast<std::uint16_t>(port);
          return std::nullopt;
      }},
     {'h', "--help", "", "--help | -h", Form::kAlone, "show this help",
@@ -406,6 +432,9 @@ std::string MakeUsage() {
                     "FOLDER");
     text += '\n';
     AppendUsageForm(text, "       korvel-list ",
+                    {+[](const Option& o) { return IsOf(o, Form::kServe); }}, " ", "");
+    text += '\n';
+    AppendUsageForm(text, "       korvel-list ",
                     {+[](const Option& o) { return IsOf(o, Form::kAlone); }}, " | ", "");
     return text;
 }
@@ -452,6 +481,26 @@ std::string OptionHelp() {
     return text;
 }
 
+// The command line of "--serve DIR [--port N]", which stands alone: a
+// folder to search or an option of a run would be silently idle.
+ParsedCommandLine ServeLine(const Reading& reading, const std::vector<fs::NativeString>& operands) {
+    if (!reading.line.serve) {
+        return UsageError("--port needs --serve");
+    }
+    for (std::size_t index = 0; index < kOptionCount; ++index) {
+        if (reading.given[index] && kOptions[index].form != Form::kServe) {
+            return UsageError("--serve cannot be used with " + NameOf(kOptions[index]));
+        }
+    }
+    if (!operands.empty()) {
+        return UsageError("--serve takes no FOLDER: '" + ArgumentForMessage(operands.front()) +
+                          "'");
+    }
+    ParsedCommandLine result;
+    result.line = reading.line;
+    return result;
+}
+
 }  // namespace
 
 ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args) {
@@ -485,6 +534,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args) {
         }
     }
 
+    if (line.serve || reading.given[IndexOf("--port")]) {
+        return ServeLine(reading, operands);
+    }
     if (operands.empty()) {
         return UsageError("FOLDER is missing");
     }
@@ -532,9 +584,10 @@ std::string HelpText() {
         "\n"
         "\n"
         "Finds the BMS charts below FOLDER and writes their list: the page (HTML,\n"
-        "Shift_JIS), CSV or JSON, or a difficulty table the players import. With\n"
-        "--against, writes which charts of each table FOLDER holds and which it lacks:\n"
-        "a page (HTML, UTF-8), CSV or JSON, and a line a table on standard error.\n"
+        "Shift_JIS), CSV or JSON, or a difficulty table the players import, and\n"
+        "serves such a table to them. With --against, writes which charts of each\n"
+        "table FOLDER holds and which it lacks: a page (HTML, UTF-8), CSV or JSON,\n"
+        "and a line a table on standard error.\n"
         "\n";
     text += OptionHelp();
     text +=

@@ -5,6 +5,7 @@
 // as the next argument or after "=": "--format csv", "--format=csv".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,9 @@
 #include "output/list_output.h"
 
 namespace korvel::cli {
+
+// The port --serve listens on unless --port says otherwise.
+inline constexpr std::uint16_t kDefaultServePort = 8080;
 
 // What the user asked for. Paths are kept as the native strings of the
 // arguments.
@@ -35,6 +39,9 @@ struct CommandLine {
     // Windows in UTF-8, elsewhere the argument's bytes).
     std::vector<std::string> against;
     bool offline = false;  // --offline: tables only from copies kept earlier
+    // --serve DIR: serve the folder to the players instead of any run.
+    std::optional<fs::NativeString> serve;
+    std::uint16_t port = kDefaultServePort;  // --port
     fs::NativeString folder;
 };
 
@@ -49,7 +56,7 @@ struct ParsedCommandLine {
 // usage error, "--help" or "--version" met decides the result.
 ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args);
 
-// "usage: korvel-list ..." (ten lines) without a final line break.
+// "usage: korvel-list ..." without a final line break.
 const char* UsageText();
 
 // The usage followed by a short description of each option.

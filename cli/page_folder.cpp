@@ -1,5 +1,13 @@
 #include "page_folder.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/stat.h>
+
+#include <cerrno>
+#endif
+
 #include "fs/file_error.h"
 
 namespace korvel::cli {
@@ -28,13 +36,55 @@ fs::NativeString FolderOf(const fs::NativeString& page) {
 #endif
 }
 
+bool IsSeparator(fs::NativeChar c) {
+#ifdef _WIN32
+    return c == L'\\' || c == L'/';
+#else
+    return c == fs::kNativeSeparator;
+#endif
+}
+
+// Makes folder `folder`; throws a FileError naming it when that fails for
+// any reason but the folder being there already.
+void MakeFolder(const fs::NativeString& folder) {
+#ifdef _WIN32
+    if (!::CreateDirectoryW(folder.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS) {
+        throw FileError::FromOsError(static_cast<int>(::GetLastError()), fs::PathToText(folder));
+    }
+#else
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        throw FileError::FromOsError(errno, fs::PathToText(folder));
+    }
+#endif
+}
+
+void CheckFolder(const fs::NativeString& folder, const fs::NativeString& named);
+
+// A missing table folder is made where its own folder exists, so a first
+// table needs no folder made by hand; a deeper path is more likely a typing
+// slip than a wish for a tree of new folders.
+void MakeTableFolder(const fs::NativeString& folder) {
+    fs::NativeString trimmed = folder;
+    while (trimmed.size() > 1 && IsSeparator(trimmed.back())) {
+        trimmed.pop_back();
+    }
+    CheckFolder(FolderOf(trimmed), folder);
+    MakeFolder(trimmed);
+    // What stood there already (a dangling link) is judged as any folder.
+    CheckFolder(trimmed, folder);
+}
+
 // Throws a FileError naming `named` when `folder` does not exist or is not
-// a folder.
-void CheckFolder(const fs::NativeString& folder, const fs::NativeString& named) {
+// a folder; a missing table folder (`make`) is made instead.
+void CheckFolder(const fs::NativeString& folder, const fs::NativeString& named, bool make) {
     fs::FolderTrail trail;
     const fs::FolderTrail::Entered entered = trail.EnterFirst(folder);
     switch (entered.step) {
         case fs::FolderTrail::Step::kMissing:
+            if (make) {
+                MakeTableFolder(folder);
+                return;
+            }
             throw FileError(FileError::Cause::kFileNotFound, fs::PathToText(named), entered.error);
         case fs::FolderTrail::Step::kNotAFolder:
             throw FileError(FileError::Cause::kBadPath, fs::PathToText(named), entered.error);
@@ -44,6 +94,10 @@ void CheckFolder(const fs::NativeString& folder, const fs::NativeString& named) 
     }
 }
 
+void CheckFolder(const fs::NativeString& folder, const fs::NativeString& named) {
+    CheckFolder(folder, named, false);
+}
+
 }  // namespace
 
 void CheckPageFolder(const fs::NativeString& page) {
@@ -51,7 +105,7 @@ void CheckPageFolder(const fs::NativeString& page) {
 }
 
 void CheckTableFolder(const fs::NativeString& folder) {
-    CheckFolder(folder, folder);
+    CheckFolder(folder, folder, true);
 }
 
 }  // namespace korvel::cli

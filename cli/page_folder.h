@@ -11,8 +11,9 @@ namespace korvel::cli {
 // not a folder (bad path). Any other trouble is left for the save to meet.
 void CheckPageFolder(const fs::NativeString& page);
 
-// The same for `folder` itself, the folder a difficulty table is to go into:
-// the FileError names `folder`.
+// The same for `folder` itself, the folder a difficulty table is to go into,
+// except that a missing `folder` whose own folder exists is made (a deeper
+// missing path is not): the FileError names `folder`.
 void CheckTableFolder(const fs::NativeString& folder);
 
 }  // namespace korvel::cli

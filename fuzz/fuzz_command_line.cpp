@@ -44,6 +44,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ParsedCommandLine parsed = korvel::cli::ParseCommandLine(args);
     switch (parsed.kind) {
         case ParsedCommandLine::Kind::kRun:
+            // --serve stands alone: no folder, no option of a run.
+            if (parsed.line.serve) {
+                Check(!parsed.line.serve->empty() && parsed.line.folder.empty() &&
+                          !parsed.line.table && !parsed.line.page &&
+                          !parsed.line.page_to_standard_output && !parsed.line.subfolders &&
+                          !parsed.line.verbose && !parsed.line.hashes,
+                      "a served folder with a run's options", {Shown{"arguments", joined}});
+                break;
+            }
             Check(!parsed.line.folder.empty(), "a run without a folder",
                   {Shown{"arguments", joined}});
             Check(!(parsed.line.subfolders && (parsed.line.show_clear || parsed.line.by_juke)),

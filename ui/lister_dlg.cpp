@@ -9,6 +9,7 @@
 
 #include "about_dlg.h"
 #include "fs/failure_message.h"
+#include "fs/path_names.h"
 #include "list/list_run.h"
 #include "list/run_outcome.h"
 #include "list/search_run.h"
@@ -19,14 +20,57 @@
 
 namespace korvel::ui {
 
+namespace {
+
+// The keys of the window's settings.
+constexpr const char* kFolderKey = "folder";
+constexpr const char* kSaveFolderKey = "save_folder";
+constexpr const char* kSaveTypeKey = "save_type";
+// The four check boxes, each kept as 0 or 1.
+struct CheckKey {
+    int id;
+    const char* key;
+};
+constexpr CheckKey kCheckKeys[] = {
+    {res::IDC_SUBFOLDERS, "subfolders"},
+    {res::IDC_SHOWCLEAR, "show_clear"},
+    {res::IDC_BYJUKE, "by_juke"},
+    {res::IDC_ALLFORMATS, "all_formats"},
+};
+
+// The file types of the save chooser and the format each saves: the page's
+// three, then the formats other programs read.
+struct FileType {
+    const char* description;  // UTF-8
+    std::vector<Text> patterns;
+    ListFormat format;
+};
+const FileType kFileTypes[] = {
+    {"htmlﾌｧｲﾙ(*.html,*.htm)", {"*.html", "*.htm"}, ListFormat::kPage},
+    {"txtﾌｧｲﾙ(*.txt)", {"*.txt"}, ListFormat::kPage},
+    {"全てのﾌｧｲﾙ(*.*)", {"*.*"}, ListFormat::kPage},
+    {"CSVﾌｧｲﾙ(*.csv)", {"*.csv"}, ListFormat::kCsv},
+    {"JSONﾌｧｲﾙ(*.json)", {"*.json"}, ListFormat::kJson},
+};
+
+// The name the save chooser offers for the list of folder `folder`: the
+// folder's own name, or "list" for a root, which has none.
+Text SaveNameFor(const fs::NativeString& folder) {
+    const fs::NativeString name = fs::SplitPath(folder).name;
+    return name.empty() ? Text("list") : fs::PathToText(name);
+}
+
+}  // namespace
+
 // What a run hands from its thread to the window's.
 struct CListerDlg::RunResult {
     bool stopped = false;
     std::exception_ptr failure;
-    SearchResult search;  // of a search
-    ListResult list;      // of a list run
-    ListLayout layout;    // of a list run
-    Text status;          // of a list run
+    SearchResult search;           // of a search
+    bool subfolders_hint = false;  // of a search that found nothing: HoldsChartsOfItsOwn
+    ListResult list;               // of a list run
+    ListLayout layout;             // of a list run
+    Text status;                   // of a list run
 };
 
 CListerDlg::CListerDlg(WindowLayer& layer)
@@ -80,7 +124,41 @@ bool CListerDlg::OnInitDialog() {
     layer().SetIcon(m_hIcon, false);
     // An empty file is never saved as if it were a list.
     layer().EnableControl(res::IDC_SAVE, false);
+    RestoreWindowSettings();
     return true;
+}
+
+void CListerDlg::RestoreWindowSettings() {
+    const SettingsStore& settings = layer().Settings();
+    if (const auto folder = settings.ReadPath(kFolderKey); folder && !folder->empty()) {
+        m_editFolder.SetWindowPath(*folder);
+    }
+    for (const CheckKey& check : kCheckKeys) {
+        const std::optional<int> value = settings.ReadNumber(check.key);
+        if (value == 0 || value == 1) {
+            layer().SetChecked(check.id, *value == 1);
+        }
+    }
+    // The clear column and juke tables still need the juke layout.
+    OnSubfolders();
+    if (const auto folder = settings.ReadPath(kSaveFolderKey)) {
+        m_saveFolder = *folder;
+    }
+    const std::optional<int> type = settings.ReadNumber(kSaveTypeKey);
+    if (type && *type >= 0 && static_cast<std::size_t>(*type) < std::size(kFileTypes)) {
+        m_saveType = static_cast<std::size_t>(*type);
+    }
+}
+
+void CListerDlg::KeepWindowSettings() {
+    SettingsStore& settings = layer().Settings();
+    const fs::NativeString folder = m_editFolder.GetWindowPath();
+    if (!folder.empty()) {
+        settings.WritePath(kFolderKey, folder);
+    }
+    for (const CheckKey& check : kCheckKeys) {
+        settings.WriteNumber(check.key, layer().IsChecked(check.id) ? 1 : 0);
+    }
 }
 
 void CListerDlg::OnSysCommand(unsigned id) {
@@ -111,6 +189,7 @@ void CListerDlg::OnCancel() {
         m_closeAfterRun = true;
         return;
     }
+    KeepWindowSettings();
     CDialog::OnCancel();
 }
 
@@ -143,17 +222,24 @@ void CListerDlg::OnSearch() {
             };
             result.search = RunSearch(folder, options, observer);
             result.stopped = result.search.outcome == RunOutcome::kStopped;
+            // A first try on a song folder would otherwise end at a bare 0.
+            result.subfolders_hint = !result.stopped && result.search.entries.empty() &&
+                                     !options.subfolders && HoldsChartsOfItsOwn(folder, options);
         },
         [this](RunResult& result) {
             m_search = std::move(result.search);
             ShowStatus(res::IDC_SEARCHRESULT,
-                       SearchStatusText(static_cast<std::int32_t>(m_search.entries.size())));
+                       SearchStatusText(static_cast<std::int32_t>(m_search.entries.size())) +
+                           (result.subfolders_hint ? SubfoldersHintText() : Text()));
             // The list of the search before lists another folder: 保存 must
             // not write it as this one's, so it waits for リスト作成.
             m_rows.clear();
             m_layout.reset();
             ShowStatus(res::IDC_ANALYSIS, Text());
             layer().EnableControl(res::IDC_SAVE, false);
+            // Kept now too, so a window that never closes normally (a
+            // session ended under it) still starts where it was.
+            KeepWindowSettings();
         });
 }
 
@@ -203,40 +289,31 @@ void CListerDlg::OnMakeList() {
 }
 
 void CListerDlg::OnSave() {
-    // The file types of the chooser and the format each saves: the page's
-    // three, then the formats other programs read.
-    struct FileType {
-        const char* description;  // UTF-8
-        std::vector<Text> patterns;
-        ListFormat format;
-    };
-    static const FileType kFileTypes[] = {
-        {"htmlﾌｧｲﾙ(*.html,*.htm)", {"*.html", "*.htm"}, ListFormat::kPage},
-        {"txtﾌｧｲﾙ(*.txt)", {"*.txt"}, ListFormat::kPage},
-        {"全てのﾌｧｲﾙ(*.*)", {"*.*"}, ListFormat::kPage},
-        {"CSVﾌｧｲﾙ(*.csv)", {"*.csv"}, ListFormat::kCsv},
-        {"JSONﾌｧｲﾙ(*.json)", {"*.json"}, ListFormat::kJson},
-    };
     if (!m_layout) {
         return;  // 保存 is disabled until there is a list
     }
     SaveChooserSettings settings;
     settings.default_suffix = "html";
-    settings.default_name = "test";
+    settings.default_name = SaveNameFor(m_search.folder.native);
     settings.overwrite_prompt = true;
     for (const FileType& type : kFileTypes) {
         settings.filters.push_back({cp932::FromUtf8Literal(type.description), type.patterns});
     }
+    settings.first_filter = m_saveType;
+    settings.start_folder = m_saveFolder;
     const auto choice = layer().ChooseSavePath(settings);
     if (!choice) {
         return;
     }
-    const ListFormat format = choice->filter < std::size(kFileTypes)
-                                  ? kFileTypes[choice->filter].format
-                                  : ListFormat::kPage;
-    SaveList(m_rows, *m_layout, format, choice->path);
+    const std::size_t type = choice->filter < std::size(kFileTypes) ? choice->filter : 0;
+    SaveList(m_rows, *m_layout, kFileTypes[type].format, choice->path);
     m_strOutPath = choice->path;
     m_editOutFile.SetWindowPath(m_strOutPath);
+    m_saveFolder = fs::FolderOf(choice->path);
+    m_saveType = type;
+    SettingsStore& kept = layer().Settings();
+    kept.WritePath(kSaveFolderKey, m_saveFolder);
+    kept.WriteNumber(kSaveTypeKey, static_cast<int>(m_saveType));
 }
 
 // ---- Runs off the window's thread -------------------------------------------
@@ -285,6 +362,7 @@ void CListerDlg::FinishRun(RunResult& result, const std::function<void(RunResult
         }
     }
     if (m_closeAfterRun) {
+        KeepWindowSettings();
         CDialog::OnCancel();
         return;
     }

@@ -56,8 +56,11 @@ public:
     // the folder from here, never from the folder box again.
     SearchResult m_search;
 
-    // Adds the about entry to the system menu, sets the window icon and
-    // disables 保存 until there is a list.
+    // Adds the about entry to the system menu, sets the window icon,
+    // disables 保存 until there is a list and puts back what the window kept
+    // from its last start: the folder, the four check boxes, the save
+    // folder and file type. A kept value that is no longer sound (a number
+    // out of range) is passed over.
     bool OnInitDialog() override;
     // The about entry opens the about box.
     void OnSysCommand(unsigned id) override;
@@ -101,6 +104,13 @@ private:
     // filled, with progress, a result or the text they had before a run.
     void ShowStatus(int box, const Text& text);
     void EnableControls(bool enable);
+    // The folder box and the check boxes into the layer's settings store,
+    // for the next start.
+    void KeepWindowSettings();
+    void RestoreWindowSettings();
+
+    fs::NativeString m_saveFolder;  // where the last save went; the chooser starts there
+    std::size_t m_saveType = 0;     // the file type of the last save
 
     int m_running = 0;    // the command of the run under way, 0 when none
     int m_statusBox = 0;  // its status box

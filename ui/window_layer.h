@@ -47,7 +47,26 @@ struct SaveChooserSettings {
     Text default_suffix;
     Text default_name;  // the name offered at first, e.g. "test"
     bool overwrite_prompt = true;
-    std::vector<FileFilter> filters;  // the first is chosen at first
+    std::vector<FileFilter> filters;
+    std::size_t first_filter = 0;  // the index in `filters` chosen at first
+    // The folder the chooser opens in; empty, or one that is not there: the
+    // desktop.
+    fs::NativeString start_folder;
+};
+
+// The window's settings, kept between starts by the layer (Qt's settings
+// file on Linux, the registry on Windows). A value comes back as it was
+// written, or not at all: a missing or unreadable one is nothing, and what a
+// damaged store could still hand back is for the dialog to judge.
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+    // The path kept under ASCII `key`.
+    virtual std::optional<fs::NativeString> ReadPath(const char* key) const = 0;
+    virtual void WritePath(const char* key, const fs::NativeString& path) = 0;
+    // The whole number kept under ASCII `key`; nothing for one that is none.
+    virtual std::optional<int> ReadNumber(const char* key) const = 0;
+    virtual void WriteNumber(const char* key, int value) = 0;
 };
 
 // What the user chose in the save chooser.
@@ -127,6 +146,9 @@ public:
     virtual std::optional<SaveChoice> ChooseSavePath(const SaveChooserSettings& settings) = 0;
     // A message box with the stop icon and an OK button; returns when closed.
     virtual void ShowStopMessage(const Text& text) = 0;
+
+    // The store of the window's settings; it lives as long as the layer.
+    virtual SettingsStore& Settings() = 0;
 
     // Runs `work` on a thread of its own and returns at once: the dialog goes
     // on handling messages (painting, clicks) meanwhile. `finished` runs on

@@ -34,4 +34,16 @@ SearchResult RunSearch(const fs::FolderPath& folder, const SearchOptions& option
 // "検索ファイル　：　" followed by `count` in decimal: the status of a search.
 Text SearchStatusText(std::int32_t count);
 
+// Whether `folder` holds charts of `options`' formats that the juke layout
+// does not list because they lie too high: in `folder` itself, as in a song
+// folder given in place of the collection. A first try on such a folder
+// finds nothing, and the every-subfolder layout finds them. The look goes
+// no deeper than the juke layout's first level and stops at the first
+// chart; a folder that cannot be read counts as none.
+bool HoldsChartsOfItsOwn(const fs::FolderPath& folder, const SearchOptions& options);
+
+// What the window adds to the status of a search that found nothing in a
+// folder that HoldsChartsOfItsOwn.
+Text SubfoldersHintText();
+
 }  // namespace korvel

@@ -1,6 +1,9 @@
 #include "output/page_writer.h"
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "text/cp932_codec.h"
@@ -66,16 +69,54 @@ void AppendTableRow(Text& html, const ChartRow& row, bool show_clear) {
     AppendLine(html, "</tr>");
 }
 
-// The page, or a table's page with the bmstable line, into `out`: each row
-// is handed over as soon as it is made.
-void WriteAnyPage(const std::vector<ChartRow>& rows, const ListLayout& layout, bool table_page,
-                  ByteSink& out) {
-    Text piece;
-    AppendLine(piece, kPageFirstLine);
-    if (table_page) {
-        AppendLine(piece, kTableMetaLine);
+// UTF-8 `name` as page text: the characters HTML gives a meaning to
+// escaped first, so that the references the conversion makes for the
+// characters CP932 lacks stay references.
+Text PageTextOf(std::string_view name) {
+    std::string escaped;
+    for (const char c : name) {
+        switch (c) {
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            default:
+                escaped += c;
+        }
     }
-    AppendLine(piece, "<body text=black bgcolor=mistyrose><center><h1>KORVEL</h1>");
+    return cp932::FromUtf8(escaped).value_or(Text("KORVEL"));
+}
+
+// The page's lines up to its first table: the list page's, or a table's
+// with its name and the bmstable line (`table_name` given).
+void AppendPageHead(Text& piece, const std::optional<std::string_view>& table_name) {
+    if (!table_name) {
+        AppendLine(piece, kPageFirstLine);
+        AppendLine(piece, "<body text=black bgcolor=mistyrose><center><h1>KORVEL</h1>");
+        return;
+    }
+    const Text name = PageTextOf(*table_name);
+    TextView first_line = kPageFirstLine;
+    AppendLine(piece, first_line.substr(0, first_line.find("<title>")));
+    AppendLine(piece, kTableMetaLine);
+    AppendLine(piece, "<title>" + name + "</title></head>");
+    AppendLine(piece, "<body text=black bgcolor=mistyrose><center><h1>" + name + "</h1>");
+}
+
+// The page, or a table's page, into `out`: each row is handed over as soon
+// as it is made.
+void WriteAnyPage(const std::vector<ChartRow>& rows, const ListLayout& layout,
+                  const std::optional<std::string_view>& table_name, ByteSink& out) {
+    Text piece;
+    AppendPageHead(piece, table_name);
     if (layout.subfolders || !layout.by_juke) {
         AppendLine(piece, TableHead(true, kNoJuke, layout.show_clear));
     }
@@ -100,7 +141,7 @@ void WriteAnyPage(const std::vector<ChartRow>& rows, const ListLayout& layout, b
 }  // namespace
 
 void WritePage(const std::vector<ChartRow>& rows, const ListLayout& layout, ByteSink& out) {
-    WriteAnyPage(rows, layout, false, out);
+    WriteAnyPage(rows, layout, std::nullopt, out);
 }
 
 Text WritePage(const std::vector<ChartRow>& rows, const ListLayout& layout) {
@@ -109,13 +150,15 @@ Text WritePage(const std::vector<ChartRow>& rows, const ListLayout& layout) {
     return std::move(page.text);
 }
 
-void WriteTablePage(const std::vector<ChartRow>& rows, const ListLayout& layout, ByteSink& out) {
-    WriteAnyPage(rows, layout, true, out);
+void WriteTablePage(const std::vector<ChartRow>& rows, const ListLayout& layout,
+                    std::string_view name, ByteSink& out) {
+    WriteAnyPage(rows, layout, name, out);
 }
 
-Text WriteTablePage(const std::vector<ChartRow>& rows, const ListLayout& layout) {
+Text WriteTablePage(const std::vector<ChartRow>& rows, const ListLayout& layout,
+                    std::string_view name) {
     StringSink page;
-    WriteTablePage(rows, layout, page);
+    WriteTablePage(rows, layout, name, page);
     return std::move(page.text);
 }
 

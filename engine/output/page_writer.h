@@ -3,6 +3,7 @@
 // play level the star gauge. The page is Shift_JIS with CR LF line ends.
 #pragma once
 
+#include <string_view>
 #include <vector>
 
 #include "list/chart_row.h"
@@ -34,11 +35,14 @@ inline constexpr TextView kNoJuke = "NO_JUKE";
 void WritePage(const std::vector<ChartRow>& rows, const ListLayout& layout, ByteSink& out);
 Text WritePage(const std::vector<ChartRow>& rows, const ListLayout& layout);
 
-// The page of a difficulty table: WritePage with kTableMetaLine right after
-// the first line, which it must not share (the readers would take the
-// charset for the header's address).
-void WriteTablePage(const std::vector<ChartRow>& rows, const ListLayout& layout, ByteSink& out);
-Text WriteTablePage(const std::vector<ChartRow>& rows, const ListLayout& layout);
+// The page of a difficulty table: WritePage with the table's name (UTF-8
+// `name`, escaped) as its title and heading instead of KORVEL, and
+// kTableMetaLine inside its head on a line of its own, which it must not
+// share (the readers would take the charset for the header's address).
+void WriteTablePage(const std::vector<ChartRow>& rows, const ListLayout& layout,
+                    std::string_view name, ByteSink& out);
+Text WriteTablePage(const std::vector<ChartRow>& rows, const ListLayout& layout,
+                    std::string_view name);
 
 // Closes the previous table (unless `first`), adds the heading of `juke`
 // (unless it is "NO_JUKE") and opens a table with its header row.

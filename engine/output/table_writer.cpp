@@ -154,13 +154,14 @@ void WriteTable(const std::vector<ChartRow>& rows, const ListLayout& layout,
     data.Put(piece);
 
     Json head = Json::object();
-    head["name"] = TableName(layout, options);
+    const std::string name = TableName(layout, options);
+    head["name"] = name;
     head["symbol"] = options.symbol.value_or(kDefaultSymbol);
     head["data_url"] = kTableDataName;
     head["level_order"] = LevelOrder(std::vector<std::string>(levels.begin(), levels.end()));
     header.Put(head.dump(kIndent) + "\n");
 
-    WriteTablePage(rows, layout, page);
+    WriteTablePage(rows, layout, name, page);
 }
 
 TableFiles WriteTable(const std::vector<ChartRow>& rows, const ListLayout& layout,

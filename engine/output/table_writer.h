@@ -1,7 +1,8 @@
 // The list as a difficulty table, as the players import one (beatoraja and
 // the tools around LR2 and Lunatic Vibes): three files for one folder, which
 // any web server can serve.
-//   index.html   the list page with the bmstable line (WriteTablePage)
+//   index.html   the list page under the table's name, with the bmstable
+//                line (WriteTablePage)
 //   header.json  {"name", "symbol", "data_url": "data.json", "level_order"}
 //   data.json    [{"md5", "sha256", "level", "title", "artist"}, ...]
 // The JSON files are UTF-8, laid out as nlohmann-json's dump with an indent

@@ -124,4 +124,11 @@ Section "Uninstall"
   RMDir "$INSTDIR"
 
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+
+  ; What the programs kept for the user who uninstalls: the result cache in
+  ; %LOCALAPPDATA%\KORVEL and the window's settings in HKCU\Software\KORVEL.
+  ; Other users' own stay, as the uninstaller cannot reach them.
+  SetShellVarContext current
+  RMDir /r "$LOCALAPPDATA\KORVEL"
+  DeleteRegKey HKCU "Software\KORVEL"
 SectionEnd

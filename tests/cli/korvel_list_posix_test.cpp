@@ -91,6 +91,34 @@ TEST_F(KorvelListTest, ListsTheCollectionWithStatusLinesOnStandardError) {
     EXPECT_EQ(CountOf(result.out, "\r\n"), CountOf(result.out, "\n")) << "every line ends in CR LF";
 }
 
+// A first try on a song folder finds nothing in the juke layout: a person at
+// a terminal is told why in one line; a script reading the status lines
+// sees them as ever.
+TEST_F(KorvelListTest, NothingFoundInASongFolderHintsAtSubfoldersOnATerminalOnly) {
+    const std::string song = m_tree.Path("charts/JukeA/Song1");
+    const std::string hint = "korvel-list: " + song +
+                             " holds charts of its own, which the juke layout does not list:"
+                             " try --subfolders\r\n";
+    const std::string page = m_io.Path("page.html");
+    const ChildResult on_terminal = RunOnTerminal(KORVEL_LIST_PATH, {"-o", page, song},
+                                                  OnTerminal::kStandardError, "/dev/null");
+    EXPECT_EQ(on_terminal.exit_status, 0);
+    EXPECT_EQ(CountOf(on_terminal.err, hint), 1u) << on_terminal.err;
+    EXPECT_NE(on_terminal.err.find("：　0\r\n"), std::string::npos) << on_terminal.err;
+
+    const ChildResult to_file = Run({"-o", page, song});
+    EXPECT_EQ(to_file.err, "検索ファイル　：　0\n解析エラー　　：　0\n");
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-o", page, "--subfolders", song},
+          std::vector<std::string>{"-o", page, m_io.root()}}) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const ChildResult no_hint =
+            RunOnTerminal(KORVEL_LIST_PATH, args, OnTerminal::kStandardError, "/dev/null");
+        EXPECT_EQ(no_hint.err.find("--subfolders"), std::string::npos) << no_hint.err;
+    }
+}
+
 // The folder given is the folder listed, byte for byte: a name whose text
 // reads like another's ("x&#9829;" beside "x♥", raw Shift_JIS い beside its
 // UTF-8 form) names itself, and its own clear.dat is read.
@@ -228,6 +256,7 @@ TEST_F(KorvelListTest, ATerminalGetsThePageOnlyWhenAskedWithDashODash) {
                   "       korvel-list --against TABLE [--against TABLE ...] [--offline]\n"
                   "                   [-v | --verbose] [--no-cache] [--format html|csv|json]\n"
                   "                   [-o FILE] FOLDER\n"
+                  "       korvel-list --serve DIR [--port N]\n"
                   "       korvel-list --help | -h | --version\n"
                   "Try 'korvel-list --help' for more information.\n");
     EXPECT_EQ(refused.out, "");
@@ -721,10 +750,15 @@ TEST_F(KorvelListTest, TableFilesAllOrNone) {
     }
     EXPECT_EQ(NamesIn(table).size(), 3u) << "no temporary file left";
 
-    // A folder that is not there fails before the search.
-    const ChildResult nowhere = Run({"--table", m_io.Path("nowhere"), Collection()});
+    // A folder that is not there is made where its own folder is, and a
+    // deeper one fails before the search.
+    const ChildResult made_new = Run({"--table", m_io.Path("new"), Collection()});
+    EXPECT_EQ(made_new.exit_status, 0) << made_new.err;
+    EXPECT_EQ(NamesIn(m_io.Path("new")).size(), 3u);
+    const ChildResult nowhere = Run({"--table", m_io.Path("nowhere/deeper"), Collection()});
     EXPECT_EQ(nowhere.exit_status, 1);
-    EXPECT_EQ(nowhere.err, m_io.Path("nowhere") + " が見つかりません。\n");
+    EXPECT_EQ(nowhere.err, m_io.Path("nowhere/deeper") + " が見つかりません。\n");
+    EXPECT_FALSE(std::filesystem::exists(m_io.Path("nowhere")));
 }
 
 }  // namespace

@@ -150,6 +150,25 @@ fs::NativeString NativeFromUtf8(const std::string& arg) {
 
 // The table's name and symbol are texts for the players, in UTF-8 whatever
 // the system gave: on Linux a name that is not UTF-8 is read as Shift_JIS.
+TEST(CommandLineTest, ServeTakesAFolderAndAPort) {
+    const struct {
+        Args args;
+        std::uint16_t port;
+    } cases[] = {
+        {{"--serve", "t"}, kDefaultServePort},
+        {{"--port=0", "--serve=t"}, 0},
+        {{"--serve", "t", "--port", "65535"}, 65535},
+        {{"--serve", "t", "--port", "00080"}, 80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        const ParsedCommandLine parsed = ParseCommandLine(Native(c.args));
+        ASSERT_EQ(parsed.kind, Kind::kRun) << parsed.error;
+        EXPECT_EQ(parsed.line.serve, std::optional<fs::NativeString>(Native("t")));
+        EXPECT_EQ(parsed.line.port, c.port);
+    }
+}
+
 TEST(CommandLineTest, TableNameAndSymbolInUtf8) {
     const ParsedCommandLine parsed = ParseCommandLine(
         {Native("--table"), Native("t"), Native("--table-name"), NativeFromUtf8("夜桜 ♥ &#9829;"),
@@ -276,6 +295,16 @@ TEST(CommandLineTest, HelpVersionAndUsageErrors) {
          Kind::kUsageError,
          "--table-name needs a value"},
         {{"--table", "t", "--table", "u", "f"}, Kind::kUsageError, "--table given more than once"},
+        {{"--serve", "t", "f"}, Kind::kUsageError, "--serve takes no FOLDER: 'f'"},
+        {{"--serve", "t", "-v"}, Kind::kUsageError, "--serve cannot be used with --verbose"},
+        {{"--table", "u", "--serve=t"}, Kind::kUsageError, "--serve cannot be used with --table"},
+        {{"--port", "80", "f"}, Kind::kUsageError, "--port needs --serve"},
+        {{"--serve", "t", "--port", "65536"}, Kind::kUsageError, "bad port '65536': 0 to 65535"},
+        {{"--serve", "t", "--port=-1"}, Kind::kUsageError, "bad port '-1': 0 to 65535"},
+        {{"--serve", "t", "--port=99999999999999999999"},
+         Kind::kUsageError,
+         "bad port '99999999999999999999': 0 to 65535"},
+        {{"--serve", ""}, Kind::kUsageError, "--serve needs a value"},
         // An argument is shown, but cannot drive the terminal.
         {{"--\x1B]0;owned\x07", "f"}, Kind::kUsageError, "unknown option '--\\x1B]0;owned\\x07'"},
     };

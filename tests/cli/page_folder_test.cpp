@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -63,19 +64,26 @@ TEST(PageFolderTest, AMissingFolderOrANonFolderIsAFileErrorNamingThePage) {
     }
 }
 
-// A table's folder is the folder itself, named as given.
-TEST(PageFolderTest, ATableFolderMustBeAFolder) {
+// A table's folder is the folder itself, named as given; a missing one is
+// made when its own folder exists, and only then.
+TEST(PageFolderTest, ATableFolderMustBeAFolderOrIsMadeInOne) {
     TempTree tree;
     tree.File("plain", "a regular file");
     tree.Folder("table");
+    tree.Link("dangling", "nowhere");
     const struct {
         std::string folder;
         std::optional<Cause> cause;
+        bool made;  // the folder exists afterwards
     } cases[] = {
-        {tree.Path("table"), std::nullopt},
-        {tree.Path("table/"), std::nullopt},
-        {tree.Path("missing"), Cause::kFileNotFound},
-        {tree.Path("plain"), Cause::kBadPath},
+        {tree.Path("table"), std::nullopt, true},
+        {tree.Path("table/"), std::nullopt, true},
+        {tree.Path("new"), std::nullopt, true},
+        {tree.Path("table/new/"), std::nullopt, true},
+        {tree.Path("missing/deeper"), Cause::kFileNotFound, false},
+        {tree.Path("dangling"), Cause::kFileNotFound, false},
+        {tree.Path("plain"), Cause::kBadPath, false},
+        {tree.Path("plain/sub"), Cause::kBadPath, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
@@ -87,7 +95,9 @@ TEST(PageFolderTest, ATableFolderMustBeAFolder) {
             EXPECT_EQ(error.cause(), *c.cause);
             EXPECT_EQ(error.path(), fs::PathToText(ToNative(c.folder)));
         }
+        EXPECT_EQ(std::filesystem::is_directory(ToNative(c.folder)), c.made);
     }
+    EXPECT_FALSE(std::filesystem::exists(ToNative(tree.Path("missing"))));
 }
 
 TEST(PageFolderTest, RelativePagesAreTakenInTheWorkingFolder) {

@@ -19,6 +19,24 @@
 
 namespace korvel::testing {
 
+// Settings kept in memory; a test may put in what a damaged store holds.
+class FakeSettingsStore : public ui::SettingsStore {
+public:
+    std::map<std::string, fs::NativeString> paths;
+    std::map<std::string, int> numbers;
+
+    std::optional<fs::NativeString> ReadPath(const char* key) const override {
+        const auto found = paths.find(key);
+        return found != paths.end() ? std::optional<fs::NativeString>(found->second) : std::nullopt;
+    }
+    void WritePath(const char* key, const fs::NativeString& path) override { paths[key] = path; }
+    std::optional<int> ReadNumber(const char* key) const override {
+        const auto found = numbers.find(key);
+        return found != numbers.end() ? std::optional<int>(found->second) : std::nullopt;
+    }
+    void WriteNumber(const char* key, int value) override { numbers[key] = value; }
+};
+
 class FakeWindowLayer : public ui::WindowLayer {
 public:
     struct MenuItem {
@@ -51,6 +69,7 @@ public:
     std::vector<int> ended_with;
     std::vector<MenuItem> system_menu;
     std::vector<std::pair<int, bool>> icons_set;  // resource id, big
+    FakeSettingsStore kept;                       // the window's settings
 
     bool IsEnabled(int id) const {
         const auto found = enabled.find(id);
@@ -155,6 +174,9 @@ public:
     }
     void ShowStopMessage(const Text& text) override {
         stop_messages.push_back(text);
+    }
+    ui::SettingsStore& Settings() override {
+        return kept;
     }
 
     // Background work runs at once, on the caller's thread, unless the test

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSettings>
+#include <QStandardPaths>
 #include <memory>
 
 namespace {
@@ -21,6 +23,16 @@ private:
     std::unique_ptr<QApplication> m_app;
 };
 
+// Each test starts with no settings kept by the window of the one before.
+class ForgetWindowSettings : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override {
+        QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("KORVEL"),
+                  QStringLiteral("korvel"))
+            .clear();
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,7 +41,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    // The window's settings go to a test folder, never the user's own.
+    QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetWindowSettings);
     return RUN_ALL_TESTS();
 }

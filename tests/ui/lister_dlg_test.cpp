@@ -140,6 +140,38 @@ TEST_F(ListerDlgTest, SearchShowsTheCountOfChartsFound) {
     EXPECT_TRUE(m_layer.stop_messages.empty());
 }
 
+// A first try on a song folder finds nothing in the juke layout: the status
+// says where the charts are.
+TEST_F(ListerDlgTest, ANothingFoundOnChartsOfTheFolderItselfSaysWhereTheyAre) {
+    // （直下の譜面は「サブフォルダも検索」で）
+    const Text hint =
+        "\x81\x69\x92\xbc\x89\xba\x82\xcc\x95\x88\x96\xca\x82\xcd\x81\x75\x83\x54\x83\x75"
+        "\x83\x74\x83\x48\x83\x8b\x83\x5f\x82\xe0\x8c\x9f\x8d\xf5\x81\x76\x82\xc5\x81\x6a";
+    m_tree.File("Jk/Song/a.bms", kFullChart);
+    m_tree.File("Other/Song/b.bme", kFullChart);
+    m_tree.File("Mixed/a.bms", kFullChart);
+    m_tree.Folder("Mixed/Song");
+    m_tree.File("Deep/x/y/z/c.bms", kFullChart);  // too deep for either look
+    m_tree.Folder("empty");
+    const struct {
+        const char* folder;
+        bool all_formats;
+        Text status_after_label;
+    } cases[] = {
+        {"Jk/Song", false, "0" + hint},   {"Mixed", false, "0" + hint}, {"Other/Song", false, "0"},
+        {"Other/Song", true, "0" + hint}, {"Deep", false, "0"},         {"empty", false, "0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        m_layer.checks[res::IDC_ALLFORMATS] = c.all_formats;
+        Search(m_tree.Path(c.folder));
+        EXPECT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + c.status_after_label);
+    }
+    m_layer.checks[res::IDC_SUBFOLDERS] = true;
+    Search(m_tree.Path("Jk/Song"));
+    EXPECT_EQ(m_layer.texts[res::IDC_SEARCHRESULT], kSearchLabel + "1");
+}
+
 TEST_F(ListerDlgTest, ListRunFillsThePageAndKeepsTheSearch) {
     LayOutTwoCharts();
     Search(m_tree.root());
@@ -202,7 +234,8 @@ TEST_F(ListerDlgTest, SaveWritesThePageBytesAndShowsThePath) {
     ASSERT_EQ(m_layer.save_choosers.size(), 1u);
     const ui::SaveChooserSettings& settings = m_layer.save_choosers[0];
     EXPECT_EQ(settings.default_suffix, "html");
-    EXPECT_EQ(settings.default_name, "test");
+    // The name offered is the searched folder's own.
+    EXPECT_EQ(settings.default_name, std::filesystem::path(m_tree.root()).filename().string());
     EXPECT_TRUE(settings.overwrite_prompt);
     // ﾌｧｲﾙ, 全てのﾌｧｲﾙ: the html choice shows both of its extensions; CSV and
     // JSON come after the page's three.
@@ -227,6 +260,84 @@ TEST_F(ListerDlgTest, SaveWritesThePageBytesAndShowsThePath) {
               testing::JoinPath(m_tree.root(), kFumenSjis) + ".html");
     EXPECT_EQ(m_dlg.m_strOutPath, testing::ToNative(japanese));
     EXPECT_TRUE(m_layer.stop_messages.empty());
+}
+
+// What the window held when it closed is there at the next start: the
+// folder, the four check boxes, and the save chooser opens where the last
+// save went, on its file type.
+TEST_F(ListerDlgTest, TheWindowRemembersItsSettingsAcrossStarts) {
+    LayOutTwoCharts();
+    m_layer.checks[res::IDC_SHOWCLEAR] = false;
+    m_layer.checks[res::IDC_BYJUKE] = true;
+    m_layer.checks[res::IDC_ALLFORMATS] = true;
+    Search(m_tree.root());
+    // Kept at once: a session that ends under the window loses nothing.
+    EXPECT_EQ(m_layer.kept.paths["folder"], testing::ToNative(m_tree.root()));
+    EXPECT_EQ(m_layer.kept.numbers["by_juke"], 1);
+    m_dlg.OnCommand(res::IDC_MAKELIST);
+    const std::string saved = m_tree.Path(kFumenUtf8 + "/list.csv");
+    m_layer.next_save_path = testing::ToNative(saved);
+    m_layer.next_save_filter = 3;  // CSV
+    m_dlg.OnCommand(res::IDC_SAVE);
+    ASSERT_TRUE(m_layer.stop_messages.empty());
+    m_dlg.OnCommand(IDCANCEL);
+
+    FakeWindowLayer next_start;
+    next_start.kept = m_layer.kept;
+    ui::CListerDlg next{next_start};
+    next.OnInitDialog();
+    EXPECT_EQ(next_start.GetControlPath(res::IDC_FOLDER), testing::ToNative(m_tree.root()));
+    EXPECT_FALSE(next_start.IsChecked(res::IDC_SUBFOLDERS));
+    EXPECT_FALSE(next_start.IsChecked(res::IDC_SHOWCLEAR));
+    EXPECT_TRUE(next_start.IsChecked(res::IDC_BYJUKE));
+    EXPECT_TRUE(next_start.IsChecked(res::IDC_ALLFORMATS));
+
+    next.OnCommand(res::IDC_SEARCH);
+    next.OnCommand(res::IDC_MAKELIST);
+    next.OnCommand(res::IDC_SAVE);  // cancelled
+    ASSERT_EQ(next_start.save_choosers.size(), 1u);
+    EXPECT_EQ(next_start.save_choosers[0].start_folder,
+              testing::ToNative(testing::JoinPath(m_tree.root(), kFumenUtf8)));
+    EXPECT_EQ(next_start.save_choosers[0].first_filter, 3u);
+}
+
+// A damaged settings store gives nothing wrong: a value out of range is
+// passed over, and kept boxes the layout forbids stay cleared.
+TEST_F(ListerDlgTest, DamagedSettingsAreIgnored) {
+    const struct {
+        int subfolders;
+        int show_clear;
+        int save_type;
+        bool subfolders_checked;
+        bool show_clear_checked;
+        std::size_t first_filter;
+    } cases[] = {
+        {7, 1, 5, false, true, 0},
+        {-1, 2, -3, false, false, 0},
+        {1, 1, 4, true, false, 4},
+    };
+    LayOutTwoCharts();
+    m_tree.File("clear.dat", "");  // for the clear column some cases keep
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.subfolders);
+        FakeWindowLayer layer;
+        layer.kept.numbers = {
+            {"subfolders", c.subfolders}, {"show_clear", c.show_clear}, {"save_type", c.save_type}};
+        layer.kept.paths = {{"folder", fs::NativeString()},
+                            {"save_folder", testing::ToNative(m_tree.Path("gone"))}};
+        ui::CListerDlg dlg{layer};
+        dlg.OnInitDialog();
+        EXPECT_EQ(layer.GetControlPath(res::IDC_FOLDER), fs::NativeString());
+        EXPECT_EQ(layer.IsChecked(res::IDC_SUBFOLDERS), c.subfolders_checked);
+        EXPECT_EQ(layer.IsChecked(res::IDC_SHOWCLEAR), c.show_clear_checked);
+        layer.Type(res::IDC_FOLDER, m_tree.root());
+        dlg.OnCommand(res::IDC_SEARCH);
+        dlg.OnCommand(res::IDC_MAKELIST);
+        dlg.OnCommand(res::IDC_SAVE);
+        ASSERT_EQ(layer.save_choosers.size(), 1u);
+        EXPECT_EQ(layer.save_choosers[0].first_filter, c.first_filter);
+        EXPECT_TRUE(layer.stop_messages.empty());
+    }
 }
 
 // CSV or JSON chosen in the save chooser: the rows of the last list run in

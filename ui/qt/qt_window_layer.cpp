@@ -18,6 +18,7 @@
 #include "file_filter.h"
 #include "program_icon.h"
 #include "qt_dialog.h"
+#include "qt_settings_store.h"
 #include "qt_text.h"
 
 namespace korvel::ui {
@@ -228,7 +229,15 @@ std::optional<SaveChoice> QtWindowLayer::ChooseSavePath(const SaveChooserSetting
     };
     use_suffix_of(filters.value(0));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, use_suffix_of);
-    dialog.setDirectory(SaveStartFolder());
+    const QString start_folder = QFile::decodeName(QByteArray(
+        settings.start_folder.data(), static_cast<qsizetype>(settings.start_folder.size())));
+    dialog.setDirectory(!start_folder.isEmpty() && QDir(start_folder).exists() ? start_folder
+                                                                               : SaveStartFolder());
+    if (settings.first_filter < static_cast<std::size_t>(filters.size())) {
+        const QString first = filters.value(static_cast<qsizetype>(settings.first_filter));
+        dialog.selectNameFilter(first);
+        use_suffix_of(first);
+    }
     dialog.selectFile(ToQString(settings.default_name));
     const std::optional<QString> path = Ask(dialog);
     if (!path || path->isEmpty()) {
@@ -238,6 +247,13 @@ std::optional<SaveChoice> QtWindowLayer::ChooseSavePath(const SaveChooserSetting
     choice.path = QFile::encodeName(*path).toStdString();
     choice.filter = FilterIndex(settings.filters, dialog.selectedNameFilter());
     return choice;
+}
+
+SettingsStore& QtWindowLayer::Settings() {
+    if (!m_settings) {
+        m_settings = std::make_unique<QtSettingsStore>();
+    }
+    return *m_settings;
 }
 
 void QtWindowLayer::ShowStopMessage(const Text& text) {

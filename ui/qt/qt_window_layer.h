@@ -73,6 +73,7 @@ public:
     std::optional<fs::NativeString> ChooseFolder(const Text& title) override;
     std::optional<SaveChoice> ChooseSavePath(const SaveChooserSettings& settings) override;
     void ShowStopMessage(const Text& text) override;
+    SettingsStore& Settings() override;
 
     void RunInBackground(std::function<void()> work, std::function<void()> finished) override;
     void PostToUiThread(std::function<void()> task) override;
@@ -86,6 +87,7 @@ private:
     FileDialogAnswer m_fileDialogAnswer;
     MessageBoxAnswer m_messageBoxAnswer;
     QString m_fontFamily;
+    std::unique_ptr<SettingsStore> m_settings;  // made at its first use
     // Receives what other threads post; tasks still queued when the layer
     // goes are dropped with it.
     QObject m_uiThread;

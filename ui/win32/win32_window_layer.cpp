@@ -404,7 +404,10 @@ std::optional<fs::NativeString> Win32WindowLayer::ChooseFolder(const Text& title
 std::optional<SaveChoice> Win32WindowLayer::ChooseSavePath(const SaveChooserSettings& settings) {
     const std::wstring filter = FilterString(settings.filters);
     const std::wstring default_suffix = ToScreen(settings.default_suffix);
-    const std::wstring start_folder = DesktopFolder();
+    const bool kept_folder_there =
+        !settings.start_folder.empty() &&
+        ::GetFileAttributesW(settings.start_folder.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const std::wstring start_folder = kept_folder_there ? settings.start_folder : DesktopFolder();
     // Room for a path of any length the chooser can give.
     std::wstring file(32768, L'\0');
     const std::wstring default_name = ToScreen(settings.default_name);
@@ -414,7 +417,9 @@ std::optional<SaveChoice> Win32WindowLayer::ChooseSavePath(const SaveChooserSett
     chooser.lStructSize = sizeof chooser;
     chooser.hwndOwner = Innermost();
     chooser.lpstrFilter = filter.c_str();
-    chooser.nFilterIndex = 1;
+    chooser.nFilterIndex = settings.first_filter < settings.filters.size()
+                               ? static_cast<DWORD>(settings.first_filter + 1)
+                               : 1;
     chooser.lpstrFile = file.data();
     chooser.nMaxFile = static_cast<DWORD>(file.size());
     // Empty: the working folder, when there is no desktop.
@@ -440,6 +445,10 @@ std::optional<SaveChoice> Win32WindowLayer::ChooseSavePath(const SaveChooserSett
     choice.path = std::move(*path);
     choice.filter = chooser.nFilterIndex > 0 ? chooser.nFilterIndex - 1 : 0;
     return choice;
+}
+
+SettingsStore& Win32WindowLayer::Settings() {
+    return m_settings;
 }
 
 void Win32WindowLayer::ShowStopMessage(const Text& text) {

@@ -19,6 +19,7 @@
 
 #include "background_threads.h"
 #include "win32_headers.h"
+#include "win32_settings_store.h"
 #include "window_layer.h"
 
 namespace korvel::ui {
@@ -54,6 +55,9 @@ public:
     void AnswerFolderChooserWith(FolderAnswer answer) { m_folderAnswer = std::move(answer); }
     void AnswerSaveChooserWith(SaveAnswer answer) { m_saveAnswer = std::move(answer); }
     void AnswerMessageBoxesWith(MessageBoxAnswer answer) { m_messageBoxAnswer = std::move(answer); }
+    // Keeps the window's settings under registry key `key` of
+    // HKEY_CURRENT_USER instead of Software\KORVEL, apart from the user's.
+    void KeepSettingsUnder(std::wstring key) { m_settings = Win32SettingsStore(std::move(key)); }
 
     int RunModal(int template_id, DialogEvents& events) override;
     void EndDialog(int result) override;
@@ -81,6 +85,7 @@ public:
     std::optional<fs::NativeString> ChooseFolder(const Text& title) override;
     std::optional<SaveChoice> ChooseSavePath(const SaveChooserSettings& settings) override;
     void ShowStopMessage(const Text& text) override;
+    SettingsStore& Settings() override;
 
     void RunInBackground(std::function<void()> work, std::function<void()> finished) override;
     void PostToUiThread(std::function<void()> task) override;
@@ -107,6 +112,7 @@ private:
         [this](std::function<void()> task) { PostToUiThread(std::move(task)); }};
     FolderAnswer m_folderAnswer;
     SaveAnswer m_saveAnswer;
+    Win32SettingsStore m_settings;
     MessageBoxAnswer m_messageBoxAnswer;
 };
 

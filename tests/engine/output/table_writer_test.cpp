@@ -118,14 +118,42 @@ TEST(TableWriterTest, ThreeFilesAsThePlayersReadThem) {
               "</script>\"<meta name=\"bmstable\" content=\"evil.json\">");
     EXPECT_EQ(table["entries"][1]["artist"], "\xEF\xBF\xBD");
 
-    // The page is the list page of the same rows with the bmstable line
-    // after the first: nothing else of it changes.
+    // The page is the list page of the same rows under the table's name
+    // (ジュ), with the bmstable line inside its head: nothing else changes.
     const Text page = WritePage(list.rows, list.layout);
-    const std::size_t first_line = kPageFirstLine.size() + 2;
-    EXPECT_EQ(files.page.substr(0, first_line), page.substr(0, first_line));
-    EXPECT_EQ(files.page.substr(first_line, kTableMetaLine.size() + 2),
-              std::string(kTableMetaLine) + "\r\n");
-    EXPECT_EQ(files.page.substr(first_line + kTableMetaLine.size() + 2), page.substr(first_line));
+    const std::string head =
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=Shift_JIS\">"
+        "\r\n" +
+        std::string(kTableMetaLine) +
+        "\r\n<title>\x83\x57\x83\x85</title></head>\r\n"
+        "<body text=black bgcolor=mistyrose><center><h1>\x83\x57\x83\x85</h1>\r\n";
+    const std::string list_head_end = "<h1>KORVEL</h1>\r\n";
+    const std::size_t list_body = page.find(list_head_end) + list_head_end.size();
+    EXPECT_EQ(files.page.substr(0, head.size()), head);
+    EXPECT_EQ(files.page.substr(head.size()), page.substr(list_body));
+}
+
+TEST(TableWriterTest, NamesItsPageWithTheTableNameEscaped) {
+    const struct {
+        const char* name;
+        const char* shown;  // the title and heading as the page has them
+    } cases[] = {
+        {"Insane <b>&\"", "Insane &lt;b&gt;&amp;&quot;"},
+        {"\xE2\x98\x83 \xE3\x82\xB8", "&#9731; \x83\x57"},  // ☃ (no CP932 form) and ジ
+        {"&#9731;", "&amp;#9731;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableOptions options;
+        options.name = c.name;
+        const TableFiles files =
+            TableOf(ListOf({WithHashes(MakeRow("J", "/c/J/S/a.bms"), 1)}), options);
+        const std::string shown(c.shown);
+        EXPECT_NE(files.page.find("\r\n<title>" + shown + "</title></head>\r\n"),
+                  std::string::npos);
+        EXPECT_NE(files.page.find("<h1>" + shown + "</h1>\r\n"), std::string::npos);
+        EXPECT_EQ(files.page.find("KORVEL"), std::string::npos);
+    }
 }
 
 TEST(TableWriterTest, OneEntryPerChartBytesAndStandInsForMissingValues) {

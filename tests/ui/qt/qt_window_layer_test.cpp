@@ -217,8 +217,10 @@ TEST_F(QtWindowTest, SaveChooserOffersTheSettingsAndKeepsTheWorkingFolder) {
                                QStringLiteral("CSVﾌｧｲﾙ(*.csv) (*.csv)"),
                                QStringLiteral("JSONﾌｧｲﾙ(*.json) (*.json)")}));
         EXPECT_EQ(QDir(chooser.directory()).canonicalPath(), QDir(start).canonicalPath());
+        // No folder was searched: the name is the stand-in for one without
+        // a name of its own.
         EXPECT_EQ(chooser.selectedFiles().value(0).section(QLatin1Char('/'), -1),
-                  QStringLiteral("test.html"));
+                  QStringLiteral("list.html"));
         return std::nullopt;
     };
     Find<QLineEdit>(res::IDC_OUTFILE)->setText(QStringLiteral("earlier"));
@@ -228,6 +230,40 @@ TEST_F(QtWindowTest, SaveChooserOffersTheSettingsAndKeepsTheWorkingFolder) {
     EXPECT_EQ(m_choosers, 1);
     EXPECT_EQ(QDir::currentPath(), working);
     EXPECT_EQ(BoxText(res::IDC_OUTFILE), QStringLiteral("earlier"));
+}
+
+// The chooser opens where the dialog asks, on the file type it asks for,
+// with that type's suffix; a folder that is gone gives the usual start.
+TEST_F(QtWindowTest, SaveChooserStartsInTheFolderAndOnTheTypeAsked) {
+    ui::SaveChooserSettings settings;
+    settings.default_suffix = "html";
+    settings.default_name = "BMS";
+    settings.filters = {{"html", {"*.html"}}, {"csv", {"*.csv"}}};
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QString usual = QDir(desktop).exists() ? desktop : QDir::currentPath();
+    const struct {
+        std::string start_folder;
+        std::size_t first_filter;
+        QString directory;
+        QString suffix;
+    } cases[] = {
+        {m_tree.root(), 1, Q(m_tree.root()), QStringLiteral("csv")},
+        {m_tree.Path("gone"), 0, usual, QStringLiteral("html")},
+        {"", 9, usual, QStringLiteral("html")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start_folder);
+        settings.start_folder = c.start_folder;
+        settings.first_filter = c.first_filter;
+        m_answer = [&](QFileDialog& chooser) -> std::optional<QString> {
+            EXPECT_EQ(QDir(chooser.directory()).canonicalPath(), QDir(c.directory).canonicalPath());
+            EXPECT_EQ(chooser.defaultSuffix(), c.suffix);
+            // The types are named for their suffixes here.
+            EXPECT_EQ(chooser.selectedNameFilter(), c.suffix);
+            return std::nullopt;
+        };
+        EXPECT_FALSE(m_layer.ChooseSavePath(settings).has_value());
+    }
 }
 
 // The user picks CSV or JSON in the chooser's file types: a name typed

@@ -4,6 +4,7 @@
 // choosers and the message box answered by the test.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,14 @@ void ExpectAsTheTemplate(HWND dialog, int id) {
 
 class Win32WindowTest : public ::testing::Test {
 protected:
+    // The window's settings apart from the user's, none kept by the test
+    // before.
+    Win32WindowTest() {
+        static const wchar_t kKey[] = L"Software\\KORVEL tests";
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
+        m_layer.KeepSettingsUnder(kKey);
+    }
+
     Win32WindowLayer m_layer{::GetModuleHandleW(nullptr)};
 };
 
@@ -228,7 +237,9 @@ TEST_F(MainDialogRunTest, SearchListAndSaveOnARealTree) {
     ::GetCurrentDirectoryW(MAX_PATH, working_before);
     const std::string saved = m_tree.Path("\xE8\xAD\x9C\xE9\x9D\xA2.html");  // 譜面.html
     m_layer.AnswerSaveChooserWith([&](OPENFILENAMEW& chooser) {
-        EXPECT_EQ(std::wstring(chooser.lpstrFile), L"test");
+        // The name offered is the searched folder's own.
+        EXPECT_EQ(std::wstring(chooser.lpstrFile),
+                  std::filesystem::path(m_tree.root()).filename().wstring());
         EXPECT_EQ(std::wstring(chooser.lpstrDefExt), L"html");
         EXPECT_EQ(chooser.nFilterIndex, 1u);
         // The five choices, each piece ended by NUL and the list by another;
