@@ -54,7 +54,10 @@
 
 namespace korvel {
 
-inline constexpr std::size_t kMostObjects = std::size_t{1} << 20;
+inline constexpr std::size_t kMostObjects = std::size_t{1} << 18;  // Object::order
+// A reader keeps room for this many objects from chart to chart; what one
+// large chart took beyond it is given back at the next Start.
+inline constexpr std::size_t kObjectsKept = std::size_t{1} << 15;
 inline constexpr std::size_t kDeepestRandom = 64;
 inline constexpr std::size_t kDeepestIf = 256;
 
@@ -82,13 +85,20 @@ public:
     static constexpr int kIdCount = 36 * 36;
 
 private:
+    // 16 bytes: charts hold thousands, sorted and walked.
     struct Object {
-        std::uint32_t num;  // the place in the measure: num / den
-        std::uint32_t den;
-        std::uint32_t seq;  // line order, for replacing
-        std::uint16_t measure;
-        std::uint16_t channel;  // base 36
-        std::uint16_t value;    // id, or the BPM of channel 03
+        // The measure and the place in it, measure + i / n for the i-th of
+        // n objects of a line: equal places written with other n give the
+        // same double, and unequal ones (n below 2^15) stay far apart.
+        double place;
+        // The rank of the channel at one place (BPM changes, then notes and
+        // sounds, then stops), the channel (11 bits) and the line order (18
+        // bits, as kMostObjects), in one key.
+        std::uint32_t order;
+        std::uint16_t value;  // id, or the BPM of channel 03
+
+        int Measure() const { return static_cast<int>(place); }
+        int Channel() const { return static_cast<int>(order >> 18 & 0x7FF); }
     };
     struct IfFrame {
         bool outer_skip;
@@ -104,6 +114,7 @@ private:
     void Walk(std::uint16_t lnobj, ChartDetails& details);
 
     std::vector<Object> m_objects;
+    std::vector<Object> m_sorted;  // Walk's room for m_objects by measure
     std::vector<double> m_measureLength;
     std::array<double, kIdCount> m_bpms{};
     std::array<double, kIdCount> m_stops{};

@@ -187,6 +187,17 @@ TEST(ChartBody, HeaderAndDigestsAreTheSameWithDetails) {
     EXPECT_NEAR(with.details->length, 4, 1e-9);
 }
 
+// A chart of more objects than a reader keeps counts the first ones only.
+TEST(ChartBody, ObjectsPastTheCapAreNotKept) {
+    std::string chart;
+    const std::string line_data(2000, '1');  // 1000 notes of id "11"
+    for (int measure = 0; measure * 1000 < static_cast<int>(kMostObjects) + 5000; ++measure) {
+        chart += "#" + std::to_string(100 + measure) + "11:" + line_data + "\n";
+    }
+    const ChartReading reading = ReadWithDetails(chart);
+    EXPECT_EQ(reading.details->notes, kMostObjects);
+}
+
 // A reader serves chart after chart: nothing of one is left in the next.
 TEST(ChartBody, NothingCarriesOverToTheNextChart) {
     ChartBodyReader body;
