@@ -11,6 +11,9 @@ namespace korvel {
 namespace {
 
 constexpr int kMeasureCount = 1000;
+// The channel of the one object that stands for the notes in Walk where they
+// are not walked one by one: none of a chart's (those end at "ZZ").
+constexpr std::uint32_t kLastNoteMark = 0x7FF;
 constexpr double kDefaultBpm = 130;
 // The longest key word looked at ("DIFFICULTY"): a longer one is none.
 constexpr std::size_t kLongestWord = 10;
@@ -119,9 +122,18 @@ ChartBodyReader::ChartBodyReader()
 
 void ChartBodyReader::Start() {
     m_objects.clear();
-    if (m_objects.capacity() > kObjectsKept) {
-        std::vector<Object>().swap(m_objects);
-        std::vector<Object>().swap(m_sorted);
+    m_notes.clear();
+    m_noteLines.fill(0);
+    m_notesOverlap = false;
+    m_noteLanes = 0;
+    m_lastNote = -1;
+    m_lastSound = -1;
+    for (std::vector<Object>* objects : {&m_objects, &m_notes, &m_sorted}) {
+        if (objects->capacity() > kObjectsKept) {
+            std::vector<Object>().swap(*objects);
+        }
+    }
+    if (m_segments.capacity() > kObjectsKept) {
         std::vector<std::pair<double, double>>().swap(m_segments);
     }
     std::fill(m_measureLength.begin(), m_measureLength.end(), 1.0);
@@ -226,6 +238,18 @@ void ChartBodyReader::FeedChannel(TextView line) {
     }
     const auto channel = static_cast<std::uint16_t>(high * 36 + low);
     const std::uint32_t rank = Rank(channel);
+    // Notes and sounds are most of a chart: sounds need only the last place,
+    // notes only their count, lanes and last place unless Walk must see them
+    // one by one (NotesWalked).
+    const bool sound = high == 0 && low == 1;
+    const bool note = high == 1 || high == 2;
+    const unsigned lane_bit = note ? 1u << ((high - 1) * 9 + low - 1) : 0u;
+    if (note) {
+        std::uint32_t& lines = m_noteLines[static_cast<std::size_t>(measure)];
+        m_notesOverlap = m_notesOverlap || (lines & lane_bit) != 0;
+        lines |= lane_bit;
+    }
+    std::vector<Object>& into = note ? m_notes : m_objects;
     for (std::size_t i = 0; i < count; ++i) {
         const int base = hex ? 16 : 36;
         const int value = Digit36(data[2 * i]) * base + Digit36(data[2 * i + 1]);
@@ -235,11 +259,16 @@ void ChartBodyReader::FeedChannel(TextView line) {
         if (used != nullptr) {
             (*used)[static_cast<std::size_t>(value)] = true;
         }
-        if (keep && m_objects.size() < kMostObjects) {
-            m_objects.push_back(
-                Object{measure + static_cast<double>(i) / static_cast<double>(count),
-                       rank << 29 | std::uint32_t{channel} << 18 | m_seq++,
-                       static_cast<std::uint16_t>(value)});
+        const double place = measure + static_cast<double>(i) / static_cast<double>(count);
+        if (sound) {
+            m_lastSound = std::max(m_lastSound, place);
+        } else if (keep && m_objects.size() + m_notes.size() < kMostObjects) {
+            into.push_back(Object{place, rank << 29 | std::uint32_t{channel} << 18 | m_seq++,
+                                  static_cast<std::uint16_t>(value)});
+            if (note) {
+                m_lastNote = std::max(m_lastNote, place);
+                m_noteLanes |= lane_bit;
+            }
         }
     }
 }
@@ -383,6 +412,23 @@ void ChartBodyReader::FeedControl(TextView word, TextView value) {
 }
 
 void ChartBodyReader::Walk(std::uint16_t lnobj, ChartDetails& details) {
+    // Where no note can replace another and no #LNOBJ ends one, the notes
+    // are counted as they came, and stand in the walk by their last place.
+    unsigned lanes_used = 0;  // bit (side * 9 + lane - 1)
+    const bool notes_walked = lnobj != 0 || m_notesOverlap;
+    if (notes_walked) {
+        m_objects.insert(m_objects.end(), m_notes.begin(), m_notes.end());
+    } else {
+        details.notes = static_cast<std::uint32_t>(m_notes.size());
+        lanes_used = m_noteLanes;
+        if (m_lastNote >= 0) {
+            m_objects.push_back(Object{m_lastNote, 1u << 29 | kLastNoteMark << 18, 0});
+        }
+    }
+    if (m_lastSound >= 0) {
+        m_objects.push_back(Object{m_lastSound, 1u << 29 | 1u << 18, 0});
+    }
+
     // In time order; at one place by rank, then channel, then line order, so
     // that one channel's objects at one place come together and the last
     // line's is kept (channel 01 keeps all).
@@ -438,7 +484,6 @@ void ChartBodyReader::Walk(std::uint16_t lnobj, ChartDetails& details) {
         bool ln_open = false;   // a long note of channels 5x/6x begun
     };
     std::array<Lane, 18> lanes{};
-    unsigned lanes_used = 0;  // bit (side * 9 + lane - 1)
     double bpm = m_startBpm;
     double seconds_per_beat = 60 / bpm;
     double beat = 0;
@@ -459,6 +504,11 @@ void ChartBodyReader::Walk(std::uint16_t lnobj, ChartDetails& details) {
         time += passed;
         moving += passed;
         beat = at;
+        if (object.Channel() == kLastNoteMark) {
+            last_note = time;
+            last_note_moving = end_moving = moving;
+            continue;
+        }
         const int high = object.Channel() / 36;
         const int low = object.Channel() % 36;
         if (high == 0) {

@@ -115,6 +115,15 @@ private:
 
     std::vector<Object> m_objects;
     std::vector<Object> m_sorted;  // Walk's room for m_objects by measure
+    // Notes (channels 1x and 2x) apart, with what Walk needs of them unless
+    // it walks them: their lanes, their last place, and whether two lines
+    // gave one measure's lane.
+    std::vector<Object> m_notes;
+    std::array<std::uint32_t, 1000> m_noteLines{};  // lanes per measure
+    bool m_notesOverlap = false;
+    unsigned m_noteLanes = 0;
+    double m_lastNote = -1;
+    double m_lastSound = -1;  // the last place of channel 01
     std::vector<double> m_measureLength;
     std::array<double, kIdCount> m_bpms{};
     std::array<double, kIdCount> m_stops{};
