@@ -22,6 +22,9 @@
 //    of #BPMxx, 09 a stop of #STOPxx 192ths of four beats at the BPM in
 //    force. At one place, BPM changes come first, then notes, then stops.
 //  - 04, 06, 07, 0A name images (#BMPxx): used files only.
+// Files used: the #WAVxx of each id channels 01 and 11-69 name, the #BMPxx
+// of each id 04, 06, 07 and 0A name, #STAGEFILE, #BANNER and #BACKBMP; each
+// once, in byte order, none empty.
 // Key mode: a .pms chart is 9K; else 5K, 7K where lane 8 or 9 holds a note,
 // 10K or 14K the same where the second player's side holds one; none where
 // no lane does. Length: the time of the last note (a long note's end) or
@@ -32,7 +35,8 @@
 // played at).
 //
 // #RANDOM n, #SETRANDOM n, #IF n, #ELSEIF n, #ELSE, #ENDIF, #ENDRANDOM: every
-// #RANDOM takes the value 1 (#SETRANDOM its own), and only the lines of the
+// #RANDOM takes the value 1 (#SETRANDOM its own; one whose number is
+// malformed or below 1, none that any #IF picks), and only the lines of the
 // branches that value picks count; `random` says the chart has a #RANDOM.
 //
 // Bounds, so that no chart can take memory or time without end: at most
