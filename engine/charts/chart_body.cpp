@@ -11,6 +11,8 @@ namespace korvel {
 namespace {
 
 constexpr int kMeasureCount = 1000;
+// What a #RANDOM that picks no branch takes.
+constexpr int kNoBranch = std::numeric_limits<int>::min();
 // The channel of the one object that stands for the notes in Walk where they
 // are not walked one by one: none of a chart's (those end at "ZZ").
 constexpr std::uint32_t kLastNoteMark = 0x7FF;
@@ -373,7 +375,7 @@ void ChartBodyReader::FeedControl(TextView word, TextView value) {
         if (random) {
             m_details.random = true;
         }
-        const int taken = !valid ? 0 : random ? (number >= 1 ? 1 : 0) : number;
+        const int taken = !valid ? kNoBranch : random ? (number >= 1 ? 1 : kNoBranch) : number;
         if (m_randoms.size() == kDeepestRandom) {
             m_randoms.back() = taken;
         } else {
@@ -389,7 +391,8 @@ void ChartBodyReader::FeedControl(TextView word, TextView value) {
             return;
         }
         const bool outer = Skipping();
-        const bool matched = valid && !m_randoms.empty() && m_randoms.back() == number;
+        const bool matched =
+            valid && !m_randoms.empty() && m_randoms.back() == number && number != kNoBranch;
         m_ifs.push_back(IfFrame{outer, matched, outer || !matched});
     } else if (word == "ENDIF") {
         if (m_skippedIfs > 0) {
@@ -400,8 +403,8 @@ void ChartBodyReader::FeedControl(TextView word, TextView value) {
     } else if (m_skippedIfs == 0 && !m_ifs.empty()) {
         IfFrame& frame = m_ifs.back();
         if (word == "ELSEIF") {
-            const bool matched =
-                !frame.matched && valid && !m_randoms.empty() && m_randoms.back() == number;
+            const bool matched = !frame.matched && valid && !m_randoms.empty() &&
+                                 m_randoms.back() == number && number != kNoBranch;
             frame.skip = frame.outer_skip || !matched;
             frame.matched = frame.matched || matched;
         } else if (word == "ELSE") {
