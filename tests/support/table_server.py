@@ -9,7 +9,7 @@ Serves the files under ROOT, and these paths made for the tests:
     /loop             a redirect to itself
     /to?URL           a redirect to URL
     /status/CODE      an empty answer of status CODE
-    /slow/PATH        PATH after two seconds
+    /slow/PATH        PATH after five seconds
     /gzip/PATH        PATH gzip-compressed (Content-Encoding: gzip)
     /chunked/PATH     PATH in chunks, its length not told beforehand
 
@@ -70,7 +70,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 if body is None:
                     self.answer(404)
                 elif parts[1] == "slow":
-                    time.sleep(2)
+                    time.sleep(5)
                     self.answer(200, body)
                 elif parts[1] == "gzip":
                     self.answer(200, gzip.compress(body), [("Content-Encoding", "gzip")])

@@ -49,7 +49,7 @@ protected:
 
     Fetching() {
         limits.connect_timeout_ms = 2000;
-        limits.file_timeout_ms = 500;
+        limits.file_timeout_ms = 1000;
         settings.limits = limits;
         settings.kept_folder = tree.Folder("kept");
     }
@@ -120,7 +120,7 @@ TEST_F(Fetching, EachFailureNamesItsCause) {
         {"/loop", "more than 5 redirects"},
         {"/redirect/5/h/header.json", "more than 5 redirects"},
         {"/redirect/4/h/header.json", ""},
-        {"/slow/h/header.json", "timed out (2 s to connect, 500 ms for the file)"},
+        {"/slow/h/header.json", "timed out (2 s to connect, 1 s for the file)"},
         {"/to?file%3A%2F%2F%2Fetc%2Fpasswd", "redirected to an address that is not http or https"},
     };
     for (const auto& c : cases) {
