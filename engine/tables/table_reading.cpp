@@ -111,7 +111,7 @@ private:
 
     LoadedFile ReadLocal(const std::string& path) const {
 #ifdef _WIN32
-        const fs::NativeString native = WideFromUtf8(path);
+        const fs::NativeString native = win32::WideFromUtf8(path);
 #else
         const fs::NativeString& native = path;
 #endif

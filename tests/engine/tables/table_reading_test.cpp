@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -145,7 +146,7 @@ class KeptCopies : public ::testing::Test {
 protected:
     KeptCopies() {
         settings.fetcher = &fetcher;
-        settings.kept_folder = tree.Folder("kept");
+        settings.kept_folder = testing::ToNative(tree.Folder("kept"));
         settings.now = [this] { return now; };
         fetcher.files["http://example.org/t/"] = "<meta name=bmstable content=header.json>";
         fetcher.files["http://example.org/t/header.json"] = kHeader;
@@ -219,7 +220,8 @@ TEST_F(KeptCopies, AKeptCopyOfAnotherAddressOrCutShortIsNoCopy) {
 }
 
 TEST_F(KeptCopies, AnAddressNeverReachesALocalFile) {
-    const std::string secret = tree.File("secret.json", kData);
+    std::string secret = tree.File("secret.json", kData);
+    std::replace(secret.begin(), secret.end(), '\\', '/');  // as an address writes it
     fetcher.files["http://example.org/evil.json"] =
         R"({"name": "E", "data_url": "file://)" + secret + R"("})";
     EXPECT_EQ(
