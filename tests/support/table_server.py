@@ -10,7 +10,8 @@ Serves the files under ROOT, and these paths made for the tests:
     /to?URL           a redirect to URL
     /status/CODE      an empty answer of status CODE
     /slow/PATH        PATH after five seconds
-    /gzip/PATH        PATH gzip-compressed (Content-Encoding: gzip)
+    /gzip/PATH        PATH gzip-compressed (Content-Encoding: gzip) for a client
+                      that takes it, else told apart
     /chunked/PATH     PATH in chunks, its length not told beforehand
 
 Prints the port it listens on (127.0.0.1) as one line, and ends when its
@@ -73,7 +74,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     time.sleep(5)
                     self.answer(200, body)
                 elif parts[1] == "gzip":
-                    self.answer(200, gzip.compress(body), [("Content-Encoding", "gzip")])
+                    # As a server does: compressed only for a client that
+                    # takes it.
+                    if "gzip" in self.headers.get("Accept-Encoding", ""):
+                        self.answer(200, gzip.compress(body), [("Content-Encoding", "gzip")])
+                    else:
+                        self.answer(200, b"not compressed: " + body)
                 else:
                     self.send_response(200)
                     self.send_header("Transfer-Encoding", "chunked")
