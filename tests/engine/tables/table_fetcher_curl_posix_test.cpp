@@ -48,16 +48,16 @@ protected:
     }
 
     Fetching() {
-        limits.connect_timeout_ms = 2000;
-        limits.file_timeout_ms = 1000;
-        settings.limits = limits;
-        settings.kept_folder = tree.Folder("kept");
+        m_limits.connect_timeout_ms = 2000;
+        m_limits.file_timeout_ms = 1000;
+        m_settings.limits = m_limits;
+        m_settings.kept_folder = m_tree.Folder("kept");
     }
 
     // The cause of the fetch of `address`; empty when it works.
     std::string CauseOf(const std::string& address) const {
         try {
-            SystemTableFetcher()->Fetch(address, limits);
+            SystemTableFetcher()->Fetch(address, m_limits);
         } catch (const FetchError& error) {
             return error.what();
         }
@@ -66,9 +66,9 @@ protected:
 
     static TempTree* site;
     static TableServer* server;
-    TempTree tree;
-    FetchLimits limits;
-    TableReadSettings settings;
+    TempTree m_tree;
+    FetchLimits m_limits;
+    TableReadSettings m_settings;
 };
 
 TempTree* Fetching::site = nullptr;
@@ -78,11 +78,11 @@ TEST_F(Fetching, ReadsAServedTableThroughRedirectsAndKeepsItForOffline) {
     std::vector<std::string> warnings;
     TableReadOptions options{false, [&](const std::string& w) { warnings.push_back(w); }};
     // A server of its own, to be stopped.
-    MakeSite(tree);
-    std::unique_ptr<TableServer> own = ServerOf(tree);
+    MakeSite(m_tree);
+    std::unique_ptr<TableServer> own = ServerOf(m_tree);
     // Its references are taken against where the redirects end.
     const std::string source = own->Address("/redirect/3/t/index.html");
-    const DifficultyTable table = ReadDifficultyTable(source, options, settings);
+    const DifficultyTable table = ReadDifficultyTable(source, options, m_settings);
     EXPECT_EQ(table.name, "Served");
     ASSERT_EQ(table.entries.size(), 1u);
     EXPECT_EQ(table.entries[0].level, "3");
@@ -91,7 +91,7 @@ TEST_F(Fetching, ReadsAServedTableThroughRedirectsAndKeepsItForOffline) {
 
     const std::string port_address = own->Address("");
     own.reset();
-    const DifficultyTable kept = ReadDifficultyTable(source, options, settings);
+    const DifficultyTable kept = ReadDifficultyTable(source, options, m_settings);
     EXPECT_EQ(kept.entries.size(), 1u);
     ASSERT_EQ(warnings.size(), 3u);
     EXPECT_EQ(warnings[0].rfind("table " + source + ": cannot connect to 127.0.0.1:", 0), 0u)
@@ -99,10 +99,10 @@ TEST_F(Fetching, ReadsAServedTableThroughRedirectsAndKeepsItForOffline) {
     EXPECT_NE(warnings[0].find("; using the copy kept "), std::string::npos);
 
     options.offline = true;
-    EXPECT_EQ(ReadDifficultyTable(source, options, settings).entries.size(), 1u);
+    EXPECT_EQ(ReadDifficultyTable(source, options, m_settings).entries.size(), 1u);
     EXPECT_EQ(warnings.size(), 3u);
     try {
-        ReadDifficultyTable(port_address + "/t/index.html", options, settings);
+        ReadDifficultyTable(port_address + "/t/index.html", options, m_settings);
         ADD_FAILURE() << "a page never fetched by its own address was read offline";
     } catch (const TableError& error) {
         // Kept by its address as the table named it, not as fetched.
@@ -135,20 +135,20 @@ TEST_F(Fetching, EachFailureNamesItsCause) {
 }
 
 TEST_F(Fetching, NeverHoldsMoreThanTheLimitToldOrNot) {
-    limits.most_bytes = 1024;
+    m_limits.most_bytes = 1024;
     EXPECT_EQ(CauseOf(server->Address("/big.json")), "larger than the limit of 1 KiB");
     EXPECT_EQ(CauseOf(server->Address("/chunked/big.json")), "larger than the limit of 1 KiB");
     // Decompressed, it is over the limit too, though its compressed bytes are few.
     EXPECT_EQ(CauseOf(server->Address("/gzip/big.json")), "larger than the limit of 1 KiB");
-    limits.most_bytes = 4096;
+    m_limits.most_bytes = 4096;
     EXPECT_EQ(
-        SystemTableFetcher()->Fetch(server->Address("/chunked/big.json"), limits).bytes.size(),
+        SystemTableFetcher()->Fetch(server->Address("/chunked/big.json"), m_limits).bytes.size(),
         4096u);
 }
 
 TEST_F(Fetching, TakesCompressedTransfers) {
     const FetchedFile file =
-        SystemTableFetcher()->Fetch(server->Address("/gzip/h/header.json"), limits);
+        SystemTableFetcher()->Fetch(server->Address("/gzip/h/header.json"), m_limits);
     EXPECT_EQ(file.bytes, R"({"name": "Served", "symbol": "sv", "data_url": "/d/data.json"})");
     EXPECT_EQ(file.address, server->Address("/gzip/h/header.json"));
 }
