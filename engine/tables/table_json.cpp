@@ -41,10 +41,15 @@ std::string LineAndColumn(std::string_view bytes, std::size_t position) {
 
 // The parser's own words for a fault, without its prefix, its place (told
 // apart) or the bytes it read last (which may be anything).
-std::string ParseProblem(const nlohmann::json::parse_error& error) {
+std::string ParseProblem(const nlohmann::json::exception& error) {
     std::string what = error.what();
-    if (const std::size_t colon = what.find(": "); colon != std::string::npos) {
-        what.erase(0, colon + 2);
+    if (const std::size_t kind = what.find("] "); kind != std::string::npos) {
+        what.erase(0, kind + 2);
+    }
+    if (what.rfind("parse error", 0) == 0) {
+        if (const std::size_t colon = what.find(": "); colon != std::string::npos) {
+            what.erase(0, colon + 2);
+        }
     }
     if (const std::size_t last_read = what.find("; last read"); last_read != std::string::npos) {
         what.erase(last_read);
@@ -59,6 +64,9 @@ Json Parse(std::string_view bytes, const TableFileName& name) {
     } catch (const nlohmann::json::parse_error& error) {
         throw TableError(name.table, name.file, LineAndColumn(text, error.byte),
                          ParseProblem(error));
+    } catch (const nlohmann::json::exception& error) {
+        // A number too large for a double (1e999), told without its place.
+        throw TableError(name.table, name.file, "", ParseProblem(error));
     }
 }
 
