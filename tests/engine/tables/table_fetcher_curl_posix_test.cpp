@@ -93,14 +93,14 @@ TEST_F(Fetching, ReadsAServedTableThroughRedirectsAndKeepsItForOffline) {
     own.reset();
     const DifficultyTable kept = ReadDifficultyTable(source, options, m_settings);
     EXPECT_EQ(kept.entries.size(), 1u);
-    ASSERT_EQ(warnings.size(), 3u);
+    ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0].rfind("table " + source + ": cannot connect to 127.0.0.1:", 0), 0u)
         << warnings[0];
     EXPECT_NE(warnings[0].find("; using the copy kept "), std::string::npos);
 
     options.offline = true;
     EXPECT_EQ(ReadDifficultyTable(source, options, m_settings).entries.size(), 1u);
-    EXPECT_EQ(warnings.size(), 3u);
+    EXPECT_EQ(warnings.size(), 1u);
     try {
         ReadDifficultyTable(port_address + "/t/index.html", options, m_settings);
         ADD_FAILURE() << "a page never fetched by its own address was read offline";

@@ -184,7 +184,8 @@ TEST_F(KeptCopies, AFailedFetchFallsBackToTheKeptCopyWithAWarningNamingItsAge) {
     m_fetcher.failure = "name lookup of example.org failed";
     const DifficultyTable table = ReadDifficultyTable(source, m_options, m_settings);
     ExpectTheTestTable(table, source);
-    ASSERT_EQ(m_warnings.size(), 3u);
+    // One warning for the three files that failed alike.
+    ASSERT_EQ(m_warnings.size(), 1u);
     EXPECT_EQ(m_warnings[0],
               "table http://example.org/t/: name lookup of example.org failed; using the copy kept "
               "5 hours ago (2025-12-18T04:00:00Z)");
