@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::string_view kMagic = "korvel kept table file 1\n";
 // Room for the lines before the bytes: the two addresses and the numbers.
-constexpr std::size_t kMostHead = 64 * 1024;
+constexpr std::size_t kMostHead = std::size_t{64} * 1024;
 
 // The next line of `rest` (without its line feed), taken off it; nothing
 // when no line feed is left.
@@ -125,10 +125,10 @@ std::string AgeText(std::int64_t then, std::int64_t now) {
     if (seconds < 120) {
         return counted(seconds, "second");
     }
-    if (seconds < 2 * 3600) {
+    if (seconds < std::int64_t{2} * 3600) {
         return counted(seconds / 60, "minute");
     }
-    if (seconds < 2 * 86400) {
+    if (seconds < std::int64_t{2} * 86400) {
         return counted(seconds / 3600, "hour");
     }
     return counted(seconds / 86400, "day");

@@ -84,7 +84,7 @@ std::wstring TextHeader(HINTERNET request, DWORD header) {
 class WinHttpFetcher : public TableFetcher {
 public:
     FetchedFile Fetch(const std::string& address, const FetchLimits& limits) override {
-        const std::wstring agent = WideFromUtf8(std::string("korvel/") + KORVEL_VERSION);
+        const std::wstring agent = win32::WideFromUtf8(std::string("korvel/") + KORVEL_VERSION);
         const Internet session(::WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                              WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
         if (!session) {
@@ -118,7 +118,7 @@ private:
     // the address of a redirect in `location`.
     static bool Get(HINTERNET session, const std::string& address, const FetchLimits& limits,
                     ULONGLONG deadline, FetchedFile& file, std::string& location) {
-        const std::wstring wide = WideFromUtf8(address);
+        const std::wstring wide = win32::WideFromUtf8(address);
         URL_COMPONENTS parts{};
         parts.dwStructSize = sizeof parts;
         parts.dwHostNameLength = static_cast<DWORD>(-1);
@@ -162,7 +162,7 @@ private:
         }
         const long long status = NumberHeader(request.get(), WINHTTP_QUERY_STATUS_CODE);
         if (status == 301 || status == 302 || status == 303 || status == 307 || status == 308) {
-            location = Utf8FromWide(TextHeader(request.get(), WINHTTP_QUERY_LOCATION));
+            location = win32::Utf8FromWide(TextHeader(request.get(), WINHTTP_QUERY_LOCATION));
             if (location.empty()) {
                 throw FetchError("HTTP status " + std::to_string(status) + " with no Location");
             }

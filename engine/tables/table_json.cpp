@@ -41,10 +41,15 @@ std::string LineAndColumn(std::string_view bytes, std::size_t position) {
 
 // The parser's own words for a fault, without its prefix, its place (told
 // apart) or the bytes it read last (which may be anything).
-std::string ParseProblem(const nlohmann::json::parse_error& error) {
+std::string ParseProblem(const nlohmann::json::exception& error) {
     std::string what = error.what();
-    if (const std::size_t colon = what.find(": "); colon != std::string::npos) {
-        what.erase(0, colon + 2);
+    if (const std::size_t kind = what.find("] "); kind != std::string::npos) {
+        what.erase(0, kind + 2);
+    }
+    if (what.rfind("parse error", 0) == 0) {
+        if (const std::size_t colon = what.find(": "); colon != std::string::npos) {
+            what.erase(0, colon + 2);
+        }
     }
     if (const std::size_t last_read = what.find("; last read"); last_read != std::string::npos) {
         what.erase(last_read);
@@ -59,6 +64,9 @@ Json Parse(std::string_view bytes, const TableFileName& name) {
     } catch (const nlohmann::json::parse_error& error) {
         throw TableError(name.table, name.file, LineAndColumn(text, error.byte),
                          ParseProblem(error));
+    } catch (const nlohmann::json::exception& error) {
+        // A number too large for a double (1e999), told without its place.
+        throw TableError(name.table, name.file, "", ParseProblem(error));
     }
 }
 
@@ -168,6 +176,153 @@ private:
     const TableFileName& m_name;
 };
 
+// The data read as it is parsed, without a document of it: a table's
+// entries carry many keys this program never reads, and a table of thousands
+// of charts is read for every comparison.
+class DataReader : public nlohmann::json_sax<Json> {
+public:
+    struct Fault {
+        std::size_t position = 0;  // of a syntax error, counted from 1; 0 for a shape
+        std::string place;
+        std::string problem;
+    };
+
+    std::vector<TableEntry> Take() { return std::move(m_entries); }
+    const Fault& fault() const { return m_fault; }
+
+    bool null() override { return Scalar("null", std::string(), true); }
+    bool boolean(bool) override { return Scalar("true or false", std::string(), false); }
+    bool number_integer(number_integer_t value) override {
+        return Scalar("a number", std::to_string(value), true);
+    }
+    bool number_unsigned(number_unsigned_t value) override {
+        return Scalar("a number", std::to_string(value), true);
+    }
+    bool number_float(number_float_t, const string_t& text) override {
+        return Scalar("a number", text, true);
+    }
+    bool string(string_t& value) override { return Scalar("a text", value, true); }
+    bool binary(binary_t&) override { return Scalar("a number", std::string(), false); }
+
+    bool start_object(std::size_t) override { return Open("an object", false); }
+    bool start_array(std::size_t) override { return Open("an array", true); }
+    bool end_object() override { return Close(); }
+    bool end_array() override { return Close(); }
+
+    bool key(string_t& key) override {
+        if (m_depth == 2) {
+            m_field = FieldOf(key);
+            m_key = key;
+        }
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string&,
+                     const nlohmann::detail::exception& error) override {
+        m_fault.position = position > 0 ? position : 1;
+        m_fault.problem = ParseProblem(error);
+        return false;
+    }
+
+private:
+    std::string* FieldOf(const std::string& key) {
+        TableEntry& entry = m_entries.back();
+        if (key == "level") {
+            return &entry.level;
+        }
+        if (key == "title") {
+            return &entry.title;
+        }
+        if (key == "artist") {
+            return &entry.artist;
+        }
+        if (key == "md5") {
+            return &m_md5;
+        }
+        if (key == "sha256") {
+            return &m_sha256;
+        }
+        if (key == "url") {
+            return &entry.url;
+        }
+        if (key == "url_diff") {
+            return &entry.url_diff;
+        }
+        if (key == "comment") {
+            return &entry.comment;
+        }
+        return nullptr;
+    }
+
+    std::string Place() const { return "entry " + std::to_string(m_entries.size()); }
+
+    bool Fail(std::string place, std::string problem) {
+        m_fault.place = std::move(place);
+        m_fault.problem = std::move(problem);
+        return false;
+    }
+
+    // A value that is no object or array: `text` kept where it belongs to a
+    // field and `fits` one.
+    bool Scalar(const char* kind, const std::string& text, bool fits) {
+        if (m_depth == 0) {
+            return Fail("", std::string(kind) + ", not a list of charts (an array)");
+        }
+        if (m_depth == 1) {
+            return Fail("entry " + std::to_string(m_entries.size() + 1),
+                        std::string(kind) + ", not a chart (an object)");
+        }
+        if (m_depth == 2 && m_field != nullptr) {
+            if (!fits) {
+                return Fail(Place() + ", " + Quoted(m_key),
+                            std::string(kind) + ", not a text or a number");
+            }
+            *m_field = text;
+        }
+        return true;
+    }
+
+    bool Open(const char* kind, bool array) {
+        if (m_depth == 0 && !array) {
+            return Fail("", std::string(kind) + ", not a list of charts (an array)");
+        }
+        if (m_depth == 1) {
+            if (array) {
+                return Fail("entry " + std::to_string(m_entries.size() + 1),
+                            std::string(kind) + ", not a chart (an object)");
+            }
+            m_entries.emplace_back();
+            m_field = nullptr;
+            m_md5.clear();
+            m_sha256.clear();
+        }
+        if (m_depth == 2 && m_field != nullptr) {
+            return Fail(Place() + ", " + Quoted(m_key),
+                        std::string(kind) + ", not a text or a number");
+        }
+        ++m_depth;
+        return true;
+    }
+
+    bool Close() {
+        --m_depth;
+        if (m_depth == 1) {
+            TableEntry& entry = m_entries.back();
+            entry.md5 = m_md5;
+            entry.sha256 = m_sha256;
+        }
+        return true;
+    }
+
+    std::vector<TableEntry> m_entries;
+    std::size_t m_depth = 0;
+    std::string* m_field = nullptr;  // the field the value of the last key goes to
+    std::string m_key;
+    std::string m_md5;  // digests as texts until their entry ends
+    std::string m_sha256;
+    Fault m_fault;
+};
+
 }  // namespace
 
 bool LooksLikeJsonObject(std::string_view bytes) {
@@ -223,31 +378,15 @@ TableHeader ParseTableHeader(std::string_view bytes, const TableFileName& name) 
 }
 
 std::vector<TableEntry> ParseTableData(std::string_view bytes, const TableFileName& name) {
-    const Reader reader(name);
-    const Json data = Parse(bytes, name);
-    if (!data.is_array()) {
-        reader.Fail("", std::string(KindOf(data)) + ", not a list of charts (an array)");
+    const std::string_view text = WithoutByteOrderMark(bytes);
+    DataReader reader;
+    if (!Json::sax_parse(text.begin(), text.end(), &reader)) {
+        const DataReader::Fault& fault = reader.fault();
+        throw TableError(name.table, name.file,
+                         fault.position > 0 ? LineAndColumn(text, fault.position) : fault.place,
+                         fault.problem);
     }
-    std::vector<TableEntry> entries;
-    entries.reserve(data.size());
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        const Json& item = data[i];
-        const std::string place = "entry " + std::to_string(i + 1);
-        if (!item.is_object()) {
-            reader.Fail(place, std::string(KindOf(item)) + ", not a chart (an object)");
-        }
-        TableEntry entry;
-        entry.level = reader.Text(item, "level", place, true);
-        entry.title = reader.Text(item, "title", place, true);
-        entry.artist = reader.Text(item, "artist", place, true);
-        entry.md5 = reader.Text(item, "md5", place, true);
-        entry.sha256 = reader.Text(item, "sha256", place, true);
-        entry.url = reader.Text(item, "url", place, true);
-        entry.url_diff = reader.Text(item, "url_diff", place, true);
-        entry.comment = reader.Text(item, "comment", place, true);
-        entries.push_back(std::move(entry));
-    }
-    return entries;
+    return reader.Take();
 }
 
 }  // namespace korvel

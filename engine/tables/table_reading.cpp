@@ -111,7 +111,7 @@ private:
 
     LoadedFile ReadLocal(const std::string& path) const {
 #ifdef _WIN32
-        const fs::NativeString native = WideFromUtf8(path);
+        const fs::NativeString native = win32::WideFromUtf8(path);
 #else
         const fs::NativeString& native = path;
 #endif
@@ -176,7 +176,10 @@ private:
             if (!copy) {
                 Fail(address, error.what());
             }
-            if (m_options.warn) {
+            // A site that is down fails every file of the table alike: one
+            // warning tells it.
+            if (m_options.warn && m_warned != error.what()) {
+                m_warned = error.what();
                 m_options.warn(TableMessage(m_table, address, "",
                                             std::string(error.what()) + "; using the copy kept " +
                                                 AgeText(copy->fetched, Now()) + " ago (" +
@@ -190,6 +193,7 @@ private:
     const TableReadOptions& m_options;
     const TableReadSettings& m_settings;
     std::optional<KeptTables> m_kept;
+    std::string m_warned;  // the cause of the last warning
     std::unique_ptr<TableFetcher> m_systemFetcher;
 };
 

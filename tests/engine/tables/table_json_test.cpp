@@ -89,6 +89,10 @@ TEST(TableFiles, EveryMalformedShapeIsAnErrorNamingTheTableTheFileAndThePlace) {
         {false, "",
          "line 1, column 1: not JSON (syntax error while parsing value - unexpected end of input; "
          "expected '[', '{', or a literal)"},
+        // Beyond a double.
+        {false, "[{\"level\": 1e999}]",
+         "line 1, column 16: not JSON (number overflow parsing '1e999')"},
+        {true, "{\"name\": 1e999}", "not JSON (number overflow parsing '1e999')"},
         {true, "[]", "an array, not a table header (an object)"},
         {true, "{\"data_url\": \"d.json\"}", "no \"name\""},
         {true, "{\"name\": \"N\"}", "no \"data_url\""},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -144,95 +145,99 @@ public:
 class KeptCopies : public ::testing::Test {
 protected:
     KeptCopies() {
-        settings.fetcher = &fetcher;
-        settings.kept_folder = tree.Folder("kept");
-        settings.now = [this] { return now; };
-        fetcher.files["http://example.org/t/"] = "<meta name=bmstable content=header.json>";
-        fetcher.files["http://example.org/t/header.json"] = kHeader;
-        fetcher.files["http://example.org/t/data/data.json"] = kData;
+        m_settings.fetcher = &m_fetcher;
+        m_settings.kept_folder = testing::ToNative(m_tree.Folder("kept"));
+        m_settings.now = [this] { return m_now; };
+        m_fetcher.files["http://example.org/t/"] = "<meta name=bmstable content=header.json>";
+        m_fetcher.files["http://example.org/t/header.json"] = kHeader;
+        m_fetcher.files["http://example.org/t/data/data.json"] = kData;
     }
 
-    TempTree tree;
-    FakeFetcher fetcher;
-    TableReadSettings settings;
-    std::int64_t now = 1766030400;  // 2025-12-18T04:00:00Z
-    std::vector<std::string> warnings;
-    TableReadOptions options{false, [this](const std::string& w) { warnings.push_back(w); }};
+    TempTree m_tree;
+    FakeFetcher m_fetcher;
+    TableReadSettings m_settings;
+    std::int64_t m_now = 1766030400;  // 2025-12-18T04:00:00Z
+    std::vector<std::string> m_warnings;
+    TableReadOptions m_options{false, [this](const std::string& w) { m_warnings.push_back(w); }};
 };
 
 TEST_F(KeptCopies, AFetchedTableIsKeptAndReadOfflineWithItsTime) {
     const std::string source = "http://example.org/t/";
-    const DifficultyTable fetched = ReadDifficultyTable(source, options, settings);
+    const DifficultyTable fetched = ReadDifficultyTable(source, m_options, m_settings);
     ExpectTheTestTable(fetched, source);
     EXPECT_EQ(fetched.fetched, "2025-12-18T04:00:00Z");
-    EXPECT_EQ(fetcher.fetches, 3);
+    EXPECT_EQ(m_fetcher.fetches, 3);
 
-    now += 3 * 86400;
-    options.offline = true;
-    const DifficultyTable offline = ReadDifficultyTable(source, options, settings);
+    m_now += std::int64_t{3} * 86400;
+    m_options.offline = true;
+    const DifficultyTable offline = ReadDifficultyTable(source, m_options, m_settings);
     ExpectTheTestTable(offline, source);
     EXPECT_EQ(offline.fetched, "2025-12-18T04:00:00Z");
-    EXPECT_EQ(fetcher.fetches, 3);  // nothing fetched offline
-    EXPECT_TRUE(warnings.empty());
+    EXPECT_EQ(m_fetcher.fetches, 3);  // nothing fetched offline
+    EXPECT_TRUE(m_warnings.empty());
 }
 
 TEST_F(KeptCopies, AFailedFetchFallsBackToTheKeptCopyWithAWarningNamingItsAge) {
     const std::string source = "http://example.org/t/";
-    ReadDifficultyTable(source, options, settings);
-    now += 5 * 3600;
-    fetcher.failure = "name lookup of example.org failed";
-    const DifficultyTable table = ReadDifficultyTable(source, options, settings);
+    ReadDifficultyTable(source, m_options, m_settings);
+    m_now += std::int64_t{5} * 3600;
+    m_fetcher.failure = "name lookup of example.org failed";
+    const DifficultyTable table = ReadDifficultyTable(source, m_options, m_settings);
     ExpectTheTestTable(table, source);
-    ASSERT_EQ(warnings.size(), 3u);
-    EXPECT_EQ(warnings[0],
+    // One warning for the three files that failed alike.
+    ASSERT_EQ(m_warnings.size(), 1u);
+    EXPECT_EQ(m_warnings[0],
               "table http://example.org/t/: name lookup of example.org failed; using the copy kept "
               "5 hours ago (2025-12-18T04:00:00Z)");
     EXPECT_EQ(table.fetched, "2025-12-18T04:00:00Z");
 }
 
 TEST_F(KeptCopies, WithoutACopyTheErrorNamesTheAddressAndTheCause) {
-    fetcher.failure = "HTTP status 503";
+    m_fetcher.failure = "HTTP status 503";
     EXPECT_EQ(
-        ErrorOf([&] { ReadDifficultyTable("https://example.org/x.json", options, settings); }),
+        ErrorOf([&] { ReadDifficultyTable("https://example.org/x.json", m_options, m_settings); }),
         "table https://example.org/x.json: HTTP status 503");
-    options.offline = true;
-    EXPECT_EQ(ErrorOf([&] { ReadDifficultyTable("http://example.org/t/", options, settings); }),
+    m_options.offline = true;
+    EXPECT_EQ(ErrorOf([&] { ReadDifficultyTable("http://example.org/t/", m_options, m_settings); }),
               "table http://example.org/t/: no copy kept from an earlier fetch, and nothing is "
               "fetched offline");
-    fetcher.failure.clear();
-    options.offline = false;
-    fetcher.files.erase("http://example.org/t/data/data.json");
-    EXPECT_EQ(ErrorOf([&] { ReadDifficultyTable("http://example.org/t/", options, settings); }),
+    m_fetcher.failure.clear();
+    m_options.offline = false;
+    m_fetcher.files.erase("http://example.org/t/data/data.json");
+    EXPECT_EQ(ErrorOf([&] { ReadDifficultyTable("http://example.org/t/", m_options, m_settings); }),
               "table http://example.org/t/: http://example.org/t/data/data.json: HTTP status 404");
 }
 
 TEST_F(KeptCopies, AKeptCopyOfAnotherAddressOrCutShortIsNoCopy) {
     const std::string source = "http://example.org/t/header.json";
-    ReadDifficultyTable(source, options, settings);
+    ReadDifficultyTable(source, m_options, m_settings);
     // Every kept file cut by a byte: none is a copy any more.
-    for (const auto& entry : std::filesystem::directory_iterator(*settings.kept_folder)) {
+    for (const auto& entry : std::filesystem::directory_iterator(*m_settings.kept_folder)) {
         std::filesystem::resize_file(entry.path(), std::filesystem::file_size(entry.path()) - 1);
     }
-    options.offline = true;
-    EXPECT_NE(ErrorOf([&] { ReadDifficultyTable(source, options, settings); }).find("no copy kept"),
-              std::string::npos);
+    m_options.offline = true;
+    EXPECT_NE(
+        ErrorOf([&] { ReadDifficultyTable(source, m_options, m_settings); }).find("no copy kept"),
+        std::string::npos);
 }
 
 TEST_F(KeptCopies, AnAddressNeverReachesALocalFile) {
-    const std::string secret = tree.File("secret.json", kData);
-    fetcher.files["http://example.org/evil.json"] =
+    std::string secret = m_tree.File("secret.json", kData);
+    std::replace(secret.begin(), secret.end(), '\\', '/');  // as an address writes it
+    m_fetcher.files["http://example.org/evil.json"] =
         R"({"name": "E", "data_url": "file://)" + secret + R"("})";
-    EXPECT_EQ(
-        ErrorOf([&] { ReadDifficultyTable("http://example.org/evil.json", options, settings); }),
-        "table http://example.org/evil.json: file://" + secret +
-            ": not an http or https address, nor a local file");
+    EXPECT_EQ(ErrorOf([&] {
+                  ReadDifficultyTable("http://example.org/evil.json", m_options, m_settings);
+              }),
+              "table http://example.org/evil.json: file://" + secret +
+                  ": not an http or https address, nor a local file");
 }
 
 TEST_F(KeptCopies, ControlCharactersOfATableNeverReachTheTerminal) {
-    fetcher.files["http://example.org/e.json"] =
+    m_fetcher.files["http://example.org/e.json"] =
         R"({"name": "E", "data_url": "\u001b]0;x\u0007.json"})";
     EXPECT_EQ(
-        ErrorOf([&] { ReadDifficultyTable("http://example.org/e.json", options, settings); }),
+        ErrorOf([&] { ReadDifficultyTable("http://example.org/e.json", m_options, m_settings); }),
         "table http://example.org/e.json: http://example.org/\\x1B]0;x\\x07.json: HTTP status 404");
 }
 
