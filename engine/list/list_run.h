@@ -21,6 +21,9 @@ struct ListOptions {
     bool show_clear = false;  // clear marks from the search folder's clear.dat
     bool by_juke = false;     // one table per juke, under a heading
     bool hashes = false;      // the MD5 and SHA-256 of every chart's bytes
+    // What every chart is (ChartRow::details), with the files it needs that
+    // its folder lacks (charts/needed_files.h).
+    bool details = false;
     // Take the results of charts unchanged since an earlier run from the
     // result cache (cache/result_cache.h), and keep this run's there.
     bool use_cache = false;
@@ -85,8 +88,8 @@ private:
 };
 
 // Reads every chart `search` found into a row, with its clear mark from the
-// search folder's clear.dat when `options.show_clear` and the digests of its
-// bytes when `options.hashes`. The search is left as
+// search folder's clear.dat when `options.show_clear`, the digests of its
+// bytes when `options.hashes` and its details when `options.details`. The search is left as
 // it is, so a second run lists the same charts again. Charts are read by
 // `readers` threads ahead of the rows; 0 reads each one on the calling thread
 // when its row is due. The rows are the same either way.
