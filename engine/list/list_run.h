@@ -21,9 +21,6 @@ struct ListOptions {
     bool show_clear = false;  // clear marks from the search folder's clear.dat
     bool by_juke = false;     // one table per juke, under a heading
     bool hashes = false;      // the MD5 and SHA-256 of every chart's bytes
-    // What every chart is (ChartRow::details), with the files it needs that
-    // its folder lacks (charts/needed_files.h).
-    bool details = false;
     // Take the results of charts unchanged since an earlier run from the
     // result cache (cache/result_cache.h), and keep this run's there.
     bool use_cache = false;
@@ -33,6 +30,9 @@ struct ListOptions {
     // takes each chart's identity again, or a chart changed meanwhile would
     // be given its old result.
     bool trust_listed_identities = false;
+    // What every chart is (ChartRow::details), with the files it needs that
+    // its folder lacks (charts/needed_files.h).
+    bool details = false;
 };
 
 // What the caller of a list run sees of it while it works; called on the
