@@ -62,15 +62,14 @@ struct NeededFiles::Slot {
 NeededFiles::NeededFiles() = default;
 NeededFiles::~NeededFiles() = default;
 
-std::size_t NeededFiles::Listings() const {
-    const std::lock_guard<std::mutex> lock(m_mutex);
-    return m_folders.size();
-}
-
 std::shared_ptr<const NeededFiles::Names> NeededFiles::NamesOf(const fs::NativeString& folder) {
     std::shared_ptr<Slot> slot;
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_folders.size() >= kFoldersKept && m_folders.count(folder) == 0) {
+            // A thread that holds a slot keeps it as long as it needs it.
+            m_folders.clear();
+        }
         std::shared_ptr<Slot>& at = m_folders[folder];
         if (!at) {
             at = std::make_shared<Slot>();
@@ -80,6 +79,7 @@ std::shared_ptr<const NeededFiles::Names> NeededFiles::NamesOf(const fs::NativeS
     // Another thread that needs the same folder waits for this listing
     // rather than making its own.
     std::call_once(slot->listed, [&] {
+        ++m_listings;
         auto names = std::make_shared<Names>();
         fs::FolderTrail trail;
         const fs::FolderTrail::Entered entered = trail.EnterFirst(folder);

@@ -13,12 +13,15 @@
 //
 // Each folder is listed once, whole, through the file-system layer
 // (fs::FolderTrail), the first time a chart needs it, and its names are kept
-// for the life of the object: the charts of one song folder cost one listing,
-// never a look-up per name. A folder that cannot be listed (refused, or the
-// system short of descriptors) says nothing of its files: none of them is
-// called missing. Safe to use from several threads at once.
+// while the charts that need it come: the charts of one song folder cost one
+// listing, never a look-up per name. The names of at most kFoldersKept
+// folders are kept, so that a collection of many large song folders, whose
+// charts come folder by folder, does not hold every name it has. A folder that cannot be listed
+// (refused, or the system short of descriptors) says nothing of its files: none of them is called
+// missing. Safe to use from several threads at once.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -31,6 +34,8 @@ namespace korvel {
 
 class NeededFiles {
 public:
+    static constexpr std::size_t kFoldersKept = 64;
+
     NeededFiles();
     ~NeededFiles();
     NeededFiles(const NeededFiles&) = delete;
@@ -40,8 +45,8 @@ public:
     // nowhere, in the order of `used`, as `used` names them.
     std::vector<Text> MissingOf(const fs::NativeString& chart, const std::vector<Text>& used);
 
-    // How many folders were listed so far.
-    std::size_t Listings() const;
+    // How many listings were made so far.
+    std::size_t Listings() const { return m_listings; }
 
 private:
     struct Names;
@@ -51,8 +56,9 @@ private:
     bool IsThere(const fs::NativeString& chart_folder, TextView used);
 
     struct Slot;
-    mutable std::mutex m_mutex;
+    std::mutex m_mutex;
     std::unordered_map<fs::NativeString, std::shared_ptr<Slot>> m_folders;
+    std::atomic<std::size_t> m_listings{0};
 };
 
 }  // namespace korvel

@@ -100,6 +100,23 @@ TEST_F(NeededFilesTest, EachFolderIsListedOnceForEveryChartAndThread) {
     EXPECT_EQ(needed.Listings(), 2u);
 }
 
+// The names of only so many folders are kept: one needed again after many
+// others is listed again, and its files are still found.
+TEST_F(NeededFilesTest, ManyFoldersAreNotAllKept) {
+    const std::size_t folders = NeededFiles::kFoldersKept + 2;
+    for (std::size_t i = 0; i < folders; ++i) {
+        m_tree.File("Many/" + std::to_string(i) + "/s.ogg");
+    }
+    NeededFiles needed;
+    for (std::size_t i = 0; i < folders; ++i) {
+        EXPECT_EQ(needed.MissingOf(m_tree.Path("Many/" + std::to_string(i) + "/a.bms"),
+                                   {"s.wav", "t.wav"}),
+                  std::vector<Text>{"t.wav"});
+    }
+    EXPECT_EQ(needed.MissingOf(m_tree.Path("Many/0/a.bms"), {"s.wav"}), std::vector<Text>());
+    EXPECT_EQ(needed.Listings(), folders + 1);
+}
+
 TEST_F(NeededFilesTest, AFolderThatCannotBeListedCallsNothingMissing) {
     m_faults.calls().fdopendir = RefusedListing;
     NeededFiles needed;
