@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "charts/chart_body.h"
 #include "text/code_page.h"
 #include "text/cp932_codec.h"
 #include "text/line_reader.h"
@@ -72,6 +73,11 @@ const char* KeyLetters() {
 
 bool MaySetAField(TextView line_start) {
     return MatchKey(line_start) != ChartHeader::kFieldCount;
+}
+
+// Every line the body reader may want begins with "#".
+bool MayFeedTheBody(TextView line_start) {
+    return !line_start.empty() && line_start[0] == '#';
 }
 
 // How long the part of `value` kept is: at most kLongestValue bytes, ending
@@ -175,12 +181,11 @@ bool HasHighByte(TextView line) {
     return false;
 }
 
-}  // namespace
-
-ChartHeader ReadChartHeader(ByteSource& source) {
+ChartHeader ReadHeader(ByteSource& source, ChartBodyReader* body) {
     TextLineReader::Options options;
-    options.may_want = MaySetAField;
-    options.key_letters = KeyLetters();
+    // Without a body to feed, the note lines are passed over unseen.
+    options.may_want = body != nullptr ? MayFeedTheBody : MaySetAField;
+    options.key_letters = body != nullptr ? nullptr : KeyLetters();
     options.detect_utf8 = true;
     options.detect_korean = true;
     options.longest_line = kLongestLine;
@@ -196,6 +201,9 @@ ChartHeader ReadChartHeader(ByteSource& source) {
     TextView raw;
     while (reader.Next(raw)) {
         const TextView line = TrimLeft(raw);
+        if (body != nullptr) {
+            body->Feed(line);
+        }
         const int field = MatchKey(line);
         if (field == ChartHeader::kFieldCount) {
             continue;
@@ -223,6 +231,32 @@ ChartHeader ReadChartHeader(ByteSource& source) {
         return as_korean;
     }
     return as_sjis;
+}
+
+}  // namespace
+
+ChartHeader ReadChartHeader(ByteSource& source) {
+    return ReadHeader(source, nullptr);
+}
+
+ChartHeader ReadChartHeader(ByteSource& source, ChartBodyReader& body) {
+    return ReadHeader(source, &body);
+}
+
+Text ChartText(TextView raw, ChartHeader::Encoding encoding) {
+    Text text;
+    if (encoding == ChartHeader::Encoding::kUtf8 && HasHighByte(raw)) {
+        text = FromUtf8Line(raw);
+    } else if (encoding == ChartHeader::Encoding::kCp949 && HasHighByte(raw)) {
+        text = cp932::FromCodePage(cp932::CodePage::kCp949, raw).text;
+    } else {
+        text = Text(raw);
+    }
+    text.resize(TrimRight(text).size());
+    if (text.size() > kLongestValue) {
+        text.resize(KeptLength(text));
+    }
+    return text;
 }
 
 TextView EncodingName(ChartHeader::Encoding encoding) {

@@ -57,9 +57,21 @@ struct ChartHeader {
     bool passed_over = false;
 };
 
+class ChartBodyReader;
+
 // Reads the header of the chart `source` gives, once, holding no line that
 // cannot set a field longer than a chunk. Throws FileError when `source` does.
 ChartHeader ReadChartHeader(ByteSource& source);
+
+// The same, feeding `body` (after its Start) every line that begins with
+// "#" after its leading whitespace, each held up to 64 KiB (a longer one
+// comes cut to that), for the caller to Finish with the header's encoding.
+ChartHeader ReadChartHeader(ByteSource& source, ChartBodyReader& body);
+
+// The CP932 text of `raw`, a part of a line of a chart written in
+// `encoding`, converted as the header's values are, trimmed on the right and
+// cut as they are (kLongestValue).
+Text ChartText(TextView raw, ChartHeader::Encoding encoding);
 
 // The name of `encoding` as the outputs write it: "Shift_JIS", "UTF-8",
 // "CP949".

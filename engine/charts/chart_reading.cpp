@@ -1,6 +1,9 @@
 #include "charts/chart_reading.h"
 
 #include <memory>
+#include <optional>
+
+#include "charts/chart_body.h"
 
 namespace korvel {
 
@@ -38,14 +41,32 @@ private:
 }  // namespace
 
 ChartReading ReadChartFile(ByteSource& source, bool with_hashes) {
+    ReadingWants wants;
+    wants.hashes = with_hashes;
+    return ReadChartFile(source, wants, TextView());
+}
+
+ChartReading ReadChartFile(ByteSource& source, const ReadingWants& wants, TextView name) {
+    // One per thread, so that its buffers serve chart after chart.
+    thread_local ChartBodyReader body;
     ChartReading reading;
-    if (!with_hashes) {
-        reading.header = ReadChartHeader(source);
-        return reading;
+    std::optional<HashingSource> hashing;
+    ByteSource* read = &source;
+    if (wants.hashes) {
+        read = &hashing.emplace(source);
     }
-    HashingSource hashing(source);
-    reading.header = ReadChartHeader(hashing);
-    reading.hashes = hashing.Finish();
+    if (wants.details) {
+        body.Start();
+        reading.header = ReadChartHeader(*read, body);
+        reading.details.emplace();
+        body.Finish(reading.header.encoding, ChartBodyReader::IsPmsName(name), *reading.details,
+                    reading.used_files);
+    } else {
+        reading.header = ReadChartHeader(*read);
+    }
+    if (hashing) {
+        reading.hashes = hashing->Finish();
+    }
     return reading;
 }
 
@@ -64,7 +85,7 @@ ChartReading ReadChartAt(const ChartEntry& entry, ReadingWants wants) {
     } else if (wants.identity != IdentityCheck::kNone) {
         before = file.Identity();
     }
-    ChartReading reading = ReadChartFile(file, wants.hashes);
+    ChartReading reading = ReadChartFile(file, wants, entry.path);
     if (before) {
         const std::optional<fs::FileIdentity> after = file.Identity();
         if (after && *after == *before) {

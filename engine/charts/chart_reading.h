@@ -53,6 +53,11 @@ struct ReadingWants {
 // its bytes when `with_hashes`. Throws FileError when `source` does.
 ChartReading ReadChartFile(ByteSource& source, bool with_hashes);
 
+// The same, with the digests and the details as `wants` asks (its identity
+// is ReadChartAt's business); `name`, the chart's path or file name, tells
+// a .pms chart (ChartBodyReader). The details come from the same one pass.
+ChartReading ReadChartFile(ByteSource& source, const ReadingWants& wants, TextView name);
+
 // Opens the chart of `entry` at its native path and reads it (ReadChartFile)
 // with what `wants` asks for. Where the path leads to no regular file of a
 // real file system (fs::InputFile::NoFile), the chart is passed over: its

@@ -132,7 +132,7 @@ TEST(ChartReadingPosixTest, TheIdentityIsOneTheChartHadAllThroughTheRead) {
             faults.calls().fstat = FstatAfterTheEnd;
             g_after_the_end = c.after;
             g_at_end = false;
-            const ChartReading reading = ReadChartAt(entry, ReadingWants{hashes, c.check});
+            const ChartReading reading = ReadChartAt(entry, ReadingWants{hashes, false, c.check});
             EXPECT_EQ(reading.header.values[ChartHeader::kTitle], "t");
             EXPECT_EQ(reading.hashes.has_value(), hashes);
             ASSERT_EQ(reading.identity.has_value(), c.identity);
@@ -160,8 +160,8 @@ TEST(ChartReadingPosixTest, AChartThatIsNoRegularFileOfARealFileSystemIsPassedOv
         entry.path = path;
         entry.native = path;
         ChartReading reading;
-        ASSERT_NO_THROW(reading =
-                            ReadChartAt(entry, ReadingWants{true, IdentityCheck::kSinceOpening}));
+        ASSERT_NO_THROW(
+            reading = ReadChartAt(entry, ReadingWants{true, false, IdentityCheck::kSinceOpening}));
         EXPECT_TRUE(reading.header.passed_over);
         EXPECT_EQ(MissingKeys(reading.header).size(), std::size_t{ChartHeader::kFieldCount});
         EXPECT_FALSE(reading.hashes);
@@ -173,7 +173,7 @@ TEST(ChartReadingPosixTest, AChartThatIsNoRegularFileOfARealFileSystemIsPassedOv
     entry.path = regular;
     entry.native = regular;
     const ChartReading reading =
-        ReadChartAt(entry, ReadingWants{true, IdentityCheck::kSinceOpening});
+        ReadChartAt(entry, ReadingWants{true, false, IdentityCheck::kSinceOpening});
     EXPECT_FALSE(reading.header.passed_over);
     EXPECT_EQ(reading.header.values[ChartHeader::kTitle], "x");
     EXPECT_TRUE(reading.identity);
