@@ -383,6 +383,17 @@ std::string EncodeRecord(std::string_view path, const fs::FileIdentity& identity
     return out;
 }
 
+std::string EncodeDetails(const ChartDetails& details, const std::vector<Text>& files) {
+    std::string out;
+    PutDetails(out, details, files);
+    return out;
+}
+
+bool DecodeDetails(std::string_view bytes, ChartDetails& details, std::vector<Text>& files) {
+    Reader reader(bytes, 0);
+    return ReadDetails(reader, details, files) && reader.at() == bytes.size();
+}
+
 std::string EncodeCacheFile(const std::vector<std::string>& records) {
     std::string body;
     std::size_t offset = 0;

@@ -101,6 +101,14 @@ private:
 std::string EncodeRecord(std::string_view path, const fs::FileIdentity& identity,
                          const CachedResult& result);
 
+// `details` with the names `files` (the files the chart uses, or those
+// missing) in the bytes a record holds them in: a compact form of them.
+std::string EncodeDetails(const ChartDetails& details, const std::vector<Text>& files);
+
+// The details and names of EncodeDetails's bytes `bytes` into `details` and
+// `files`; false where `bytes` are no such bytes.
+bool DecodeDetails(std::string_view bytes, ChartDetails& details, std::vector<Text>& files);
+
 // A whole cache file of `records` (each EncodeRecord's or BytesAt's), in order.
 std::string EncodeCacheFile(const std::vector<std::string>& records);
 

@@ -2,10 +2,16 @@
 // clear mark. Every output (the page and any other) is written from rows.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
+#include "cache/result_codec.h"
 #include "charts/chart_details.h"
 #include "charts/chart_digest.h"
 #include "charts/chart_entry.h"
@@ -21,27 +27,53 @@ enum class ClearMark {
 
 // A row's details where the run was asked for them. Held apart, behind one
 // pointer, so that a row without them (the page's) stays as small as it was;
-// copied with its row like any value.
+// and in the compact bytes the result cache keeps them in (one block, no
+// empty texts), since a run holds every row's at once. Copied with its row
+// like any value.
 class RowDetails {
 public:
     RowDetails() = default;
-    RowDetails(ChartDetails details)
-        : m_details(std::make_unique<ChartDetails>(std::move(details))) {}
+    explicit RowDetails(const ChartDetails& details)
+        : RowDetails(EncodeDetails(details, details.missing_files)) {}
     RowDetails(const RowDetails& other)
-        : m_details(other ? std::make_unique<ChartDetails>(*other) : nullptr) {}
+        : RowDetails(other ? std::string(other.Bytes()) : std::string()) {
+        if (!other) {
+            m_block.reset();
+        }
+    }
     RowDetails(RowDetails&&) noexcept = default;
     RowDetails& operator=(const RowDetails& other) {
-        m_details = other ? std::make_unique<ChartDetails>(*other) : nullptr;
+        if (this != &other) {
+            *this = RowDetails(other);
+        }
         return *this;
     }
     RowDetails& operator=(RowDetails&&) noexcept = default;
 
-    explicit operator bool() const { return m_details != nullptr; }
-    const ChartDetails& operator*() const { return *m_details; }
-    const ChartDetails* operator->() const { return m_details.get(); }
+    explicit operator bool() const { return m_block != nullptr; }
+
+    // The details, with their missing files; the row must have them.
+    ChartDetails Get() const {
+        ChartDetails details;
+        DecodeDetails(Bytes(), details, details.missing_files);
+        return details;
+    }
 
 private:
-    std::unique_ptr<ChartDetails> m_details;
+    // One block: the size of the bytes, then the bytes.
+    explicit RowDetails(const std::string& bytes)
+        : m_block(std::make_unique<char[]>(sizeof(std::uint32_t) + bytes.size())) {
+        const auto size = static_cast<std::uint32_t>(bytes.size());
+        std::memcpy(m_block.get(), &size, sizeof size);
+        std::copy(bytes.begin(), bytes.end(), m_block.get() + sizeof size);
+    }
+    std::string_view Bytes() const {
+        std::uint32_t size = 0;
+        std::memcpy(&size, m_block.get(), sizeof size);
+        return std::string_view(m_block.get() + sizeof size, size);
+    }
+
+    std::unique_ptr<char[]> m_block;
 };
 
 struct ChartRow {

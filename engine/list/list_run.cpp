@@ -205,7 +205,7 @@ ListResult ListEntries(const fs::FolderPath& folder, Entries& entries, const Lis
         if (options.details && reading.details) {
             reading.details->missing_files =
                 needed_files.MissingOf(entry.native, reading.used_files);
-            row.details = RowDetails(std::move(*reading.details));
+            row.details = RowDetails(*reading.details);
         }
         for (const bool found : row.header.found) {
             result.missing_fields += found ? 0 : 1;

@@ -65,7 +65,7 @@ Json Fields(const ChartRow& row) {
         }
         return fields;
     }
-    const ChartDetails& details = *row.details;
+    const ChartDetails details = row.details.Get();
     fields["keys"] = details.keys ? Json(KeysName(*details.keys)) : Json(nullptr);
     fields["notes"] = details.notes;
     fields["long_notes"] = details.long_notes;

@@ -393,12 +393,12 @@ TEST(ListRunCacheTest, MissingFilesAreLookedForAgainEachRun) {
     };
     const ListResult before = run();
     ASSERT_TRUE(before.rows[0].details);
-    EXPECT_EQ(before.rows[0].details->notes, 5u);
-    EXPECT_EQ(before.rows[0].details->missing_files, std::vector<Text>{"snare.wav"});
+    EXPECT_EQ(before.rows[0].details.Get().notes, 5u);
+    EXPECT_EQ(before.rows[0].details.Get().missing_files, std::vector<Text>{"snare.wav"});
     tree.File("S/Jk/Song/snare.ogg");
     const ListResult after = run();
     ASSERT_TRUE(after.rows[0].details);
-    EXPECT_EQ(after.rows[0].details->missing_files, std::vector<Text>());
+    EXPECT_EQ(after.rows[0].details.Get().missing_files, std::vector<Text>());
     // A run without details has none.
     options.details = false;
     EXPECT_FALSE(run().rows[0].details);
