@@ -9,6 +9,8 @@
 //   Header        ReadChartHeader: the same, plus telling the encoding (the
 //                 UTF-8 and Korean checks) and the other readings of key
 //                 lines with high bytes while their encodings are open.
+//   Details       ReadChartFile with the details: the header, and every note
+//                 line handed to the body reader, which counts and times.
 //
 // Each runs over the same charts in Shift_JIS (charts:0), their UTF-8 twins
 // (charts:1) and Korean twins in CP949 (charts:2); bytes per second are
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "charts/chart_header.h"
+#include "charts/chart_reading.h"
 #include "text/line_reader.h"
 
 namespace {
@@ -149,9 +152,25 @@ void Header(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * TotalBytes(charts));
 }
 
+void Details(benchmark::State& state) {
+    const auto& charts = Charts(state.range(0));
+    korvel::ReadingWants wants;
+    wants.details = true;
+    for (auto _ : state) {
+        std::size_t notes = 0;
+        for (const std::string& chart : charts) {
+            MemorySource source(chart);
+            notes += korvel::ReadChartFile(source, wants, "chart.bms").details->notes;
+        }
+        benchmark::DoNotOptimize(notes);
+    }
+    state.SetBytesProcessed(state.iterations() * TotalBytes(charts));
+}
+
 BENCHMARK(LineFeeds)->ArgName("charts")->DenseRange(0, kKinds - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(LinesOnly)->ArgName("charts")->DenseRange(0, kKinds - 1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Header)->ArgName("charts")->DenseRange(0, kKinds - 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Details)->ArgName("charts")->DenseRange(0, kKinds - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -11,22 +11,34 @@ namespace korvel {
 namespace {
 
 constexpr int kMeasureCount = 1000;
+// What a #RANDOM that picks no branch takes.
+constexpr int kNoBranch = std::numeric_limits<int>::min();
+// The channel of the one object that stands for the notes in Walk where they
+// are not walked one by one: none of a chart's (those end at "ZZ").
+constexpr std::uint32_t kLastNoteMark = 0x7FF;
 constexpr double kDefaultBpm = 130;
 // The longest key word looked at ("DIFFICULTY"): a longer one is none.
 constexpr std::size_t kLongestWord = 10;
 
-// The value of a base-36 digit, either case, or -1.
+// The value of each byte as a base-36 digit, either case, or -1: looked up,
+// since every pair of every note line goes through it.
+struct DigitTable {
+    std::array<signed char, 256> value{};
+    DigitTable() {
+        value.fill(-1);
+        for (int c = 0; c < 10; ++c) {
+            value[static_cast<std::size_t>('0' + c)] = static_cast<signed char>(c);
+        }
+        for (int c = 0; c < 26; ++c) {
+            value[static_cast<std::size_t>('A' + c)] = static_cast<signed char>(c + 10);
+            value[static_cast<std::size_t>('a' + c)] = static_cast<signed char>(c + 10);
+        }
+    }
+};
+const DigitTable kDigits;
+
 int Digit36(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'Z') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'z') {
-        return c - 'a' + 10;
-    }
-    return -1;
+    return kDigits.value[static_cast<unsigned char>(c)];
 }
 
 // The id two base-36 digits spell, or -1.
@@ -83,7 +95,7 @@ bool Is(TextView word, TextView key) {
 
 // Where channel objects sort for the walk, among those at one place: BPM
 // changes, then notes and sounds, then stops.
-int Rank(std::uint16_t channel) {
+std::uint32_t Rank(std::uint16_t channel) {
     switch (channel) {
         case 3:
         case 8:
@@ -112,6 +124,20 @@ ChartBodyReader::ChartBodyReader()
 
 void ChartBodyReader::Start() {
     m_objects.clear();
+    m_notes.clear();
+    m_noteLines.fill(0);
+    m_notesOverlap = false;
+    m_noteLanes = 0;
+    m_lastNote = -1;
+    m_lastSound = -1;
+    for (std::vector<Object>* objects : {&m_objects, &m_notes, &m_sorted}) {
+        if (objects->capacity() > kObjectsKept) {
+            std::vector<Object>().swap(*objects);
+        }
+    }
+    if (m_segments.capacity() > kObjectsKept) {
+        std::vector<std::pair<double, double>>().swap(m_segments);
+    }
     std::fill(m_measureLength.begin(), m_measureLength.end(), 1.0);
     m_bpms.fill(0);
     m_stops.fill(0);
@@ -213,6 +239,19 @@ void ChartBodyReader::FeedChannel(TextView line) {
         }
     }
     const auto channel = static_cast<std::uint16_t>(high * 36 + low);
+    const std::uint32_t rank = Rank(channel);
+    // Notes and sounds are most of a chart: sounds need only the last place,
+    // notes only their count, lanes and last place unless Walk must see them
+    // one by one (NotesWalked).
+    const bool sound = high == 0 && low == 1;
+    const bool note = high == 1 || high == 2;
+    const unsigned lane_bit = note ? 1u << ((high - 1) * 9 + low - 1) : 0u;
+    if (note) {
+        std::uint32_t& lines = m_noteLines[static_cast<std::size_t>(measure)];
+        m_notesOverlap = m_notesOverlap || (lines & lane_bit) != 0;
+        lines |= lane_bit;
+    }
+    std::vector<Object>& into = note ? m_notes : m_objects;
     for (std::size_t i = 0; i < count; ++i) {
         const int base = hex ? 16 : 36;
         const int value = Digit36(data[2 * i]) * base + Digit36(data[2 * i + 1]);
@@ -222,10 +261,16 @@ void ChartBodyReader::FeedChannel(TextView line) {
         if (used != nullptr) {
             (*used)[static_cast<std::size_t>(value)] = true;
         }
-        if (keep && m_objects.size() < kMostObjects) {
-            m_objects.push_back(Object{
-                static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(count), m_seq++,
-                static_cast<std::uint16_t>(measure), channel, static_cast<std::uint16_t>(value)});
+        const double place = measure + static_cast<double>(i) / static_cast<double>(count);
+        if (sound) {
+            m_lastSound = std::max(m_lastSound, place);
+        } else if (keep && m_objects.size() + m_notes.size() < kMostObjects) {
+            into.push_back(Object{place, rank << 29 | std::uint32_t{channel} << 18 | m_seq++,
+                                  static_cast<std::uint16_t>(value)});
+            if (note) {
+                m_lastNote = std::max(m_lastNote, place);
+                m_noteLanes |= lane_bit;
+            }
         }
     }
 }
@@ -330,7 +375,7 @@ void ChartBodyReader::FeedControl(TextView word, TextView value) {
         if (random) {
             m_details.random = true;
         }
-        const int taken = !valid ? 0 : random ? (number >= 1 ? 1 : 0) : number;
+        const int taken = !valid ? kNoBranch : random ? (number >= 1 ? 1 : kNoBranch) : number;
         if (m_randoms.size() == kDeepestRandom) {
             m_randoms.back() = taken;
         } else {
@@ -346,7 +391,8 @@ void ChartBodyReader::FeedControl(TextView word, TextView value) {
             return;
         }
         const bool outer = Skipping();
-        const bool matched = valid && !m_randoms.empty() && m_randoms.back() == number;
+        const bool matched =
+            valid && !m_randoms.empty() && m_randoms.back() == number && number != kNoBranch;
         m_ifs.push_back(IfFrame{outer, matched, outer || !matched});
     } else if (word == "ENDIF") {
         if (m_skippedIfs > 0) {
@@ -357,8 +403,8 @@ void ChartBodyReader::FeedControl(TextView word, TextView value) {
     } else if (m_skippedIfs == 0 && !m_ifs.empty()) {
         IfFrame& frame = m_ifs.back();
         if (word == "ELSEIF") {
-            const bool matched =
-                !frame.matched && valid && !m_randoms.empty() && m_randoms.back() == number;
+            const bool matched = !frame.matched && valid && !m_randoms.empty() &&
+                                 m_randoms.back() == number && number != kNoBranch;
             frame.skip = frame.outer_skip || !matched;
             frame.matched = frame.matched || matched;
         } else if (word == "ELSE") {
@@ -369,55 +415,69 @@ void ChartBodyReader::FeedControl(TextView word, TextView value) {
 }
 
 void ChartBodyReader::Walk(std::uint16_t lnobj, ChartDetails& details) {
-    // One object per channel and place, the last line's (channel 01 keeps all).
-    const auto same_place = [](const Object& a, const Object& b) {
-        return std::uint64_t{a.num} * b.den == std::uint64_t{b.num} * a.den;
-    };
-    const auto before_place = [](const Object& a, const Object& b) {
-        return std::uint64_t{a.num} * b.den < std::uint64_t{b.num} * a.den;
-    };
-    std::sort(m_objects.begin(), m_objects.end(), [&](const Object& a, const Object& b) {
-        if (a.channel != b.channel) {
-            return a.channel < b.channel;
+    // Where no note can replace another and no #LNOBJ ends one, the notes
+    // are counted as they came, and stand in the walk by their last place.
+    unsigned lanes_used = 0;  // bit (side * 9 + lane - 1)
+    const bool notes_walked = lnobj != 0 || m_notesOverlap;
+    if (notes_walked) {
+        m_objects.insert(m_objects.end(), m_notes.begin(), m_notes.end());
+    } else {
+        details.notes = static_cast<std::uint32_t>(m_notes.size());
+        lanes_used = m_noteLanes;
+        if (m_lastNote >= 0) {
+            m_objects.push_back(Object{m_lastNote, 1u << 29 | kLastNoteMark << 18, 0});
         }
-        if (a.measure != b.measure) {
-            return a.measure < b.measure;
+    }
+    if (m_lastSound >= 0) {
+        m_objects.push_back(Object{m_lastSound, 1u << 29 | 1u << 18, 0});
+    }
+
+    // In time order; at one place by rank, then channel, then line order, so
+    // that one channel's objects at one place come together and the last
+    // line's is kept (channel 01 keeps all).
+    // Charts hold thousands of objects: they go to their measures first
+    // (counted), and only each measure's few are sorted.
+    std::array<std::uint32_t, kMeasureCount + 1> first{};
+    for (const Object& object : m_objects) {
+        ++first[static_cast<std::size_t>(object.Measure()) + 1];
+    }
+    for (std::size_t m = 1; m <= kMeasureCount; ++m) {
+        first[m] += first[m - 1];
+    }
+    m_sorted.resize(m_objects.size());
+    for (const Object& object : m_objects) {
+        m_sorted[first[static_cast<std::size_t>(object.Measure())]++] = object;
+    }
+    m_objects.swap(m_sorted);
+    std::size_t begin = 0;
+    while (begin < m_objects.size()) {
+        std::size_t end = begin + 1;
+        while (end < m_objects.size() && m_objects[end].Measure() == m_objects[begin].Measure()) {
+            ++end;
         }
-        if (!same_place(a, b)) {
-            return before_place(a, b);
-        }
-        return a.seq < b.seq;
-    });
+        std::sort(m_objects.begin() + static_cast<std::ptrdiff_t>(begin),
+                  m_objects.begin() + static_cast<std::ptrdiff_t>(end),
+                  [](const Object& a, const Object& b) {
+                      return a.place != b.place ? a.place < b.place : a.order < b.order;
+                  });
+        begin = end;
+    }
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_objects.size(); ++i) {
         const Object& object = m_objects[i];
-        if (i + 1 < m_objects.size() && object.channel != 1) {
+        if (i + 1 < m_objects.size() && object.Channel() != 1) {
             const Object& next = m_objects[i + 1];
-            if (next.channel == object.channel && next.measure == object.measure &&
-                same_place(next, object)) {
+            if (next.place == object.place && next.Channel() == object.Channel()) {
                 continue;  // replaced by a later line's
             }
         }
         m_objects[kept++] = object;
     }
     m_objects.resize(kept);
-    std::sort(m_objects.begin(), m_objects.end(), [&](const Object& a, const Object& b) {
-        if (a.measure != b.measure) {
-            return a.measure < b.measure;
-        }
-        if (!same_place(a, b)) {
-            return before_place(a, b);
-        }
-        const int rank_a = Rank(a.channel);
-        const int rank_b = Rank(b.channel);
-        return rank_a != rank_b ? rank_a < rank_b : a.seq < b.seq;
-    });
 
-    std::uint16_t last_measure = 0;
-    for (const Object& object : m_objects) {
-        last_measure = std::max(last_measure, object.measure);
-    }
-    m_measureStart.assign(std::size_t{last_measure} + 1, 0.0);
+    const std::size_t last_measure =
+        m_objects.empty() ? 0 : static_cast<std::size_t>(m_objects.back().Measure());
+    m_measureStart.assign(last_measure + 1, 0.0);
     for (std::size_t m = 1; m <= last_measure; ++m) {
         m_measureStart[m] = m_measureStart[m - 1] + 4 * m_measureLength[m - 1];
     }
@@ -427,8 +487,8 @@ void ChartBodyReader::Walk(std::uint16_t lnobj, ChartDetails& details) {
         bool ln_open = false;   // a long note of channels 5x/6x begun
     };
     std::array<Lane, 18> lanes{};
-    unsigned lanes_used = 0;  // bit (side * 9 + lane - 1)
     double bpm = m_startBpm;
+    double seconds_per_beat = 60 / bpm;
     double beat = 0;
     double time = 0;
     double moving = 0;  // time without the stops, for the main BPM
@@ -439,13 +499,21 @@ void ChartBodyReader::Walk(std::uint16_t lnobj, ChartDetails& details) {
     m_segments.clear();
     m_segments.emplace_back(bpm, 0.0);
     for (const Object& object : m_objects) {
-        const double at = m_measureStart[object.measure] +
-                          4 * m_measureLength[object.measure] * object.num / object.den;
-        time += (at - beat) * 60 / bpm;
-        moving += (at - beat) * 60 / bpm;
+        const auto measure = static_cast<std::size_t>(object.Measure());
+        const double at =
+            m_measureStart[measure] +
+            4 * m_measureLength[measure] * (object.place - static_cast<double>(measure));
+        const double passed = (at - beat) * seconds_per_beat;
+        time += passed;
+        moving += passed;
         beat = at;
-        const int high = object.channel / 36;
-        const int low = object.channel % 36;
+        if (object.Channel() == kLastNoteMark) {
+            last_note = time;
+            last_note_moving = end_moving = moving;
+            continue;
+        }
+        const int high = object.Channel() / 36;
+        const int low = object.Channel() % 36;
         if (high == 0) {
             if (low == 1) {
                 last_sound = time;
@@ -454,10 +522,11 @@ void ChartBodyReader::Walk(std::uint16_t lnobj, ChartDetails& details) {
                 const double next = low == 3 ? object.value : m_bpms[object.value];
                 if (next > 0 && next != bpm) {
                     bpm = next;
+                    seconds_per_beat = 60 / bpm;
                     m_segments.emplace_back(bpm, moving);
                 }
             } else if (low == 9 && m_stops[object.value] > 0) {
-                time += m_stops[object.value] / 48 * 60 / bpm;
+                time += m_stops[object.value] / 48 * seconds_per_beat;
             }
             continue;
         }

@@ -22,6 +22,9 @@
 //    of #BPMxx, 09 a stop of #STOPxx 192ths of four beats at the BPM in
 //    force. At one place, BPM changes come first, then notes, then stops.
 //  - 04, 06, 07, 0A name images (#BMPxx): used files only.
+// Files used: the #WAVxx of each id channels 01 and 11-69 name, the #BMPxx
+// of each id 04, 06, 07 and 0A name, #STAGEFILE, #BANNER and #BACKBMP; each
+// once, in byte order, none empty.
 // Key mode: a .pms chart is 9K; else 5K, 7K where lane 8 or 9 holds a note,
 // 10K or 14K the same where the second player's side holds one; none where
 // no lane does. Length: the time of the last note (a long note's end) or
@@ -32,7 +35,8 @@
 // played at).
 //
 // #RANDOM n, #SETRANDOM n, #IF n, #ELSEIF n, #ELSE, #ENDIF, #ENDRANDOM: every
-// #RANDOM takes the value 1 (#SETRANDOM its own), and only the lines of the
+// #RANDOM takes the value 1 (#SETRANDOM its own; one whose number is
+// malformed or below 1, none that any #IF picks), and only the lines of the
 // branches that value picks count; `random` says the chart has a #RANDOM.
 //
 // Bounds, so that no chart can take memory or time without end: at most
@@ -54,7 +58,10 @@
 
 namespace korvel {
 
-inline constexpr std::size_t kMostObjects = std::size_t{1} << 20;
+inline constexpr std::size_t kMostObjects = std::size_t{1} << 18;  // Object::order
+// A reader keeps room for this many objects from chart to chart; what one
+// large chart took beyond it is given back at the next Start.
+inline constexpr std::size_t kObjectsKept = std::size_t{1} << 15;
 inline constexpr std::size_t kDeepestRandom = 64;
 inline constexpr std::size_t kDeepestIf = 256;
 
@@ -82,13 +89,20 @@ public:
     static constexpr int kIdCount = 36 * 36;
 
 private:
+    // 16 bytes: charts hold thousands, sorted and walked.
     struct Object {
-        std::uint32_t num;  // the place in the measure: num / den
-        std::uint32_t den;
-        std::uint32_t seq;  // line order, for replacing
-        std::uint16_t measure;
-        std::uint16_t channel;  // base 36
-        std::uint16_t value;    // id, or the BPM of channel 03
+        // The measure and the place in it, measure + i / n for the i-th of
+        // n objects of a line: equal places written with other n give the
+        // same double, and unequal ones (n below 2^15) stay far apart.
+        double place;
+        // The rank of the channel at one place (BPM changes, then notes and
+        // sounds, then stops), the channel (11 bits) and the line order (18
+        // bits, as kMostObjects), in one key.
+        std::uint32_t order;
+        std::uint16_t value;  // id, or the BPM of channel 03
+
+        int Measure() const { return static_cast<int>(place); }
+        int Channel() const { return static_cast<int>(order >> 18 & 0x7FF); }
     };
     struct IfFrame {
         bool outer_skip;
@@ -104,6 +118,16 @@ private:
     void Walk(std::uint16_t lnobj, ChartDetails& details);
 
     std::vector<Object> m_objects;
+    std::vector<Object> m_sorted;  // Walk's room for m_objects by measure
+    // Notes (channels 1x and 2x) apart, with what Walk needs of them unless
+    // it walks them: their lanes, their last place, and whether two lines
+    // gave one measure's lane.
+    std::vector<Object> m_notes;
+    std::array<std::uint32_t, 1000> m_noteLines{};  // lanes per measure
+    bool m_notesOverlap = false;
+    unsigned m_noteLanes = 0;
+    double m_lastNote = -1;
+    double m_lastSound = -1;  // the last place of channel 01
     std::vector<double> m_measureLength;
     std::array<double, kIdCount> m_bpms{};
     std::array<double, kIdCount> m_stops{};

@@ -109,6 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
         BodyCase{"SetRandomTakesItsValue", "a.bms",
                  "#BPM 120\n#SETRANDOM 2\n#IF 1\n#00111:01\n#ELSEIF 2\n#00112:0101\n#ENDIF\n",
                  KeyMode::k5, 2, 0, 3, k120, false},
+        BodyCase{"MalformedRandomPicksNoBranch", "a.bms",
+                 "#BPM 120\n#RANDOM x\n#IF 0\n#00111:01\n#ENDIF\n#IF 1\n#00112:01\n#ENDIF\n"
+                 "#ENDRANDOM\n#00213:01\n",
+                 KeyMode::k5, 1, 0, 4, k120, true},
         // Mines and invisible objects are no notes and no sounds.
         BodyCase{"MinesAndInvisibleAreNoNotes", "a.bms",
                  "#BPM 120\n#00111:01\n#002D1:01\n#00231:01\n#002E9:01\n", KeyMode::k5, 1, 0, 2,
@@ -185,6 +189,17 @@ TEST(ChartBody, HeaderAndDigestsAreTheSameWithDetails) {
     // 65536 bytes count.
     EXPECT_EQ(with.details->notes, 32764u + 1u);
     EXPECT_NEAR(with.details->length, 4, 1e-9);
+}
+
+// A chart of more objects than a reader keeps counts the first ones only.
+TEST(ChartBody, ObjectsPastTheCapAreNotKept) {
+    std::string chart;
+    const std::string line_data(2000, '1');  // 1000 notes of id "11"
+    for (int measure = 0; measure * 1000 < static_cast<int>(kMostObjects) + 5000; ++measure) {
+        chart += "#" + std::to_string(100 + measure) + "11:" + line_data + "\n";
+    }
+    const ChartReading reading = ReadWithDetails(chart);
+    EXPECT_EQ(reading.details->notes, kMostObjects);
 }
 
 // A reader serves chart after chart: nothing of one is left in the next.
