@@ -3,7 +3,7 @@
 # same work on the same data in the same run, and reports the ratios of the
 # medians.
 #
-# usage: bench/run_collection_bench.sh [warm|cold|relist|relist-cold|memory] [SIZE...]
+# usage: bench/run_collection_bench.sh [warm|cold|relist|relist-cold|memory][-details] [SIZE...]
 #
 #   warm         a warm file cache: a first list (korvel-list --no-cache
 #                --show-clear --by-juke) beside the reading floor: `find`
@@ -21,6 +21,10 @@
 #                every chart: `find` printing each chart's identity
 #                (-printf '%i %s %T@ %C@\n'). Size defaults to 100000.
 #   relist-cold  the same with the page cache dropped before every run.
+#   MODE-details the same with each chart's details: korvel-list --format json
+#                --details, beside the same floors (the details read every
+#                chart to its end, as the floor does; a re-list looks for
+#                each chart's missing files again, one listing per folder).
 #   memory       korvel-list's peak resident memory on 10,000 small charts
 #                (2-4 KB), on 10,000 large ones (100-120 KB), and on 100,000
 #                with and without the result cache.
@@ -41,6 +45,14 @@ floor=${FLOOR_READER:-$here/../build/release/bench/floor_reader}
 data=${KORVEL_BENCH_DATA:-/work/bench-data}
 mode=${1:-warm}
 if [ "$#" -gt 0 ]; then shift; fi
+# What korvel-list writes: the page, or with "-details" the JSON with details.
+output_options="--show-clear --by-juke"
+case "$mode" in
+  *-details)
+    mode=${mode%-details}
+    output_options="--show-clear --by-juke --format json --details"
+    ;;
+esac
 page=$(mktemp --suffix=.html)
 work=$(mktemp -d)
 # The result cache of the runs timed here, apart from the user's own.
@@ -97,7 +109,7 @@ PY
 korvel_command() {
   local cache_option=--no-cache
   if [ "${2:-}" = cache ]; then cache_option=; fi
-  echo "'$list' $cache_option --show-clear --by-juke '$1' -o $page"
+  echo "'$list' $cache_option $output_options '$1' -o $page"
 }
 
 # The earlier build's command, or nothing; without --no-cache where it has none.
@@ -108,7 +120,7 @@ before_command() {
   if [ "${2:-}" = cache ] || ! "$before" --help 2>/dev/null | grep -q -- --no-cache; then
     cache_option=
   fi
-  echo "'$before' $cache_option --show-clear --by-juke '$1' -o $page"
+  echo "'$before' $cache_option $output_options '$1' -o $page"
 }
 
 # hyperfine's arguments for the earlier build, if there is one.
@@ -147,7 +159,7 @@ warm() {
     hyperfine --style basic --warmup 1 --runs "$runs" --export-json "$work/warm-$size.json" \
       -n korvel-list "$(korvel_command "$dir")" -n find+floor "$(floor_command "$dir" 2)" \
       "${before[@]}" >&2
-    echo "$size charts ($(du -sm --apparent-size "$dir" | cut -f1) MB), warm cache, first list, medians of $runs:"
+    echo "$size charts ($(du -sm --apparent-size "$dir" | cut -f1) MB), warm cache, first list ($output_options), medians of $runs:"
     report "$work/warm-$size.json"
   done
 }
@@ -164,7 +176,7 @@ cold() {
     --export-json "$work/cold-$size.json" \
     -n korvel-list "$(korvel_command "$dir")" -n find+floor-16 "$(floor_command "$dir" 16)" \
     "${before[@]}" >&2
-  echo "$size charts ($(du -sm --apparent-size "$dir" | cut -f1) MB), page cache dropped before each run, first list, medians of $runs:"
+  echo "$size charts ($(du -sm --apparent-size "$dir" | cut -f1) MB), page cache dropped before each run, first list ($output_options), medians of $runs:"
   report "$work/cold-$size.json"
 }
 
@@ -184,7 +196,7 @@ relist() {
   hyperfine --style basic --runs "$runs" "${prepare[@]}" --export-json "$work/relist-$size.json" \
     -n korvel-list "$(korvel_command "$dir" cache)" -n find-identity "$(identity_command "$dir")" \
     "${before[@]}" >&2
-  echo "$size charts, unchanged, listed again with the result cache, $temperature, medians of $runs:"
+  echo "$size charts, unchanged, listed again with the result cache ($output_options), $temperature, medians of $runs:"
   report "$work/relist-$size.json"
 }
 
@@ -213,7 +225,7 @@ case "$mode" in
   relist-cold) relist cold "$@" ;;
   memory) memory ;;
   *)
-    echo "usage: $0 [warm|cold|relist|relist-cold|memory] [SIZE...]" >&2
+    echo "usage: $0 [warm|cold|relist|relist-cold|memory][-details] [SIZE...]" >&2
     exit 2
     ;;
 esac

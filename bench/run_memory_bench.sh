@@ -13,6 +13,8 @@
 #   csv      korvel-list --format csv --hash DIR -o list.csv
 #   json     korvel-list --format json --hash DIR -o list.json
 #   table    korvel-list --table OUT DIR
+#   json+det korvel-list --format json --details DIR -o list.json (the
+#            same with each chart's details, missing files looked for)
 #   floor    find DIR -iname '*.bms' -type f -print0 | floor_reader (2 threads):
 #            every chart read to its end, nothing kept
 #
@@ -71,6 +73,9 @@ outputs() {
   printf '%-10s' "csv" && peak_mb "$program" --no-cache --format csv --hash "$dir" -o "$out/list.csv" && echo
   printf '%-10s' "json" && peak_mb "$program" --no-cache --format json --hash "$dir" -o "$out/list.json" && echo
   printf '%-10s' "table" && peak_mb "$program" --no-cache --table "$out/table" "$dir" && echo
+  if "$program" --help | grep -q -- --details; then
+    printf '%-10s' "json+det" && peak_mb "$program" --no-cache --format json --details "$dir" -o "$out/list.json" && echo
+  fi
 }
 
 echo "peak resident memory (MB), $charts charts of 2-4 KB:"

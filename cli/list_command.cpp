@@ -249,6 +249,7 @@ int Run(const CommandLine& line, const Streams& streams) {
     list_options.show_clear = line.show_clear;
     list_options.by_juke = line.by_juke;
     list_options.hashes = WantsHashes(format, line.hashes);
+    list_options.details = WantsDetails(format, line.details);
     list_options.use_cache = line.use_cache;
     list_options.trust_listed_identities = true;  // the list follows the walk at once
     // A comparison takes the whole collection, whatever the list would show.
@@ -322,8 +323,9 @@ int Run(const CommandLine& line, const Streams& streams) {
         return kExitDone;
     }
 
-    const ListLayout layout{folder.text, search_options.subfolders, list_options.show_clear,
-                            list_options.by_juke, list_options.hashes};
+    const ListLayout layout{
+        folder.text,          search_options.subfolders, list_options.show_clear,
+        list_options.by_juke, list_options.hashes,       list_options.details};
     WriteOutput(line, format, list, layout, streams);
     return kExitDone;
 }

@@ -164,6 +164,15 @@ constexpr Option kOptions[] = {
          line.hashes = true;
          return std::nullopt;
      }},
+    {'\0', "--details", "", "[--details]", Form::kBoth,
+     "add what each chart is (key mode, notes, BPM, length, more\n"
+     "headers, the files it needs that are missing) and its digests,\n"
+     "as --hash does (csv, json, the table's data.json)",
+     [](const fs::NativeString&, CommandLine& line) -> std::optional<ParsedCommandLine> {
+         line.details = true;
+         line.hashes = true;
+         return std::nullopt;
+     }},
     {'o', "", "FILE", "[-o FILE]", Form::kOutput,
      "write to FILE instead of standard output (\"-\": standard\n"
      "output, even a terminal)",
@@ -559,13 +568,17 @@ ParsedCommandLine ParseCommandLine(const std::vector<fs::NativeString>& args) {
         return UsageError("--table-name and --table-symbol need --table");
     }
     // A comparison is one output of its own, of every chart's digests.
-    if (!line.against.empty() && (line.table || line.hashes)) {
-        return UsageError("--against cannot be used with --table or --hash");
+    if (!line.against.empty() && (line.table || line.hashes || line.details)) {
+        return UsageError("--against cannot be used with --table, --hash or --details");
     }
     if (line.offline && line.against.empty()) {
         return UsageError("--offline needs --against");
     }
-    // The page has no place for the digests; a table always has them.
+    // The page has no place for the digests or the details; a table always
+    // has the digests.
+    if (line.details && !line.table && line.format == ListFormat::kPage && line.against.empty()) {
+        return UsageError("--details needs --format csv or json, or --table");
+    }
     if (line.hashes && !line.table && line.format == ListFormat::kPage) {
         return UsageError("--hash needs --format csv or json");
     }

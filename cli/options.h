@@ -31,6 +31,7 @@ struct CommandLine {
     bool page_to_standard_output = false;   // "-o -": standard output even on a terminal
     ListFormat format = ListFormat::kPage;  // --format
     bool hashes = false;                    // --hash: the md5 and sha256 fields
+    bool details = false;                   // --details: what each chart is, with --hash
     // --table DIR: the difficulty table's folder, instead of one output.
     std::optional<fs::NativeString> table;
     std::optional<std::string> table_name;    // --table-name, in UTF-8

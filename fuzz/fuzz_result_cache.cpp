@@ -1,7 +1,7 @@
 // The result cache's reader on any bytes: it reads what a cache file holds,
 // or nothing, never past the bytes there are. And what is kept comes back
-// the same through the bytes written: the input's bytes as a chart's path
-// and values, added to what the input held.
+// the same through the bytes written: the input's bytes as a chart's path,
+// values and details, added to what the input held.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         hex.resize(64, '0');
         kept.hashes = korvel::ChartHashes{hex.substr(0, 32), hex};
     }
+    if (size % 3 == 0) {
+        // Details, their texts and file names the input's bytes.
+        korvel::ChartDetails& details = kept.details.emplace();
+        details.notes = static_cast<std::uint32_t>(size);
+        details.length = static_cast<double>(size) / 7;
+        details.subtitle = bytes.substr(0, size / 2);
+        details.total = static_cast<double>(size) / 3;
+        kept.used_files = {bytes, bytes.substr(size / 3)};
+    }
     cache.Keep(path, Identity(size), kept);
     ResultCache again = ResultCache::FromBytes(cache.ToBytes(kNow));
     const std::optional<ResultCache::Result> back = again.Find(path, Identity(size), false);
@@ -58,7 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               back->header.found == kept.header.found &&
               back->hashes.has_value() == kept.hashes.has_value() &&
               (!kept.hashes || (back->hashes->md5 == kept.hashes->md5 &&
-                                back->hashes->sha256 == kept.hashes->sha256)),
+                                back->hashes->sha256 == kept.hashes->sha256)) &&
+              back->details.has_value() == kept.details.has_value() &&
+              back->used_files == kept.used_files &&
+              (!kept.details || (back->details->notes == kept.details->notes &&
+                                 back->details->length == kept.details->length &&
+                                 back->details->subtitle == kept.details->subtitle &&
+                                 back->details->total == kept.details->total)),
           "a result kept does not come back the same", {Shown{"path", bytes}});
     return 0;
 }

@@ -263,6 +263,11 @@ void CListerDlg::OnMakeList() {
     options.use_cache = true;
     options.show_clear = m_chkShowClear.GetCheck();
     options.by_juke = m_chkByJuke.GetCheck();
+    // The list is run before the save chooses its format, and the CSV and
+    // JSON it may choose carry each chart's details and digests; the page
+    // leaves them out (WantsDetails).
+    options.details = WantsDetails(ListFormat::kCsv, true);
+    options.hashes = WantsHashes(ListFormat::kCsv, options.details);
     // The search is only read by the run, and nothing changes it while the
     // run works: the search is disabled meanwhile.
     StartRun(
@@ -277,7 +282,8 @@ void CListerDlg::OnMakeList() {
             result.list = RunList(m_search, options, observer);
             result.stopped = result.list.outcome == RunOutcome::kStopped;
             result.layout = ListLayout{m_search.folder.text, m_search.options.subfolders,
-                                       options.show_clear, options.by_juke, options.hashes};
+                                       options.show_clear,   options.by_juke,
+                                       options.hashes,       options.details};
             result.status = ListStatusText(result.list.missing_fields);
         },
         [this](RunResult& result) {

@@ -114,14 +114,15 @@ std::optional<std::size_t> ResultCache::RecordOf(std::string_view path) {
 
 std::optional<ResultCache::Result> ResultCache::Find(const fs::NativeString& native,
                                                      const fs::FileIdentity& identity,
-                                                     bool need_hashes) {
+                                                     bool need_hashes, bool need_details) {
     if (!m_file || m_file->Count() == 0) {
         return std::nullopt;
     }
     const std::optional<std::size_t> index = RecordOf(CachePathBytes(native));
     const std::optional<CacheRecord> record =
         index ? std::optional<CacheRecord>(m_file->RecordAt(*index)) : std::nullopt;
-    if (!record || record->identity != identity || (need_hashes && !record->has_hashes)) {
+    if (!record || record->identity != identity || (need_hashes && !record->has_hashes) ||
+        (need_details && !record->has_details)) {
         m_unchanged = false;
         return std::nullopt;
     }

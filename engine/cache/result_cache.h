@@ -1,7 +1,8 @@
 // The results of charts read before, so that listing an unchanged collection
 // again opens no chart.
 //
-// A result (a chart's header, and its hashes where they were computed) is
+// A result (a chart's header, and its hashes and details where they were
+// read) is
 // kept with the chart's native path and its identity on disk
 // (fs::FileIdentity). It is used again only for a chart of the same path and
 // identity, and only when the chart was last modified at least two seconds
@@ -57,10 +58,10 @@ public:
     static ResultCache FromBytes(std::string file);
 
     // The result kept for the chart at `native` whose identity is `identity`,
-    // when there is one to trust; with hashes when `need_hashes`. A result
-    // found is kept again by Save.
+    // when there is one to trust; with hashes when `need_hashes`, with
+    // details when `need_details`. A result found is kept again by Save.
     std::optional<Result> Find(const fs::NativeString& native, const fs::FileIdentity& identity,
-                               bool need_hashes);
+                               bool need_hashes, bool need_details = false);
 
     // Keeps the result of the chart at `native`, read now with identity
     // `identity` (one the chart had all through the read).

@@ -1,5 +1,6 @@
 #include "cache/result_codec.h"
 
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -8,14 +9,21 @@ namespace korvel {
 namespace {
 
 constexpr char kMagic[8] = {'K', 'O', 'R', 'V', 'E', 'L', 'R', 'C'};
-constexpr std::uint32_t kFormatVersion = 1;
+// 2: the records hold a chart's details.
+constexpr std::uint32_t kFormatVersion = 2;
 constexpr std::size_t kHeaderSize = kCacheHeaderSize;
 // More than any record holds: a path of thousands of folders, four values at
 // their longest, the digests. A file is read only as far as its header's
 // record count allows by this, so a damaged one costs no more memory than
 // the collection it says it holds.
-constexpr std::uint64_t kMostRecordSize =
-    std::uint64_t{64} * 1024 + ChartHeader::kFieldCount * (4 + kLongestValue) + 256;
+// With details, six more texts and the names of the files a chart uses: one
+// for each of the sound and image slots at most, each of any length a line
+// holds.
+constexpr std::uint64_t kMostDetailsSize =
+    6 * (4 + kLongestValue) + 64 + std::uint64_t{2} * 62 * 62 * (4 + kLongestValue);
+constexpr std::uint64_t kMostRecordSize = std::uint64_t{64} * 1024 +
+                                          ChartHeader::kFieldCount * (4 + kLongestValue) + 256 +
+                                          kMostDetailsSize;
 
 void PutU8(std::string& out, unsigned value) {
     out += static_cast<char>(value & 0xFF);
@@ -60,6 +68,14 @@ public:
     }
 
     std::size_t at() const { return m_at; }
+    std::size_t left() const { return m_ok ? m_bytes.size() - m_at : 0; }
+
+    double Real() {
+        const std::uint64_t bits = Number(8);
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
 
     std::string_view Bytes() {
         const auto size = static_cast<std::size_t>(Number(4));
@@ -92,6 +108,112 @@ bool IsEncoding(std::uint64_t value) {
     return false;
 }
 
+void PutReal(std::string& out, double value) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    PutU64(out, bits);
+}
+
+constexpr std::size_t kDetailTexts = 6;
+
+std::array<Text*, kDetailTexts> TextsOf(ChartDetails& details) {
+    return {&details.subtitle, &details.lnobj,   &details.stagefile,
+            &details.banner,   &details.backbmp, &details.preview};
+}
+
+std::array<const Text*, kDetailTexts> TextsOf(const ChartDetails& details) {
+    return {&details.subtitle, &details.lnobj,   &details.stagefile,
+            &details.banner,   &details.backbmp, &details.preview};
+}
+
+// Reads the details `reader` stands at into `details` and `used`; false when
+// they are not details this program wrote.
+bool ReadDetails(Reader& reader, ChartDetails& details, std::vector<Text>& used) {
+    const auto keys = reader.Number(1);
+    if (keys > static_cast<std::uint64_t>(KeyMode::k14) + 1) {
+        return false;
+    }
+    details.keys =
+        keys == 0 ? std::nullopt : std::optional<KeyMode>(static_cast<KeyMode>(keys - 1));
+    details.notes = static_cast<std::uint32_t>(reader.Number(4));
+    details.long_notes = static_cast<std::uint32_t>(reader.Number(4));
+    details.bpm.start = reader.Real();
+    details.bpm.min = reader.Real();
+    details.bpm.max = reader.Real();
+    details.bpm.main = reader.Real();
+    details.length = reader.Real();
+    const auto random = reader.Number(1);
+    const auto given = reader.Number(1);
+    if (random > 1 || given >= 32) {
+        return false;
+    }
+    details.random = random == 1;
+    const auto integer = [&reader](bool is_given) -> std::optional<int> {
+        if (!is_given) {
+            return std::nullopt;
+        }
+        return static_cast<int>(static_cast<std::int32_t>(reader.Number(4)));
+    };
+    details.difficulty = integer((given & 1u) != 0);
+    details.total = (given & 2u) != 0 ? std::optional<double>(reader.Real()) : std::nullopt;
+    details.rank = integer((given & 4u) != 0);
+    details.defexrank = integer((given & 8u) != 0);
+    details.lntype = integer((given & 16u) != 0);
+    for (Text* text : TextsOf(details)) {
+        *text = Text(reader.Bytes());
+    }
+    const auto count = static_cast<std::size_t>(reader.Number(4));
+    // Each name takes four bytes at least: a count beyond them is damage.
+    if (!reader.ok() || count > reader.left() / 4) {
+        return false;
+    }
+    used.clear();
+    used.reserve(count);
+    for (std::size_t i = 0; i < count && reader.ok(); ++i) {
+        used.emplace_back(reader.Bytes());
+    }
+    return reader.ok();
+}
+
+void PutDetails(std::string& out, const ChartDetails& details, const std::vector<Text>& used) {
+    PutU8(out, details.keys ? static_cast<unsigned>(*details.keys) + 1 : 0);
+    PutU32(out, details.notes);
+    PutU32(out, details.long_notes);
+    PutReal(out, details.bpm.start);
+    PutReal(out, details.bpm.min);
+    PutReal(out, details.bpm.max);
+    PutReal(out, details.bpm.main);
+    PutReal(out, details.length);
+    PutU8(out, details.random ? 1 : 0);
+    unsigned given = 0;
+    given |= details.difficulty ? 1u : 0u;
+    given |= details.total ? 2u : 0u;
+    given |= details.rank ? 4u : 0u;
+    given |= details.defexrank ? 8u : 0u;
+    given |= details.lntype ? 16u : 0u;
+    PutU8(out, given);
+    for (const std::optional<int>* integer : {&details.difficulty}) {
+        if (*integer) {
+            PutU32(out, static_cast<std::uint32_t>(**integer));
+        }
+    }
+    if (details.total) {
+        PutReal(out, *details.total);
+    }
+    for (const std::optional<int>* integer : {&details.rank, &details.defexrank, &details.lntype}) {
+        if (*integer) {
+            PutU32(out, static_cast<std::uint32_t>(**integer));
+        }
+    }
+    for (const Text* text : TextsOf(details)) {
+        PutBytes(out, *text);
+    }
+    PutU32(out, static_cast<std::uint32_t>(used.size()));
+    for (const Text& name : used) {
+        PutBytes(out, name);
+    }
+}
+
 // The record that starts at `at` of `records`, and where the next one starts.
 std::optional<std::pair<CacheRecord, std::size_t>> ReadRecord(std::string_view records,
                                                               std::size_t at) {
@@ -114,10 +236,22 @@ std::optional<std::pair<CacheRecord, std::size_t>> ReadRecord(std::string_view r
         record.md5 = reader.Bytes();
         record.sha256 = reader.Bytes();
     }
+    const auto has_details = reader.Number(1);
+    if (has_details == 1) {
+        const std::size_t begin = reader.at();
+        ChartDetails details;
+        std::vector<Text> used;
+        if (!ReadDetails(reader, details, used)) {
+            return std::nullopt;
+        }
+        record.has_details = true;
+        record.details = records.substr(begin, reader.at() - begin);
+    }
     // Digests that are not whole hex digests are no digests this program wrote.
     const bool digests_whole = !record.has_hashes || (!HexDigest<16>(record.md5).empty() &&
                                                       !HexDigest<32>(record.sha256).empty());
-    if (!reader.ok() || has_hashes > 1 || !IsEncoding(encoding) || !digests_whole) {
+    if (!reader.ok() || has_hashes > 1 || has_details > 1 || !IsEncoding(encoding) ||
+        !digests_whole) {
         return std::nullopt;
     }
     record.encoding = static_cast<ChartHeader::Encoding>(encoding);
@@ -136,6 +270,11 @@ CachedResult CacheRecord::ToResult() const {
     result.header.encoding = encoding;
     if (has_hashes) {
         result.hashes = ChartHashes{md5, sha256};
+    }
+    if (has_details) {
+        // Read whole when the record was.
+        Reader reader(details, 0);
+        ReadDetails(reader, result.details.emplace(), result.used_files);
     }
     return result;
 }
@@ -237,7 +376,22 @@ std::string EncodeRecord(std::string_view path, const fs::FileIdentity& identity
         PutBytes(out, result.hashes->md5.str());
         PutBytes(out, result.hashes->sha256.str());
     }
+    PutU8(out, result.details ? 1 : 0);
+    if (result.details) {
+        PutDetails(out, *result.details, result.used_files);
+    }
     return out;
+}
+
+std::string EncodeDetails(const ChartDetails& details, const std::vector<Text>& files) {
+    std::string out;
+    PutDetails(out, details, files);
+    return out;
+}
+
+bool DecodeDetails(std::string_view bytes, ChartDetails& details, std::vector<Text>& files) {
+    Reader reader(bytes, 0);
+    return ReadDetails(reader, details, files) && reader.at() == bytes.size();
 }
 
 std::string EncodeCacheFile(const std::vector<std::string>& records) {

@@ -11,7 +11,15 @@
 //     inode, size: u64; modified, changed: i64), encoding (u8), found bits
 //     (u8: bit n the nth field found, bit 4 + n the nth field cut), hashes
 //     present (u8), the four values (u32 length, bytes), then
-//     md5 and sha256 (u32 length, bytes) when present
+//     md5 and sha256 (u32 length, bytes) when present; details present
+//     (u8), and when present: key mode (u8, 0 for none, else 1 + KeyMode),
+//     notes and long notes (u32), the BPM's start, min, max and main and the
+//     length (f64 bits, u64), random (u8), which optional numbers are given
+//     (u8: bit 0 difficulty, 1 total, 2 rank, 3 defexrank, 4 lntype) and
+//     each one given (difficulty, rank, defexrank, lntype: i32 as u32; total
+//     f64 bits), the six texts (subtitle, lnobj, stagefile, banner, backbmp,
+//     preview: u32 length, bytes), and the files the chart uses (u32 count,
+//     each u32 length, bytes)
 // A reader trusts nothing of it: every length and offset is checked against
 // the bytes there are.
 #pragma once
@@ -23,16 +31,21 @@
 #include <string_view>
 #include <vector>
 
+#include "charts/chart_details.h"
 #include "charts/chart_digest.h"
 #include "charts/chart_header.h"
 #include "fs/file_system.h"
 
 namespace korvel {
 
-// What is kept of a chart.
+// What is kept of a chart. Its details are kept without missing_files, which
+// depend on its folder, not on the chart: they are looked for again each run
+// from `used_files`.
 struct CachedResult {
     ChartHeader header;
     std::optional<ChartHashes> hashes;
+    std::optional<ChartDetails> details;
+    std::vector<Text> used_files;  // where there are details
 };
 
 // The size of a cache file's header: its first bytes, which tell how large
@@ -54,6 +67,8 @@ struct CacheRecord {
     bool has_hashes = false;
     std::string_view md5;
     std::string_view sha256;
+    bool has_details = false;
+    std::string_view details;  // the details' bytes, read whole by ToResult
 
     CachedResult ToResult() const;
 };
@@ -85,6 +100,14 @@ private:
 // with `identity` and `result`.
 std::string EncodeRecord(std::string_view path, const fs::FileIdentity& identity,
                          const CachedResult& result);
+
+// `details` with the names `files` (the files the chart uses, or those
+// missing) in the bytes a record holds them in: a compact form of them.
+std::string EncodeDetails(const ChartDetails& details, const std::vector<Text>& files);
+
+// The details and names of EncodeDetails's bytes `bytes` into `details` and
+// `files`; false where `bytes` are no such bytes.
+bool DecodeDetails(std::string_view bytes, ChartDetails& details, std::vector<Text>& files);
 
 // A whole cache file of `records` (each EncodeRecord's or BytesAt's), in order.
 std::string EncodeCacheFile(const std::vector<std::string>& records);

@@ -13,6 +13,7 @@
 #include "cache/result_cache.h"
 #include "charts/chart_read_ahead.h"
 #include "charts/chart_reading.h"
+#include "charts/needed_files.h"
 #include "fs/file_system.h"
 #include "text/cp932_codec.h"
 
@@ -142,7 +143,7 @@ ListResult ListEntries(const fs::FolderPath& folder, Entries& entries, const Lis
                 options.trust_listed_identities && entry.identity ? entry.identity
                                                                   : fs::IdentityOf(entry.native);
             if (identity && trusted(*identity, entry.native)) {
-                found = cache.Find(entry.native, *identity, options.hashes);
+                found = cache.Find(entry.native, *identity, options.hashes, options.details);
             }
         }
         if (found) {
@@ -156,6 +157,7 @@ ListResult ListEntries(const fs::FolderPath& folder, Entries& entries, const Lis
     // until it was read to its end.
     ReadingWants wants;
     wants.hashes = options.hashes;
+    wants.details = options.details;
     if (options.use_cache) {
         wants.identity = options.trust_listed_identities ? IdentityCheck::kSinceListing
                                                          : IdentityCheck::kSinceOpening;
@@ -164,6 +166,9 @@ ListResult ListEntries(const fs::FolderPath& folder, Entries& entries, const Lis
     if (readers > 0 && !to_read.empty()) {
         read_ahead.emplace(entry_at, to_read, ReadersFor(entry_at, to_read, readers), wants);
     }
+    // Missing files are looked for each run, cached charts' too: they depend
+    // on what their folders hold now, which no chart's identity tells.
+    NeededFiles needed_files;
     std::int32_t next_read = 0;
     for (std::int32_t i = 0; i < total; ++i) {
         if (observer.progress && !observer.progress(i, total)) {
@@ -176,13 +181,16 @@ ListResult ListEntries(const fs::FolderPath& folder, Entries& entries, const Lis
         if (given[static_cast<std::size_t>(i)]) {
             reading.header = std::move(results_given.front().header);
             reading.hashes = results_given.front().hashes;
+            reading.details = std::move(results_given.front().details);
+            reading.used_files = std::move(results_given.front().used_files);
             results_given.pop_front();
         } else {
             reading = read_ahead ? read_ahead->Take(next_read) : ReadChartAt(entry, wants);
             ++next_read;
             if (reading.identity && trusted(*reading.identity, entry.native)) {
                 cache.Keep(entry.native, *reading.identity,
-                           ResultCache::Result{reading.header, reading.hashes});
+                           ResultCache::Result{reading.header, reading.hashes, reading.details,
+                                               reading.used_files});
             }
         }
         if constexpr (!kTakeEntries) {
@@ -194,6 +202,11 @@ ListResult ListEntries(const fs::FolderPath& folder, Entries& entries, const Lis
         }
         row.header = std::move(reading.header);
         row.hashes = reading.hashes;
+        if (options.details && reading.details) {
+            reading.details->missing_files =
+                needed_files.MissingOf(entry.native, reading.used_files);
+            row.details = RowDetails(*reading.details);
+        }
         for (const bool found : row.header.found) {
             result.missing_fields += found ? 0 : 1;
         }

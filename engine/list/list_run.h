@@ -30,6 +30,9 @@ struct ListOptions {
     // takes each chart's identity again, or a chart changed meanwhile would
     // be given its old result.
     bool trust_listed_identities = false;
+    // What every chart is (ChartRow::details), with the files it needs that
+    // its folder lacks (charts/needed_files.h).
+    bool details = false;
 };
 
 // What the caller of a list run sees of it while it works; called on the
@@ -85,8 +88,8 @@ private:
 };
 
 // Reads every chart `search` found into a row, with its clear mark from the
-// search folder's clear.dat when `options.show_clear` and the digests of its
-// bytes when `options.hashes`. The search is left as
+// search folder's clear.dat when `options.show_clear`, the digests of its
+// bytes when `options.hashes` and its details when `options.details`. The search is left as
 // it is, so a second run lists the same charts again. Charts are read by
 // `readers` threads ahead of the rows; 0 reads each one on the calling thread
 // when its row is due. The rows are the same either way.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "output/detail_fields.h"
 #include "output/row_texts.h"
 
 namespace korvel {
@@ -72,6 +73,10 @@ void WriteCsv(const std::vector<ChartRow>& rows, const ListLayout& layout, ByteS
         cells.emplace_back("md5");
         cells.emplace_back("sha256");
     }
+    if (layout.details) {
+        const std::vector<std::string>& columns = DetailColumns();
+        cells.insert(cells.end(), columns.begin(), columns.end());
+    }
     AppendCsvLine(line, cells);
     out.Put(line);
     for (const ChartRow& row : rows) {
@@ -87,6 +92,9 @@ void WriteCsv(const std::vector<ChartRow>& rows, const ListLayout& layout, ByteS
         if (layout.hashes) {
             cells.push_back(row.hashes ? row.hashes->md5.str() : std::string());
             cells.push_back(row.hashes ? row.hashes->sha256.str() : std::string());
+        }
+        if (layout.details) {
+            AppendDetailCells(row, cells);
         }
         line.clear();
         AppendCsvLine(line, cells);

@@ -5,7 +5,8 @@
 // holding '"', ',', CR or LF is put in double quotes, its '"' doubled. One
 // header line, then one line per row:
 //   juke, path, genre, title, level, artist, clear, missing, encoding
-//   (and md5, sha256 with the digests)
+//   (and md5, sha256 with the digests; then, with the details, their
+//   columns, detail_fields.h)
 // Texts as row_texts.h gives them; a value the chart lacks, the clear mark of
 // a run without the clear list and the juke of the all-subfolders layout are
 // empty cells. A cell that begins with "=", "+", "-", "@", TAB or CR gets a

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "korvel_version.h"
+#include "output/detail_fields.h"
 #include "output/row_texts.h"
 
 namespace korvel {
@@ -49,6 +50,9 @@ Json ChartObject(const ChartRow& row, const ListLayout& layout) {
     if (layout.hashes) {
         chart["md5"] = row.hashes ? Json(row.hashes->md5.str()) : Json(nullptr);
         chart["sha256"] = row.hashes ? Json(row.hashes->sha256.str()) : Json(nullptr);
+    }
+    if (layout.details) {
+        AddDetailFields(row, chart);
     }
     return chart;
 }

@@ -12,6 +12,9 @@ struct ListLayout {
     bool show_clear = false;  // the page has a CLEAR column
     bool by_juke = false;     // the page has one table per juke, under a heading
     bool hashes = false;      // CSV and JSON have the md5 and sha256 fields
+    // CSV, JSON and a table's data.json have the details' fields
+    // (output/detail_fields.h)
+    bool details = false;
 };
 
 }  // namespace korvel

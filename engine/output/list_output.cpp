@@ -48,6 +48,10 @@ bool WantsHashes(ListFormat format, bool asked) {
     return false;
 }
 
+bool WantsDetails(ListFormat format, bool asked) {
+    return asked && format != ListFormat::kPage;
+}
+
 void WriteList(const std::vector<ChartRow>& rows, const ListLayout& layout, ListFormat format,
                ByteSink& out) {
     switch (format) {

@@ -26,6 +26,12 @@ enum class ListFormat {
 // ListOptions::hashes and the layout's hashes are both this.
 bool WantsHashes(ListFormat format, bool asked);
 
+// Whether the list run must read every chart's details for `format`: CSV,
+// JSON and a table's data.json have them when `asked`, the page never shows
+// them. The list run's ListOptions::details and the layout's details are
+// both this; where they are, so are the digests (WantsHashes).
+bool WantsDetails(ListFormat format, bool asked);
+
 // `rows` in `format` (not kTable, which is three files) into `out`.
 void WriteList(const std::vector<ChartRow>& rows, const ListLayout& layout, ListFormat format,
                ByteSink& out);

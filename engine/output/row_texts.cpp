@@ -21,11 +21,14 @@ std::optional<std::string> ValueUtf8(const ChartHeader& header, std::size_t fiel
     if (!header.found[field]) {
         return std::nullopt;
     }
-    const Text& value = header.values[field];
-    if (header.encoding == ChartHeader::Encoding::kShiftJis) {
-        return cp932::ToUtf8Literally(value);
+    return ChartTextUtf8(header.encoding, header.values[field]);
+}
+
+std::string ChartTextUtf8(ChartHeader::Encoding encoding, TextView text) {
+    if (encoding == ChartHeader::Encoding::kShiftJis) {
+        return cp932::ToUtf8Literally(text);
     }
-    return cp932::ToUtf8ForDisplay(value);
+    return cp932::ToUtf8ForDisplay(text);
 }
 
 std::optional<std::string> ClearMarkUtf8(ClearMark mark) {

@@ -31,6 +31,10 @@ std::string FileNameUtf8(TextView path);
 // Field `field` of `header` in UTF-8; nothing where the chart lacks it.
 std::optional<std::string> ValueUtf8(const ChartHeader& header, std::size_t field);
 
+// A text of a chart read in `encoding` (a header value, a detail) in UTF-8,
+// as ValueUtf8 gives a value.
+std::string ChartTextUtf8(ChartHeader::Encoding encoding, TextView text);
+
 // The clear mark of a row: "○", "×", or nothing where the run did not look.
 std::optional<std::string> ClearMarkUtf8(ClearMark mark);
 

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "output/detail_fields.h"
 #include "output/page_writer.h"
 #include "output/row_texts.h"
 
@@ -143,6 +144,9 @@ void WriteTable(const std::vector<ChartRow>& rows, const ListLayout& layout,
         std::string title = ValueUtf8(row.header, ChartHeader::kTitle).value_or(std::string());
         entry["title"] = title.empty() ? FileNameUtf8(row.entry.path) : std::move(title);
         entry["artist"] = ValueUtf8(row.header, ChartHeader::kArtist).value_or(std::string());
+        if (layout.details) {
+            AddDetailFields(row, entry);  // keys the players pass over
+        }
         piece += separator;
         separator = ",\n";
         AppendIndented(piece, entry.dump(kIndent));

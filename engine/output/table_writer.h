@@ -4,7 +4,8 @@
 //   index.html   the list page under the table's name, with the bmstable
 //                line (WriteTablePage)
 //   header.json  {"name", "symbol", "data_url": "data.json", "level_order"}
-//   data.json    [{"md5", "sha256", "level", "title", "artist"}, ...]
+//   data.json    [{"md5", "sha256", "level", "title", "artist"}, ...], with
+//                the details' fields (detail_fields.h) where the layout has them
 // The JSON files are UTF-8, laid out as nlohmann-json's dump with an indent
 // of 2 lays them out. The players match an entry to a chart by its digests,
 // so every row needs them (the list run's hashes); two charts with the

@@ -11,6 +11,8 @@ holds it, no cell may start a formula, the digests must be those of the
 files, and the table must pass the checks the players' readers make. With
 SAMPLES (the samples folder), also checks that samples/table is the table
 korvel-list makes of samples/collection.
+With --details, what one chart is and its missing files, through the
+result cache and after a sound is added.
 Prints "N passed, N failed" and exits 1 on any failure.
 """
 
@@ -203,6 +205,56 @@ def check_sample_table(program, samples):
                   " command of this check, --table samples/table)")
 
 
+def check_details(program, root):
+    """--details on a song folder of its own: what the chart is, and its
+    missing files looked for again by a run that takes the chart from the
+    result cache."""
+    folder = pathlib.Path(root) / "details"
+    song = folder / "Jk" / "Song"
+    song.mkdir(parents=True)
+    (song / "Kick.WAV").write_bytes(b"")
+    (song / "snare.ogg").write_bytes(b"")
+    (song / "d.bms").write_bytes(b"\r\n".join([
+        b"#PLAYER 1", b"#TITLE d", b"#BPM 120", b"#DIFFICULTY 3",
+        b"#WAV01 kick.wav", b"#WAV02 snare.wav", b"#WAV03 gone.wav",
+        b"#00111:01020300", b"#00116:01", b""]))
+    env = dict(os.environ, XDG_CACHE_HOME=str(pathlib.Path(root) / "cache"))
+
+    def listed():
+        result = subprocess.run([program, "--format", "json", "--details", str(folder)],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
+                                check=False)
+        check(result.returncode == 0, f"details run: {result.stderr!r}")
+        return json.loads(result.stdout.decode("utf-8"))["charts"][0]
+
+    entry = listed()
+    check(entry["keys"] == "5K", f"details keys {entry['keys']!r}")
+    check(entry["notes"] == 4 and entry["long_notes"] == 0, f"details notes {entry['notes']!r}")
+    check(entry["bpm"] == {"start": 120, "min": 120, "max": 120, "main": 120},
+          f"details bpm {entry['bpm']!r}")
+    check(entry["length"] == 3.0, f"details length {entry['length']!r}")
+    check(entry["difficulty"] == "HYPER", f"details difficulty {entry['difficulty']!r}")
+    check(entry["random"] is False and entry["subtitle"] is None, "details random, subtitle")
+    check(entry["md5"] == hashlib.md5((song / "d.bms").read_bytes()).hexdigest(), "details md5")
+    check(entry["missing_files"] == ["gone.wav"], f"details missing {entry['missing_files']!r}")
+    (song / "GONE.mp3").write_bytes(b"")
+    again = listed()
+    check(again["missing_files"] == [], f"details missing after {again['missing_files']!r}")
+    check(again["notes"] == 4, "details from the cache")
+
+    result = run(program, "--format", "csv", "--details", str(folder))
+    rows = list(csv.reader(io.StringIO(result.stdout[3:].decode("utf-8"), newline="")))
+    check(rows[0][9:12] == ["md5", "sha256", "keys"] and rows[0][-1] == "missing_files",
+          f"details csv header {rows[0]}")
+    check(len(rows) == 2 and len(rows[1]) == len(rows[0]), "details csv row")
+    table = pathlib.Path(root) / "details-table"
+    table.mkdir()
+    result = run(program, "--table", str(table), "--details", str(folder))
+    check(result.returncode == 0, f"details table run: {result.stderr!r}")
+    data = json.loads((table / "data.json").read_text(encoding="utf-8"))
+    check(data[0]["keys"] == "5K" and data[0]["title"] == "d", f"details data.json {data[0]!r}")
+
+
 def main():
     program = sys.argv[1]
     if len(sys.argv) > 2:
@@ -218,6 +270,7 @@ def main():
         check_csv(program, folder)
         check_json(program, folder)
         check_table(program, folder, table)
+        check_details(program, root)
     print(f"{CHECKS['passed']} passed, {CHECKS['failed']} failed")
     return 1 if CHECKS["failed"] else 0
 

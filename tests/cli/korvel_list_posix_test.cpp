@@ -249,9 +249,9 @@ TEST_F(KorvelListTest, ATerminalGetsThePageOnlyWhenAskedWithDashODash) {
     EXPECT_EQ(refused.err,
               refusal + kUsageLine +
                   "                   [-v | --verbose] [--no-cache] [--format html|csv|json]\n"
-                  "                   [--hash] [-o FILE] FOLDER\n"
+                  "                   [--hash] [--details] [-o FILE] FOLDER\n"
                   "       korvel-list [--subfolders] [--show-clear] [--by-juke] [--all-formats]\n"
-                  "                   [-v | --verbose] [--no-cache] --table DIR\n"
+                  "                   [-v | --verbose] [--no-cache] [--details] --table DIR\n"
                   "                   [--table-name NAME] [--table-symbol SYMBOL] FOLDER\n"
                   "       korvel-list --against TABLE [--against TABLE ...] [--offline]\n"
                   "                   [-v | --verbose] [--no-cache] [--format html|csv|json]\n"

@@ -93,7 +93,23 @@ TEST(CommandLineTest, ReadsTheOutputOptions) {
         std::optional<std::string> table;
         std::optional<std::string> name;
         std::optional<std::string> symbol;
+        bool details = false;
     } cases[] = {
+        // The details come with the digests.
+        {{"--details", "--format=csv", "f"},
+         ListFormat::kCsv,
+         true,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         true},
+        {{"--table", "t", "--details", "f"},
+         ListFormat::kPage,
+         true,
+         "t",
+         std::nullopt,
+         std::nullopt,
+         true},
         {{"f"}, ListFormat::kPage, false, std::nullopt, std::nullopt, std::nullopt},
         {{"--format", "csv", "f"},
          ListFormat::kCsv,
@@ -134,6 +150,7 @@ TEST(CommandLineTest, ReadsTheOutputOptions) {
         ASSERT_EQ(parsed.kind, Kind::kRun) << parsed.error;
         EXPECT_EQ(parsed.line.format, c.format);
         EXPECT_EQ(parsed.line.hashes, c.hashes);
+        EXPECT_EQ(parsed.line.details, c.details);
         EXPECT_EQ(parsed.line.table.has_value(), c.table.has_value());
         EXPECT_EQ(parsed.line.table.value_or(fs::NativeString()), Native(c.table.value_or("")));
         EXPECT_EQ(parsed.line.table_name, c.name);
@@ -272,6 +289,9 @@ TEST(CommandLineTest, HelpVersionAndUsageErrors) {
         {{"--format=csv", "--format=csv", "f"}, Kind::kUsageError, "--format given more than once"},
         {{"--formats=csv", "f"}, Kind::kUsageError, "unknown option '--formats=csv'"},
         {{"--hash", "f"}, Kind::kUsageError, "--hash needs --format csv or json"},
+        {{"--details", "--format", "html", "f"},
+         Kind::kUsageError,
+         "--details needs --format csv or json, or --table"},
         {{"--hash", "--format", "html", "f"},
          Kind::kUsageError,
          "--hash needs --format csv or json"},

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "list/chart_row.h"
 
@@ -49,6 +50,37 @@ inline ChartRow WithHashes(ChartRow row, int n) {
         sha256 += i % 2 == 0 ? digit : "f";
     }
     row.hashes = ChartHashes{md5, sha256};
+    return row;
+}
+
+// Details as a reading of a chart would give them, every field set: a 7K
+// chart of 1000 notes with `missing` absent.
+inline ChartDetails MakeDetails(std::vector<Text> missing = {}) {
+    ChartDetails details;
+    details.keys = KeyMode::k7;
+    details.notes = 1000;
+    details.long_notes = 40;
+    details.bpm = ChartBpm{150, 75, 300.5, 150};
+    details.length = 123.4567;
+    details.random = true;
+    details.subtitle = "[ANOTHER]";
+    details.difficulty = 4;
+    details.total = 320.5;
+    details.rank = 2;
+    details.defexrank = 100;
+    details.lntype = 1;
+    details.lnobj = "ZZ";
+    details.stagefile = "stage.png";
+    details.banner = "banner.png";
+    details.backbmp = "back.bmp";
+    details.preview = "preview.ogg";
+    details.missing_files = std::move(missing);
+    return details;
+}
+
+// `row` with `details`.
+inline ChartRow WithDetails(ChartRow row, ChartDetails details = MakeDetails()) {
+    row.details = RowDetails(std::move(details));
     return row;
 }
 

@@ -357,6 +357,8 @@ TEST_F(ListerDlgTest, SaveWritesTheRowsAsTheChosenFormat) {
     EXPECT_EQ(Count(csv_bytes, "TOP DIRECTORY,"), 1u);
     EXPECT_EQ(Count(csv_bytes, "ソフト"), 1u) << "UTF-8";
     EXPECT_EQ(Count(csv_bytes, "#GENRE #ARTIST"), 1u);
+    // The window's CSV and JSON always have the digests and the details.
+    EXPECT_NE(csv_bytes.find(",encoding,md5,sha256,keys,notes,"), std::string::npos);
     EXPECT_EQ(m_layer.texts[res::IDC_OUTFILE], csv);
 
     const std::string json = m_tree.Path("list.json");
@@ -368,6 +370,8 @@ TEST_F(ListerDlgTest, SaveWritesTheRowsAsTheChosenFormat) {
     ASSERT_EQ(list["charts"].size(), 2u);
     EXPECT_EQ(list["charts"][0]["title"], "ソフト");
     EXPECT_EQ(list["charts"][1]["juke"], kFumenUtf8);
+    EXPECT_EQ(list["charts"][0]["md5"].get<std::string>().size(), 32u);
+    EXPECT_TRUE(list["charts"][0].contains("missing_files"));
 
     // The page's own choices, and all files, write the page.
     for (const std::size_t filter : {std::size_t{0}, std::size_t{1}, std::size_t{2}}) {

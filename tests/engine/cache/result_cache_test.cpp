@@ -60,7 +60,8 @@ fs::FileIdentity IdentityOf(std::uint64_t inode, std::int64_t modified = kLongAg
     return identity;
 }
 
-ResultCache::Result ResultOf(const std::string& title, bool with_hashes = false) {
+ResultCache::Result ResultOf(const std::string& title, bool with_hashes = false,
+                             bool with_details = false) {
     ResultCache::Result result;
     result.header.values[ChartHeader::kTitle] = title;
     result.header.found[ChartHeader::kTitle] = true;
@@ -70,6 +71,10 @@ ResultCache::Result ResultOf(const std::string& title, bool with_hashes = false)
     result.header.encoding = ChartHeader::Encoding::kUtf8;
     if (with_hashes) {
         result.hashes = ChartHashes{std::string(32, 'a'), std::string(64, 'b')};
+    }
+    if (with_details) {
+        result.details.emplace().notes = 7;
+        result.used_files = {"kick.wav"};
     }
     return result;
 }
@@ -84,7 +89,7 @@ protected:
     void FillCache() {
         ResultCache cache = ResultCache::InFile(m_file, Now);
         cache.Keep(Native("/c/a.bms"), IdentityOf(1), ResultOf("a"));
-        cache.Keep(Native("/c/b.bms"), IdentityOf(2), ResultOf("b", true));
+        cache.Keep(Native("/c/b.bms"), IdentityOf(2), ResultOf("b", true, true));
         cache.Keep(Native("/c/c.bms"), IdentityOf(3), ResultOf("c"));
         ASSERT_TRUE(cache.Save());
     }
@@ -105,17 +110,23 @@ TEST_F(ResultCacheTest, AResultComesBackOnlyForTheSamePathAndIdentity) {
     EXPECT_EQ(found->header.encoding, ChartHeader::Encoding::kUtf8);
     ASSERT_TRUE(found->hashes);
     EXPECT_EQ(found->hashes->sha256, std::string(64, 'b'));
+    ASSERT_TRUE(found->details);
+    EXPECT_EQ(found->details->notes, 7u);
+    EXPECT_EQ(found->used_files, std::vector<Text>{"kick.wav"});
+    EXPECT_TRUE(cache.Find(Native("/c/b.bms"), IdentityOf(2), true, true));
 
     struct Case {
         const char* what;
         const char* path;
         fs::FileIdentity identity;
         bool need_hashes;
+        bool need_details = false;
     };
     std::vector<Case> misses = {
         {"another path", "/c/d.bms", IdentityOf(1), false},
         {"a path that is a prefix", "/c/a.bm", IdentityOf(1), false},
         {"hashes asked for, none kept", "/c/a.bms", IdentityOf(1), true},
+        {"details asked for, none kept", "/c/a.bms", IdentityOf(1), false, true},
     };
     const auto changed = [](auto change) {
         fs::FileIdentity identity = IdentityOf(1);
@@ -131,7 +142,8 @@ TEST_F(ResultCacheTest, AResultComesBackOnlyForTheSamePathAndIdentity) {
     misses.push_back(
         {"changed again", "/c/a.bms", changed([](auto& i) { ++i.changed_ns; }), false});
     for (const Case& c : misses) {
-        EXPECT_FALSE(cache.Find(Native(c.path), c.identity, c.need_hashes)) << c.what;
+        EXPECT_FALSE(cache.Find(Native(c.path), c.identity, c.need_hashes, c.need_details))
+            << c.what;
     }
     EXPECT_TRUE(cache.Find(Native("/c/a.bms"), IdentityOf(1), false));
 }
@@ -232,9 +244,13 @@ TEST_F(ResultCacheTest, ADamagedOrForeignFileIsIgnoredAndRebuilt) {
         flipped[at] = static_cast<char>(flipped[at] ^ 0x20);
         bad.emplace_back("byte " + std::to_string(at) + " changed", flipped);
     }
-    std::string other_version = good;
-    other_version[8] = 2;
-    bad.emplace_back("another version", other_version);
+    // A file of the format before details (1), whose records would read as
+    // cut short, or of a later one.
+    for (const char version : {'\1', '\3'}) {
+        std::string other_version = good;
+        other_version[8] = version;
+        bad.emplace_back("version " + std::to_string(version), other_version);
+    }
     bad.emplace_back("longer", good + "x");
     bad.emplace_back("random bytes", std::string(4096, '\xA5'));
     bad.emplace_back("empty", "");

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "charts/chart_details.h"
+
 namespace korvel {
 namespace {
 
@@ -29,6 +31,19 @@ TEST(ResultCodecTest, RecordsComeBackAsWritten) {
         full.header.found[field] = field != 2;
     }
     full.hashes = ChartHashes{std::string(32, 'a'), std::string(64, 'b')};
+    ChartDetails& details = full.details.emplace();
+    details.keys = KeyMode::k14;
+    details.notes = 0xFFFFFFFFu;
+    details.long_notes = 3;
+    details.bpm = ChartBpm{-1.5, 1e-300, 1e300, 0.1};
+    details.length = 0.1 + 0.2;
+    details.random = true;
+    details.subtitle = std::string("\0\x83\x5C", 3);
+    details.difficulty = -2147483647 - 1;
+    details.total = 0;  // given, and zero
+    details.lntype = 2;
+    details.preview = "p.ogg";
+    full.used_files = {"a.wav", std::string("\0", 1), "", "\x83\x5C\\x.bmp"};
     const std::vector<std::string> paths = {"", "/c/\x82\xA0.bms", std::string(70000, 'p')};
     std::vector<std::string> records;
     for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -54,6 +69,30 @@ TEST(ResultCodecTest, RecordsComeBackAsWritten) {
             EXPECT_EQ(read.hashes->md5, written.hashes->md5);
             EXPECT_EQ(read.hashes->sha256, written.hashes->sha256);
         }
+        ASSERT_EQ(read.details.has_value(), written.details.has_value());
+        EXPECT_EQ(read.used_files, written.used_files);
+        if (written.details) {
+            const ChartDetails& a = *read.details;
+            const ChartDetails& b = *written.details;
+            EXPECT_EQ(a.keys, b.keys);
+            EXPECT_EQ(a.notes, b.notes);
+            EXPECT_EQ(a.long_notes, b.long_notes);
+            EXPECT_EQ(a.bpm.start, b.bpm.start);
+            EXPECT_EQ(a.bpm.min, b.bpm.min);
+            EXPECT_EQ(a.bpm.max, b.bpm.max);
+            EXPECT_EQ(a.bpm.main, b.bpm.main);
+            EXPECT_EQ(a.length, b.length);  // every bit of it
+            EXPECT_EQ(a.random, b.random);
+            EXPECT_EQ(a.subtitle, b.subtitle);
+            EXPECT_EQ(a.difficulty, b.difficulty);
+            EXPECT_EQ(a.total, b.total);
+            EXPECT_EQ(a.rank, b.rank);
+            EXPECT_EQ(a.defexrank, b.defexrank);
+            EXPECT_EQ(a.lntype, b.lntype);
+            EXPECT_EQ(a.lnobj, b.lnobj);
+            EXPECT_EQ(a.preview, b.preview);
+            EXPECT_TRUE(a.missing_files.empty());  // never kept: looked for each run
+        }
     }
     const std::optional<DecodedCacheFile> empty = DecodedCacheFile::Decode(EncodeCacheFile({}));
     ASSERT_TRUE(empty);
@@ -75,6 +114,31 @@ TEST(ResultCodecTest, DigestsThatAreNoHexAreRefused) {
         std::string damaged = good;
         damaged.replace(damaged.find(std::string(32, 'a')), 1, bad);
         EXPECT_FALSE(DecodedCacheFile::Decode(EncodeCacheFile({damaged}))) << bad;
+    }
+}
+
+// Details that are none this program writes: a key mode past the last, a
+// flag neither 0 nor 1, more file names than bytes to hold them.
+TEST(ResultCodecTest, DetailsThatCannotBeAreRefused) {
+    CachedResult result;
+    const std::size_t details_at = EncodeRecord("/c/a.bms", IdentityOf(1), result).size();
+    result.details.emplace();
+    const std::string good = EncodeRecord("/c/a.bms", IdentityOf(1), result);
+    ASSERT_TRUE(DecodedCacheFile::Decode(EncodeCacheFile({good})));
+    struct Damage {
+        const char* what;
+        std::size_t at;
+        char byte;
+    };
+    const Damage damages[] = {
+        {"details flag", details_at - 1, '\2'},  {"key mode", details_at, '\6'},
+        {"random", details_at + 49, '\2'},       {"numbers given", details_at + 50, '\x20'},
+        {"file count", good.size() - 1, '\x01'},
+    };
+    for (const Damage& damage : damages) {
+        std::string damaged = good;
+        damaged[damage.at] = damage.byte;
+        EXPECT_FALSE(DecodedCacheFile::Decode(EncodeCacheFile({damaged}))) << damage.what;
     }
 }
 

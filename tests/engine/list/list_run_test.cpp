@@ -360,6 +360,50 @@ TEST(ListRunCacheTest, TheCacheGivesTheBytesOfReadingEveryChart) {
               PageOf(RunList(search, ListOptions{true, true, false, false}), {true, true}));
 }
 
+// A cached chart's details come back with it, but the files it needs are
+// looked for again in its folder each run: a sound added since is found,
+// though the chart is the same.
+TEST(ListRunCacheTest, MissingFilesAreLookedForAgainEachRun) {
+    CacheFolder cache;
+    TempTree tree;
+    tree.File("S/Jk/Song/a.bms", kFullChart);
+    tree.File("S/Jk/Song/Kick.WAV");
+    const SearchResult search = RunSearch(SearchFolder(tree.Path("S")), {});
+    ASSERT_EQ(search.entries.size(), 1u);
+    const ChartEntry& entry = search.entries[0];
+    {
+        ResultCache kept = ResultCache::ForFolder(search.folder.native, Later);
+        ResultCache::Result result;
+        result.hashes = ChartHashes{std::string(32, 'a'), std::string(64, 'b')};
+        result.details.emplace().notes = 5;
+        result.used_files = {"kick.wav", "snare.wav"};
+        kept.Keep(entry.native, *fs::IdentityOf(entry.native), result);
+        ASSERT_TRUE(kept.Save());
+    }
+    ListOptions options;
+    options.hashes = true;
+    options.use_cache = true;
+    options.details = true;
+    const auto run = [&] {
+        testing::SystemCallFaults faults;
+        faults.calls().open = OpenNoChart;  // every chart from the cache
+        ListInputs inputs;
+        inputs.cache = ResultCache::ForFolder(search.folder.native, Later);
+        return RunList(search, options, std::move(inputs));
+    };
+    const ListResult before = run();
+    ASSERT_TRUE(before.rows[0].details);
+    EXPECT_EQ(before.rows[0].details.Get().notes, 5u);
+    EXPECT_EQ(before.rows[0].details.Get().missing_files, std::vector<Text>{"snare.wav"});
+    tree.File("S/Jk/Song/snare.ogg");
+    const ListResult after = run();
+    ASSERT_TRUE(after.rows[0].details);
+    EXPECT_EQ(after.rows[0].details.Get().missing_files, std::vector<Text>());
+    // A run without details has none.
+    options.details = false;
+    EXPECT_FALSE(run().rows[0].details);
+}
+
 // A chart modified within the clock's tick before its result would be kept is
 // not trusted: every list reads it again.
 TEST(ListRunCacheTest, AChartJustWrittenIsReadAgain) {
