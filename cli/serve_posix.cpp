@@ -1,5 +1,6 @@
 #include <pthread.h>
-#include <signal.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <chrono>
@@ -47,7 +48,9 @@ public:
     // Ends the Wait of `waiter` without a signal from outside.
     void Wake(std::thread& waiter) {
         m_woken = true;
-        pthread_kill(waiter.native_handle(), SIGTERM);
+        // A signal of the set, so sigwait takes it; SIGHUP ends no thread
+        // that has it blocked.
+        pthread_kill(waiter.native_handle(), SIGHUP);
     }
 
 private:
@@ -84,7 +87,7 @@ void Answer(const ServedFolder& folder, const httplib::Request& request,
     switch (file.outcome) {
         case ServedFile::Outcome::kFound:
             response.status = 200;
-            response.set_content(std::move(file.bytes), file.content_type.c_str());
+            response.set_content(file.bytes, file.content_type);
             return;
         case ServedFile::Outcome::kRefused:
             response.status = 403;

@@ -43,7 +43,8 @@ std::string Base64(const std::string& bytes) {
     std::string text;
     for (std::size_t i = 0; i < bytes.size(); i += 3) {
         const std::size_t left = bytes.size() - i;
-        std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
+        std::uint32_t group = static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]))
+                              << 16;
         if (left > 1) {
             group |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i + 1])) << 8;
         }
@@ -224,7 +225,7 @@ void WriteAgainstHtml(const AgainstReport& report, ByteSink& out) {
                                 "<tbody>\n";
             for (const std::size_t i : level.entries) {
                 piece += EntryRow(report, table.entries[i], comparison.charts[i]);
-                if (piece.size() >= 64 * 1024) {
+                if (piece.size() >= std::size_t{64} * 1024) {
                     out.Put(piece);
                     piece.clear();
                 }

@@ -3,10 +3,10 @@
 // (renamed away and replaced by a link or another folder, as the user may do
 // under a run of root that has the user's $HOME) receives nothing.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
