@@ -27,11 +27,14 @@ struct DigitTable {
     DigitTable() {
         value.fill(-1);
         for (int c = 0; c < 10; ++c) {
-            value[static_cast<std::size_t>('0' + c)] = static_cast<signed char>(c);
+            value[static_cast<std::size_t>('0') + static_cast<std::size_t>(c)] =
+                static_cast<signed char>(c);
         }
         for (int c = 0; c < 26; ++c) {
-            value[static_cast<std::size_t>('A' + c)] = static_cast<signed char>(c + 10);
-            value[static_cast<std::size_t>('a' + c)] = static_cast<signed char>(c + 10);
+            value[static_cast<std::size_t>('A') + static_cast<std::size_t>(c)] =
+                static_cast<signed char>(c + 10);
+            value[static_cast<std::size_t>('a') + static_cast<std::size_t>(c)] =
+                static_cast<signed char>(c + 10);
         }
     }
 };

@@ -18,7 +18,7 @@ namespace {
 constexpr char kPrefix[] = ".korvel-";
 constexpr char kSuffix[] = ".commit";
 // A record is a few names; anything larger is not one of ours.
-constexpr std::size_t kMostBytes = 64 * 1024;
+constexpr std::size_t kMostBytes = std::size_t{64} * 1024;
 
 // Each name ends in a NUL, which no file name holds: target, backup, target...
 std::string Encode(const std::vector<CommitEntry>& entries) {

@@ -113,7 +113,7 @@ TEST(CommitTogether, AProcessKilledAmongTheRenamesIsPutBackByTheNextSave) {
         EXPECT_EQ(ReadWholeFile(tree.Path("out/b")), "old b");
         EXPECT_EQ(ReadWholeFile(tree.Path("out/c")), "old c");
         std::vector<std::string> after = before;
-        after.push_back("other");
+        after.emplace_back("other");
         EXPECT_EQ(NamesIn(tree.Path("out")), after);
     }
 }
