@@ -242,8 +242,9 @@ void ChartBodyReader::FeedChannel(TextView line) {
     const auto channel = static_cast<std::uint16_t>(high * 36 + low);
     const std::uint32_t rank = Rank(channel);
     // Notes and sounds are most of a chart: sounds need only the last place,
-    // notes only their count, lanes and last place unless Walk must see them
-    // one by one (NotesWalked).
+    // notes only their count, lanes and last place unless #LNOBJ makes Walk
+    // see them one by one; where one measure's lane comes on several lines,
+    // ReplacedNotes looks at those.
     const bool sound = high == 0 && low == 1;
     const bool note = high == 1 || high == 2;
     const unsigned lane_bit = note ? 1u << ((high - 1) * 9 + low - 1) : 0u;
