@@ -451,9 +451,13 @@ std::size_t ChartBodyReader::ReplacedNotes() {
     std::array<std::uint32_t, kMeasureCount + 1> first{};
     std::size_t overlapping = 0;
     for (const Object& note : m_notes) {
-        const int channel = note.Channel();
-        const unsigned lane_bit = 1u << ((channel / 36 - 1) * 9 + channel % 36 - 1);
         const auto measure = static_cast<std::size_t>(note.Measure());
+        if (m_noteOverlaps[measure] == 0) {
+            continue;
+        }
+        // Channels 1x (37-45) are lanes 0-8, 2x (73-81) lanes 9-17.
+        const int channel = note.Channel();
+        const unsigned lane_bit = 1u << (channel < 72 ? channel - 37 : channel - 64);
         if ((m_noteOverlaps[measure] & lane_bit) != 0) {
             m_notes[overlapping++] = note;
             ++first[measure + 1];
