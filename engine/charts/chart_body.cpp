@@ -129,6 +129,7 @@ void ChartBodyReader::Start() {
     m_objects.clear();
     m_notes.clear();
     m_noteLines.fill(0);
+    m_noteOverlaps.fill(0);
     m_notesOverlap = false;
     m_noteLanes = 0;
     m_lastNote = -1;
@@ -152,8 +153,8 @@ void ChartBodyReader::Start() {
     }
     m_wavDefined.clear();
     m_bmpDefined.clear();
-    std::fill(m_wavUsed.begin(), m_wavUsed.end(), false);
-    std::fill(m_bmpUsed.begin(), m_bmpUsed.end(), false);
+    std::fill(m_wavUsed.begin(), m_wavUsed.end(), 0);
+    std::fill(m_bmpUsed.begin(), m_bmpUsed.end(), 0);
     for (Text& text : m_texts) {
         text.clear();
     }
@@ -202,7 +203,7 @@ void ChartBodyReader::FeedChannel(TextView line) {
     }
     // What the channel's objects are: kept for the walk, and/or files used.
     bool keep = false;
-    std::vector<bool>* used = nullptr;
+    std::vector<std::uint8_t>* used = nullptr;
     bool hex = false;
     if (high == 0) {
         switch (low) {
@@ -244,37 +245,62 @@ void ChartBodyReader::FeedChannel(TextView line) {
     const auto channel = static_cast<std::uint16_t>(high * 36 + low);
     const std::uint32_t rank = Rank(channel);
     // Notes and sounds are most of a chart: sounds need only the last place,
-    // notes only their count, lanes and last place unless Walk must see them
-    // one by one (NotesWalked).
+    // notes only their count, lanes and last place unless #LNOBJ makes Walk
+    // see them one by one; where one measure's lane comes on several lines,
+    // ReplacedNotes looks at those.
     const bool sound = high == 0 && low == 1;
     const bool note = high == 1 || high == 2;
     const unsigned lane_bit = note ? 1u << ((high - 1) * 9 + low - 1) : 0u;
     if (note) {
         std::uint32_t& lines = m_noteLines[static_cast<std::size_t>(measure)];
-        m_notesOverlap = m_notesOverlap || (lines & lane_bit) != 0;
+        if ((lines & lane_bit) != 0) {
+            m_noteOverlaps[static_cast<std::size_t>(measure)] |= lane_bit;
+            m_notesOverlap = true;
+        }
         lines |= lane_bit;
     }
+    // The objects go straight into room made for the whole line (as many
+    // as the cap leaves), which is given back after; places only the kept
+    // objects need, and a line's last one is its greatest.
     std::vector<Object>& into = note ? m_notes : m_objects;
+    const bool stored = keep && !sound;
+    std::size_t size = into.size();
+    if (stored) {
+        into.resize(size + std::min(count, kMostObjects - m_objects.size() - m_notes.size()));
+    }
+    const std::size_t room = into.size();
+    const int base = hex ? 16 : 36;
+    const auto parts = static_cast<double>(count);
+    const std::uint32_t key = rank << 29 | std::uint32_t{channel} << 18;
+    std::size_t last = count;  // the last object kept (or sounded), if any
     for (std::size_t i = 0; i < count; ++i) {
-        const int base = hex ? 16 : 36;
         const int value = Digit36(data[2 * i]) * base + Digit36(data[2 * i + 1]);
         if (value == 0) {
             continue;
         }
         if (used != nullptr) {
-            (*used)[static_cast<std::size_t>(value)] = true;
+            (*used)[static_cast<std::size_t>(value)] = 1;
         }
-        const double place = measure + static_cast<double>(i) / static_cast<double>(count);
         if (sound) {
-            m_lastSound = std::max(m_lastSound, place);
-        } else if (keep && m_objects.size() + m_notes.size() < kMostObjects) {
-            into.push_back(Object{place, rank << 29 | std::uint32_t{channel} << 18 | m_seq++,
-                                  static_cast<std::uint16_t>(value)});
-            if (note) {
-                m_lastNote = std::max(m_lastNote, place);
-                m_noteLanes |= lane_bit;
-            }
+            last = i;
+        } else if (size < room) {
+            into[size++] = Object{measure + static_cast<double>(i) / parts, key | m_seq++,
+                                  static_cast<std::uint16_t>(value)};
+            last = i;
         }
+    }
+    if (stored) {
+        into.resize(size);
+    }
+    if (last == count) {
+        return;
+    }
+    const double last_place = measure + static_cast<double>(last) / parts;
+    if (sound) {
+        m_lastSound = std::max(m_lastSound, last_place);
+    } else if (note) {
+        m_lastNote = std::max(m_lastNote, last_place);
+        m_noteLanes |= lane_bit;
     }
 }
 
@@ -417,22 +443,74 @@ void ChartBodyReader::FeedControl(TextView word, TextView value) {
     }
 }
 
+std::size_t ChartBodyReader::ReplacedNotes() {
+    if (!m_notesOverlap) {
+        return 0;
+    }
+    // Only the notes of a measure's lane given on several lines can meet
+    // another at their place: those alone go to their measures (counted, as
+    // in Walk; m_notes is not needed after this) and are sorted there, by
+    // place, then channel.
+    std::array<std::uint32_t, kMeasureCount + 1> first{};
+    std::size_t overlapping = 0;
+    for (const Object& note : m_notes) {
+        const auto measure = static_cast<std::size_t>(note.Measure());
+        if (m_noteOverlaps[measure] == 0) {
+            continue;
+        }
+        // Channels 1x (37-45) are lanes 0-8, 2x (73-81) lanes 9-17.
+        const int channel = note.Channel();
+        const unsigned lane_bit = 1u << (channel < 72 ? channel - 37 : channel - 64);
+        if ((m_noteOverlaps[measure] & lane_bit) != 0) {
+            m_notes[overlapping++] = note;
+            ++first[measure + 1];
+        }
+    }
+    for (std::size_t m = 1; m <= kMeasureCount; ++m) {
+        first[m] += first[m - 1];
+    }
+    m_sorted.resize(overlapping);
+    for (std::size_t i = 0; i < overlapping; ++i) {
+        m_sorted[first[static_cast<std::size_t>(m_notes[i].Measure())]++] = m_notes[i];
+    }
+    std::size_t replaced = 0;
+    std::size_t begin = 0;
+    for (std::size_t m = 0; m < kMeasureCount; ++m) {
+        const std::size_t end = first[m];
+        std::sort(m_sorted.begin() + static_cast<std::ptrdiff_t>(begin),
+                  m_sorted.begin() + static_cast<std::ptrdiff_t>(end),
+                  [](const Object& a, const Object& b) {
+                      return a.place != b.place ? a.place < b.place : a.order < b.order;
+                  });
+        for (std::size_t i = begin + 1; i < end; ++i) {
+            if (m_sorted[i].place == m_sorted[i - 1].place &&
+                m_sorted[i].Channel() == m_sorted[i - 1].Channel()) {
+                ++replaced;
+            }
+        }
+        begin = end;
+    }
+    return replaced;
+}
+
 void ChartBodyReader::Walk(std::uint16_t lnobj, ChartDetails& details) {
-    // Where no note can replace another and no #LNOBJ ends one, the notes
-    // are counted as they came, and stand in the walk by their last place.
+    // Where no #LNOBJ ends a note, the notes are counted as they came (less
+    // those a later line replaced), and stand in the walk by their last
+    // place: a replaced note leaves one at its place, so the last place,
+    // and the lanes, are the same.
     unsigned lanes_used = 0;  // bit (side * 9 + lane - 1)
-    const bool notes_walked = lnobj != 0 || m_notesOverlap;
+    const bool notes_walked = lnobj != 0;
     if (notes_walked) {
         m_objects.insert(m_objects.end(), m_notes.begin(), m_notes.end());
     } else {
-        details.notes = static_cast<std::uint32_t>(m_notes.size());
+        details.notes = static_cast<std::uint32_t>(m_notes.size() - ReplacedNotes());
         lanes_used = m_noteLanes;
         if (m_lastNote >= 0) {
-            m_objects.push_back(Object{m_lastNote, 1u << 29 | kLastNoteMark << 18, 0});
+            m_objects.emplace_back(m_lastNote, 1u << 29 | kLastNoteMark << 18, 0);
         }
     }
     if (m_lastSound >= 0) {
-        m_objects.push_back(Object{m_lastSound, 1u << 29 | 1u << 18, 0});
+        m_objects.emplace_back(m_lastSound, 1u << 29 | 1u << 18, 0);
     }
 
     // In time order; at one place by rank, then channel, then line order, so

@@ -91,6 +91,10 @@ public:
 private:
     // 16 bytes: charts hold thousands, sorted and walked.
     struct Object {
+        // Left unset where a line's room is made, which its objects fill.
+        Object() {}  // NOLINT(modernize-use-equals-default): = default would zero it
+        Object(double at, std::uint32_t key, std::uint16_t id) : place(at), order(key), value(id) {}
+
         // The measure and the place in it, measure + i / n for the i-th of
         // n objects of a line: equal places written with other n give the
         // same double, and unequal ones (n below 2^15) stay far apart.
@@ -116,15 +120,17 @@ private:
     void FeedCommand(TextView line);
     void FeedControl(TextView word, TextView value);
     void Walk(std::uint16_t lnobj, ChartDetails& details);
+    std::size_t ReplacedNotes();
 
     std::vector<Object> m_objects;
     std::vector<Object> m_sorted;  // Walk's room for m_objects by measure
     // Notes (channels 1x and 2x) apart, with what Walk needs of them unless
-    // it walks them: their lanes, their last place, and whether two lines
-    // gave one measure's lane.
+    // it walks them: their lanes, their last place, and which measures'
+    // lanes came on more than one line (only those can hold a replaced note).
     std::vector<Object> m_notes;
-    std::array<std::uint32_t, 1000> m_noteLines{};  // lanes per measure
-    bool m_notesOverlap = false;
+    std::array<std::uint32_t, 1000> m_noteLines{};     // lanes per measure
+    std::array<std::uint32_t, 1000> m_noteOverlaps{};  // of those, on 2+ lines
+    bool m_notesOverlap = false;                       // any m_noteOverlaps
     unsigned m_noteLanes = 0;
     double m_lastNote = -1;
     double m_lastSound = -1;  // the last place of channel 01
@@ -135,8 +141,8 @@ private:
     std::vector<Text> m_bmps;
     std::vector<std::uint16_t> m_wavDefined;  // ids whose name to clear
     std::vector<std::uint16_t> m_bmpDefined;
-    std::vector<bool> m_wavUsed;
-    std::vector<bool> m_bmpUsed;
+    std::vector<std::uint8_t> m_wavUsed;  // bytes: set for every object
+    std::vector<std::uint8_t> m_bmpUsed;
     std::array<Text, kTextCount> m_texts;
     ChartDetails m_details;  // the headers read so far
     double m_startBpm = 0;

@@ -123,6 +123,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A later line's object at the same place replaces the earlier one.
         BodyCase{"ObjectsAtOnePlaceReplaced", "a.bms", "#BPM 120\n#00111:01\n#00111:0202\n",
                  KeyMode::k5, 2, 0, 3, k120, false},
+        // Lane 11 of measure 1 on three lines: 2/4 meets 1/2 and 0 meets 0,
+        // so two notes stay; lane 12 on two lines meets nothing (two notes),
+        // and measure 2's lanes, each on one line, are two more.
+        BodyCase{"ReplacedOnlyWhereOneMeasuresLaneMeets", "a.bms",
+                 "#BPM 120\n#00111:0101\n#00111:00000200\n#00112:01\n#00212:0001\n"
+                 "#00211:01\n#00112:00000001\n#00111:01000000\n",
+                 KeyMode::k5, 6, 0, 5, k120, false},
         // None of these counts: not wholly numbers, not above 0, or a channel
         // line holding something besides ids.
         BodyCase{"MalformedNumbersAreAbsent", "a.bms",
