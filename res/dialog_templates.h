@@ -17,6 +17,19 @@ enum class ControlKind {
     kGroupBox,       // a frame with a caption; no input
     kIcon,           // shows icon `image`
     kLabel,          // left-aligned static text
+    kDropList,       // a combo box whose text is one of its items
+    kEditCombo,      // an editable combo box: a text, and a list to choose from
+    kGrid,           // rows of cells under a header of columns; several rows selectable
+};
+
+// How a control follows the size of a resizable dialog: by default it keeps
+// its place and size from the top left. The flags combine.
+enum Follow : unsigned {
+    kFollowNone = 0,
+    kMoveRight = 1,   // keeps its distance from the right edge
+    kMoveDown = 2,    // keeps its distance from the bottom edge
+    kGrowWidth = 4,   // keeps its left and right distances: grows with the width
+    kGrowHeight = 8,  // keeps its top and bottom distances: grows with the height
 };
 
 struct DialogRect {
@@ -31,7 +44,8 @@ struct ControlTemplate {
     ControlKind kind = ControlKind::kLabel;
     std::string_view text;
     DialogRect rect;
-    int image = 0;  // icon resource id of a kIcon control
+    int image = 0;                  // icon resource id of a kIcon control
+    unsigned follow = kFollowNone;  // Follow flags, in a resizable dialog
 };
 
 struct DialogTemplate {
@@ -44,6 +58,9 @@ struct DialogTemplate {
     bool minimize_box = false;
     bool system_menu = false;
     bool in_taskbar = false;  // an application window of its own, not a box over another
+    // The user may resize it (its template size being the least), and
+    // maximize it; its controls follow as their `follow` says.
+    bool resizable = false;
     // Controls in tab order.
     std::vector<ControlTemplate> controls;
 };

@@ -4,13 +4,15 @@
 // logic runs the same over the Qt 6 layer (ui/qt/) and over the fake layer of
 // the unit tests. Every text that crosses it is an engine Text (Shift_JIS);
 // the layer converts at the screen. Paths cross it natively, never as texts:
-// the folder box, the chosen folder, the chosen save path.
+// the folder box, the chosen folder, the chosen save path. The cells of a
+// grid are UTF-8, since the charts' own texts hold what Shift_JIS lacks.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "fs/file_system.h"
@@ -69,6 +71,24 @@ public:
     virtual void WriteNumber(const char* key, int value) = 0;
 };
 
+// A column of a grid control.
+struct GridColumn {
+    Text title;
+    int width = 0;         // in dialog units
+    bool numeric = false;  // numbers: aligned right
+};
+
+// The rows a grid control shows. The layer asks for a cell only when it comes
+// into view, so a grid of 100,000 rows costs the screen nothing per row; the
+// order and the choice of rows (a sort, a filter) are the dialog's.
+class GridRows {
+public:
+    virtual ~GridRows() = default;
+    virtual std::size_t RowCount() const = 0;
+    // The text of cell (`row`, `column`) in UTF-8.
+    virtual std::string CellText(std::size_t row, std::size_t column) const = 0;
+};
+
 // What the user chose in the save chooser.
 struct SaveChoice {
     fs::NativeString path;
@@ -92,6 +112,19 @@ public:
     // returns true to drop it, false for the dialog's normal processing
     // (Enter presses the default button, Esc cancels, Tab moves on).
     virtual bool PreTranslateMessage(const KeyMessage& message) = 0;
+
+    // The user changed the text of edit box or editable combo box `id`
+    // (each keystroke), or the choice of drop-down list `id`. Not called for
+    // what the dialog itself sets.
+    virtual void OnControlChange(int /*id*/) {}
+    // Grid `id`: the header of `column` was clicked.
+    virtual void OnGridHeaderClick(int /*id*/, std::size_t /*column*/) {}
+    // Grid `id`: `row` was double-clicked, or Enter was pressed on it.
+    virtual void OnGridActivate(int /*id*/, std::size_t /*row*/) {}
+    // Grid `id`: the selected rows changed (by the user).
+    virtual void OnGridSelectionChange(int /*id*/) {}
+    // Grid `id`: the user asked to copy its selected rows (Ctrl+C).
+    virtual void OnGridCopy(int /*id*/) {}
 };
 
 class WindowLayer {
@@ -109,8 +142,9 @@ public:
     // Control texts, as the control shows them.
     virtual Text GetControlText(int id) const = 0;
     virtual void SetControlText(int id, const Text& text) = 0;
-    // An edit box's text as a path: the characters on the screen straight
-    // to the system's form (UTF-8 on Linux, UTF-16 on Windows), and back.
+    // An edit box's (or an editable combo box's) text as a path: the
+    // characters on the screen straight to the system's form (UTF-8 on
+    // Linux, UTF-16 on Windows), and back.
     virtual fs::NativeString GetControlPath(int id) const = 0;
     virtual void SetControlPath(int id, const fs::NativeString& path) = 0;
     // Check states of check boxes.
@@ -146,6 +180,36 @@ public:
     virtual std::optional<SaveChoice> ChooseSavePath(const SaveChooserSettings& settings) = 0;
     // A message box with the stop icon and an OK button; returns when closed.
     virtual void ShowStopMessage(const Text& text) = 0;
+
+    // Grid controls: the columns, then the rows. The grid shows `rows` anew
+    // (after a sort or a filter: nothing selected, scrolled to the top) and
+    // asks it for cells until the next SetGridRows; `rows` must live that
+    // long. nullptr empties the grid.
+    virtual void SetGridColumns(int id, const std::vector<GridColumn>& columns) = 0;
+    virtual void SetGridRows(int id, const GridRows* rows) = 0;
+    // The sort mark in the header: on `column`, ascending or not; -1: none.
+    virtual void SetGridSortMark(int id, int column, bool ascending) = 0;
+    // The selected rows, in ascending order.
+    virtual std::vector<std::size_t> GetGridSelection(int id) const = 0;
+    // Selects `row` alone and scrolls it into view.
+    virtual void SelectGridRow(int id, std::size_t row) = 0;
+
+    // Combo boxes (a drop-down list, or an editable box with a list): the
+    // items, and the index of the one chosen (-1: none). An editable one's
+    // text is its control text or path, as an edit box's.
+    virtual void SetComboItems(int id, const std::vector<Text>& items) = 0;
+    virtual int GetComboSelection(int id) const = 0;
+    virtual void SetComboSelection(int id, int index) = 0;
+
+    // Puts UTF-8 `text` on the system's clipboard.
+    virtual void CopyToClipboard(const std::string& text) = 0;
+    // Opens `folder` in the system's file manager; false where it could
+    // not be started.
+    virtual bool OpenFolder(const fs::NativeString& folder) = 0;
+    // Opens `address` in the system's web browser. The caller has checked
+    // that it is an http or https address (ASCII); false where no browser
+    // could be started.
+    virtual bool OpenAddress(const std::string& address) = 0;
 
     // The store of the window's settings; it lives as long as the layer.
     virtual SettingsStore& Settings() = 0;

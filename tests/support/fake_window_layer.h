@@ -79,7 +79,76 @@ public:
     int RunModal(int template_id, ui::DialogEvents& events) override {
         modal_templates.push_back(template_id);
         events.OnInitDialog();
+        const auto open = while_open.find(template_id);
+        if (open != while_open.end()) {
+            open->second(events);
+        }
         return IDCANCEL;
+    }
+
+    // What the user does while dialog `template_id` is open, after its
+    // OnInitDialog; the dialog then ends with IDCANCEL.
+    std::map<int, std::function<void(ui::DialogEvents&)>> while_open;
+
+    struct Grid {
+        std::vector<ui::GridColumn> columns;
+        const ui::GridRows* rows = nullptr;
+        int sort_column = -1;
+        bool ascending = true;
+        std::vector<std::size_t> selection;
+    };
+    std::map<int, Grid> grids;
+    std::map<int, std::vector<Text>> combo_items;
+    std::map<int, int> combo_selection;
+    std::vector<std::string> clipboard;  // every text copied, in order
+    std::vector<fs::NativeString> opened_folders;
+    std::vector<std::string> opened_addresses;
+    bool open_fails = false;  // the file manager and the browser cannot start
+
+    // The text of cell (`row`, `column`) of grid `id` as the screen shows it.
+    std::string Cell(int id, std::size_t row, std::size_t column) const {
+        return grids.at(id).rows->CellText(row, column);
+    }
+    std::size_t RowCount(int id) const {
+        const auto found = grids.find(id);
+        return found == grids.end() || found->second.rows == nullptr
+                   ? 0
+                   : found->second.rows->RowCount();
+    }
+
+    void SetGridColumns(int id, const std::vector<ui::GridColumn>& columns) override {
+        grids[id].columns = columns;
+    }
+    void SetGridRows(int id, const ui::GridRows* rows) override {
+        grids[id].rows = rows;
+        grids[id].selection.clear();
+    }
+    void SetGridSortMark(int id, int column, bool ascending) override {
+        grids[id].sort_column = column;
+        grids[id].ascending = ascending;
+    }
+    std::vector<std::size_t> GetGridSelection(int id) const override {
+        const auto found = grids.find(id);
+        return found != grids.end() ? found->second.selection : std::vector<std::size_t>();
+    }
+    void SelectGridRow(int id, std::size_t row) override { grids[id].selection = {row}; }
+    void SetComboItems(int id, const std::vector<Text>& items) override {
+        combo_items[id] = items;
+        combo_selection[id] = -1;
+    }
+    int GetComboSelection(int id) const override {
+        const auto found = combo_selection.find(id);
+        return found != combo_selection.end() ? found->second : -1;
+    }
+    void SetComboSelection(int id, int index) override { combo_selection[id] = index; }
+    void CopyToClipboard(const std::string& text) override { clipboard.push_back(text); }
+    bool OpenFolder(const fs::NativeString& folder) override {
+        opened_folders.push_back(folder);
+        return !open_fails;
+    }
+    bool OpenAddress(const std::string& address) override {
+        opened_addresses.push_back(address);
+        return !open_fails;
     }
     void EndDialog(int result) override { ended_with.push_back(result); }
 

@@ -249,6 +249,28 @@ std::optional<SaveChoice> QtWindowLayer::ChooseSavePath(const SaveChooserSetting
     return choice;
 }
 
+// The grid, the combo boxes, the clipboard and opening folders and
+// addresses are not shown on this side yet.
+void QtWindowLayer::SetGridColumns(int /*id*/, const std::vector<GridColumn>& /*columns*/) {}
+void QtWindowLayer::SetGridRows(int /*id*/, const GridRows* /*rows*/) {}
+void QtWindowLayer::SetGridSortMark(int /*id*/, int /*column*/, bool /*ascending*/) {}
+std::vector<std::size_t> QtWindowLayer::GetGridSelection(int /*id*/) const {
+    return {};
+}
+void QtWindowLayer::SelectGridRow(int /*id*/, std::size_t /*row*/) {}
+void QtWindowLayer::SetComboItems(int /*id*/, const std::vector<Text>& /*items*/) {}
+int QtWindowLayer::GetComboSelection(int /*id*/) const {
+    return -1;
+}
+void QtWindowLayer::SetComboSelection(int /*id*/, int /*index*/) {}
+void QtWindowLayer::CopyToClipboard(const std::string& /*text*/) {}
+bool QtWindowLayer::OpenFolder(const fs::NativeString& /*folder*/) {
+    return false;
+}
+bool QtWindowLayer::OpenAddress(const std::string& /*address*/) {
+    return false;
+}
+
 SettingsStore& QtWindowLayer::Settings() {
     if (!m_settings) {
         m_settings = std::make_unique<QtSettingsStore>();

@@ -73,6 +73,17 @@ public:
     std::optional<fs::NativeString> ChooseFolder(const Text& title) override;
     std::optional<SaveChoice> ChooseSavePath(const SaveChooserSettings& settings) override;
     void ShowStopMessage(const Text& text) override;
+    void SetGridColumns(int id, const std::vector<GridColumn>& columns) override;
+    void SetGridRows(int id, const GridRows* rows) override;
+    void SetGridSortMark(int id, int column, bool ascending) override;
+    std::vector<std::size_t> GetGridSelection(int id) const override;
+    void SelectGridRow(int id, std::size_t row) override;
+    void SetComboItems(int id, const std::vector<Text>& items) override;
+    int GetComboSelection(int id) const override;
+    void SetComboSelection(int id, int index) override;
+    void CopyToClipboard(const std::string& text) override;
+    bool OpenFolder(const fs::NativeString& folder) override;
+    bool OpenAddress(const std::string& address) override;
     SettingsStore& Settings() override;
 
     void RunInBackground(std::function<void()> work, std::function<void()> finished) override;

@@ -447,6 +447,28 @@ std::optional<SaveChoice> Win32WindowLayer::ChooseSavePath(const SaveChooserSett
     return choice;
 }
 
+// The grid, the combo boxes, the clipboard and opening folders and
+// addresses are not shown on this side yet.
+void Win32WindowLayer::SetGridColumns(int /*id*/, const std::vector<GridColumn>& /*columns*/) {}
+void Win32WindowLayer::SetGridRows(int /*id*/, const GridRows* /*rows*/) {}
+void Win32WindowLayer::SetGridSortMark(int /*id*/, int /*column*/, bool /*ascending*/) {}
+std::vector<std::size_t> Win32WindowLayer::GetGridSelection(int /*id*/) const {
+    return {};
+}
+void Win32WindowLayer::SelectGridRow(int /*id*/, std::size_t /*row*/) {}
+void Win32WindowLayer::SetComboItems(int /*id*/, const std::vector<Text>& /*items*/) {}
+int Win32WindowLayer::GetComboSelection(int /*id*/) const {
+    return -1;
+}
+void Win32WindowLayer::SetComboSelection(int /*id*/, int /*index*/) {}
+void Win32WindowLayer::CopyToClipboard(const std::string& /*text*/) {}
+bool Win32WindowLayer::OpenFolder(const fs::NativeString& /*folder*/) {
+    return false;
+}
+bool Win32WindowLayer::OpenAddress(const std::string& /*address*/) {
+    return false;
+}
+
 SettingsStore& Win32WindowLayer::Settings() {
     return m_settings;
 }
