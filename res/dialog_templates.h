@@ -58,11 +58,11 @@ struct DialogTemplate {
     bool minimize_box = false;
     bool system_menu = false;
     bool in_taskbar = false;  // an application window of its own, not a box over another
+    // Controls in tab order.
+    std::vector<ControlTemplate> controls;
     // The user may resize it (its template size being the least), and
     // maximize it; its controls follow as their `follow` says.
     bool resizable = false;
-    // Controls in tab order.
-    std::vector<ControlTemplate> controls;
 };
 
 // The template of dialog `id`; nullptr for an id the program does not have.
