@@ -157,6 +157,9 @@ QWidget* QtDialog::AddControl(const res::ControlTemplate& control) {
             widget = label;
             break;
         }
+        case res::ControlKind::kDropList:
+        case res::ControlKind::kEditCombo:
+        case res::ControlKind::kGrid:
         case res::ControlKind::kLabel: {
             auto* label = new QLabel(text, this);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

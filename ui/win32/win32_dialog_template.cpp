@@ -54,6 +54,9 @@ WORD ClassOf(res::ControlKind kind) {
             return kEditClass;
         case res::ControlKind::kIcon:
         case res::ControlKind::kLabel:
+        case res::ControlKind::kDropList:
+        case res::ControlKind::kEditCombo:
+        case res::ControlKind::kGrid:
             return kStaticClass;
         default:
             return kButtonClass;
@@ -76,6 +79,9 @@ DWORD ControlStyle(res::ControlKind kind) {
             return kChild | BS_GROUPBOX;
         case res::ControlKind::kIcon:
             return kChild | SS_ICON;
+        case res::ControlKind::kDropList:
+        case res::ControlKind::kEditCombo:
+        case res::ControlKind::kGrid:
         case res::ControlKind::kLabel:
             return kChild | WS_GROUP | SS_LEFT | SS_NOPREFIX;
     }
