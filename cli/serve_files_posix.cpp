@@ -189,7 +189,7 @@ ServedFile ServedFolder::Find(std::string_view target) const {
 }
 
 std::string ContentTypeOf(std::string_view name) {
-    const struct {
+    static const struct {
         std::string_view end;
         std::string_view type;
     } kTypes[] = {
