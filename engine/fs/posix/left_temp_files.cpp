@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -106,12 +107,26 @@ void RemoveLeftTempFiles(int folder_fd) noexcept {
     Calls().closedir(dir);
     // A commit cut short is put back first: the old files it kept are among
     // the temporary files removed below.
+    // A record that could not be put back stays, and so must the old
+    // versions it keeps, which are that process's temporary files.
+    std::vector<pid_t> standing;
     for (const auto& [name, pid] : commits) {
         if (IsGone(pid)) {
             PutBackLeftCommit(folder_fd, name.c_str());
         }
+        struct stat info;
+        if (Calls().fstatat(folder_fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            try {
+                standing.push_back(pid);
+            } catch (...) {
+                return;  // memory ran out: nothing is removed this time
+            }
+        }
     }
     for (const auto& [name, pid] : found) {
+        if (std::find(standing.begin(), standing.end(), pid) != standing.end()) {
+            continue;
+        }
         // Looked at just before the removal, so that a process started since
         // the listing with the same number has little time to make a file of
         // that name; unlinkat removes a name itself, never what it leads to.

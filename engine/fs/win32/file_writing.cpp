@@ -12,6 +12,7 @@
 #include "fs/file_error.h"
 #include "fs/file_system.h"
 #include "fs/staging_calls.h"
+#include "fs/win32/commit_record.h"
 #include "fs/win32/win32_path.h"
 
 namespace korvel::fs {
@@ -110,6 +111,9 @@ UniqueHandle CreateTempFile(const NativeString& folder, NativeString& temp_path)
 
 // Makes the temporary file in `folder` that is to be moved over `path`.
 void OpenTemporary(staging::Stage& stage, const NativeString& folder, const NativeString& path) {
+    // What a killed save left in that folder goes first: its half-made
+    // files, and a commit it did not finish, put back.
+    win32::TidyLeftFiles(folder);
     NativeString temp_path;
     UniqueHandle temp = CreateTempFile(folder, temp_path);
     if (!temp.valid()) {
@@ -225,21 +229,38 @@ void RenameTogether(const std::vector<Stage*>& all) {
         }
     }
     // Each old file is kept under a name of its own (a second name where the
-    // volume has them, else the file moved aside) until the last move.
-    std::vector<NativeString> backups(stages.size());
+    // volume has them, else the file moved aside) until the last move. Where
+    // the files share a folder, a record there tells the next save what to
+    // put back if this process is killed in between.
+    const NativeString folder = SplitFolderAndName(stages.front()->target).first;
+    std::vector<win32::CommitEntry> entries;
+    std::vector<NativeString> backups(stages.size());  // the old versions' paths
+    bool one_folder = true;
+    for (const Stage* stage : stages) {
+        const auto [stage_folder, name] = SplitFolderAndName(stage->target);
+        one_folder = one_folder && stage_folder == folder;
+        win32::CommitEntry entry{name, {}};
+        if (::GetFileAttributesW(ApiPath(stage->target).c_str()) != INVALID_FILE_ATTRIBUTES) {
+            backups[entries.size()] = stage->temp + L".old";
+            entry.backup = SplitFolderAndName(backups[entries.size()]).second;
+        }
+        entries.push_back(std::move(entry));
+    }
+    const bool recorded = one_folder && stages.size() >= 2;
+    if (recorded && !win32::WriteCommitRecord(folder, entries)) {
+        ThrowWriteError(::GetLastError(), stages.front()->reported);
+    }
     std::vector<bool> renamed(stages.size(), false);
     DWORD error = ERROR_SUCCESS;
     std::size_t step = 0;
     for (; step < stages.size() && error == ERROR_SUCCESS; ++step) {
-        const std::wstring target = ApiPath(stages[step]->target);
-        if (::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        if (entries[step].backup.empty()) {
             continue;
         }
-        const NativeString backup = stages[step]->temp + L".old";
-        if (::CreateHardLinkW(ApiPath(backup).c_str(), target.c_str(), nullptr) ||
-            ::MoveFileExW(target.c_str(), ApiPath(backup).c_str(), MOVEFILE_WRITE_THROUGH)) {
-            backups[step] = backup;
-        } else {
+        const std::wstring target = ApiPath(stages[step]->target);
+        const std::wstring backup = ApiPath(backups[step]);
+        if (!::CreateHardLinkW(backup.c_str(), target.c_str(), nullptr) &&
+            !::MoveFileExW(target.c_str(), backup.c_str(), MOVEFILE_WRITE_THROUGH)) {
             error = ::GetLastError();
         }
     }
@@ -257,21 +278,31 @@ void RenameTogether(const std::vector<Stage*>& all) {
     } else {
         --step;
     }
+    if (error == ERROR_SUCCESS) {
+        if (recorded) {
+            win32::RemoveCommitRecord(folder);
+        }
+        for (std::size_t i = 0; i < stages.size(); ++i) {
+            if (!backups[i].empty()) {
+                ::DeleteFileW(ApiPath(backups[i]).c_str());
+            }
+        }
+        return;
+    }
+    // Put back: an old version is removed only once it is at its target
+    // again, so a failed put-back loses nothing (the record then stays for
+    // the next save to finish).
+    bool all_back = true;
     for (std::size_t i = 0; i < stages.size(); ++i) {
-        const std::wstring target = ApiPath(stages[i]->target);
-        if (error != ERROR_SUCCESS && !backups[i].empty()) {
-            ::MoveFileExW(ApiPath(backups[i]).c_str(), target.c_str(),
-                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        } else if (error != ERROR_SUCCESS && renamed[i]) {
-            ::DeleteFileW(target.c_str());
-        }
-        if (!backups[i].empty()) {
-            ::DeleteFileW(ApiPath(backups[i]).c_str());
+        if (!entries[i].backup.empty() || renamed[i]) {
+            const NativeString stage_folder = SplitFolderAndName(stages[i]->target).first;
+            all_back = win32::PutBackCommit(stage_folder, {entries[i]}) && all_back;
         }
     }
-    if (error != ERROR_SUCCESS) {
-        ThrowWriteError(error, stages[step]->reported);
+    if (recorded && all_back) {
+        win32::RemoveCommitRecord(folder);
     }
+    ThrowWriteError(error, stages[step]->reported);
 }
 
 void Remove(Stage& stage) noexcept {

@@ -140,5 +140,27 @@ TEST(CommitTogether, ARecordNotOfTheProgramsMakingIsLeftAlone) {
               (std::vector<std::string>{record, "b", "other", "victim"}));
 }
 
+// A record that cannot be put back stays, and so do the old versions it
+// keeps: they are the only copies of those files left.
+TEST(CommitTogether, TheOldVersionsOfARecordThatStaysAreKept) {
+    TempTree tree;
+    const pid_t gone = ::fork();
+    if (gone == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(gone, nullptr, 0);
+    const std::string pid = std::to_string(gone);
+    const std::string record = ".korvel-" + pid + ".commit";
+    const std::string backup = ".korvel-" + pid + "-0.tmp";
+    tree.File("out/a", "new a");
+    tree.File("out/" + backup, "old a");
+    // Its second entry names a target outside the folder: no record of ours.
+    tree.File("out/" + record, "a" + std::string(1, '\0') + backup + std::string(1, '\0') + "../x" +
+                                   std::string(2, '\0'));
+    fs::WriteFileAtomically(tree.Path("out/other"), "other");
+    EXPECT_EQ(ReadWholeFile(tree.Path("out/" + backup)), "old a");
+    EXPECT_EQ(NamesIn(tree.Path("out")), (std::vector<std::string>{backup, record, "a", "other"}));
+}
+
 }  // namespace
 }  // namespace korvel
