@@ -337,7 +337,16 @@ void QtWindowLayer::SetComboItems(int id, const std::vector<Text>& items) {
 
 int QtWindowLayer::GetComboSelection(int id) const {
     const QComboBox* combo = Combo(id);
-    return combo != nullptr ? combo->currentIndex() : -1;
+    if (combo == nullptr) {
+        return -1;
+    }
+    // Qt keeps an editable box's item chosen while its text is typed over;
+    // the text typed is no item then.
+    const int index = combo->currentIndex();
+    if (combo->isEditable() && index >= 0 && combo->itemText(index) != combo->currentText()) {
+        return -1;
+    }
+    return index;
 }
 
 void QtWindowLayer::SetComboSelection(int id, int index) {

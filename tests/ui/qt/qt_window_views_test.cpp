@@ -303,6 +303,7 @@ TEST_F(QtViewsTest, AnEditableComboKeepsItsTextAndChangesOnlyByTheUser) {
     EXPECT_EQ(m_layer.GetComboSelection(res::IDC_TABLEADDRESS), -1);
     m_layer.SetComboSelection(res::IDC_TABLEADDRESS, 1);
     EXPECT_EQ(m_layer.GetControlText(res::IDC_TABLEADDRESS), "https://c.example/");
+    EXPECT_EQ(m_layer.GetComboSelection(res::IDC_TABLEADDRESS), 1);
     m_layer.SetControlPath(res::IDC_TABLEADDRESS, "/" + kFumenUtf8);
     EXPECT_EQ(m_layer.GetControlPath(res::IDC_TABLEADDRESS), "/" + kFumenUtf8);
     m_layer.SetControlText(res::IDC_TABLEADDRESS, "");
@@ -313,6 +314,12 @@ TEST_F(QtViewsTest, AnEditableComboKeepsItsTextAndChangesOnlyByTheUser) {
     EXPECT_EQ(m_layer.GetControlText(res::IDC_TABLEADDRESS), "https://b");
     EXPECT_EQ(m_events.changes.size(), 9u);
     EXPECT_EQ(address->count(), 2);
+    EXPECT_EQ(m_layer.GetComboSelection(res::IDC_TABLEADDRESS), -1);
+    // Choosing from the list is the user's change too.
+    Key(address, Qt::Key_Up);
+    EXPECT_EQ(m_layer.GetControlText(res::IDC_TABLEADDRESS), "https://b.example/");
+    EXPECT_EQ(m_layer.GetComboSelection(res::IDC_TABLEADDRESS), 0);
+    EXPECT_EQ(m_events.changes.size(), 10u);
 }
 
 TEST_F(QtViewsTest, AnEditBoxChangesOnlyByTheUser) {
