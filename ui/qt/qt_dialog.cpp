@@ -79,6 +79,7 @@ QtDialog::QtDialog(const res::DialogTemplate& dialog_template, DialogEvents& eve
     }
     PlaceControls(dialog_template);
     NameEditBoxesByTheirGroups(dialog_template);
+    NameControlsByTheirLabels(dialog_template);
 }
 
 void QtDialog::PlaceControls(const res::DialogTemplate& dialog_template) {
@@ -136,6 +137,25 @@ void QtDialog::NameEditBoxesByTheirGroups(const res::DialogTemplate& dialog_temp
                 break;
             }
         }
+    }
+}
+
+void QtDialog::NameControlsByTheirLabels(const res::DialogTemplate& dialog_template) {
+    // A label just before a box in tab order is its caption (絞り込み before
+    // the filter box): a screen reader names the box by it, and the label's
+    // mnemonic, where it has one, gives the box the focus.
+    for (std::size_t i = 0; i + 1 < m_widgets.size(); ++i) {
+        const res::ControlTemplate& label = dialog_template.controls[i];
+        const res::ControlKind next = dialog_template.controls[i + 1].kind;
+        if (label.kind != res::ControlKind::kLabel || label.text.empty() ||
+            (next != res::ControlKind::kEdit && next != res::ControlKind::kDropList &&
+             next != res::ControlKind::kEditCombo && next != res::ControlKind::kGrid)) {
+            continue;
+        }
+        if (auto* shown = qobject_cast<QLabel*>(m_widgets[i])) {
+            shown->setBuddy(m_widgets[i + 1]);
+        }
+        m_widgets[i + 1]->setAccessibleName(FromUtf8(label.text));
     }
 }
 

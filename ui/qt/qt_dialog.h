@@ -66,6 +66,7 @@ private:
     QWidget* AddGrid(const res::ControlTemplate& control);
     void PlaceControls(const res::DialogTemplate& dialog_template);
     void NameEditBoxesByTheirGroups(const res::DialogTemplate& dialog_template);
+    void NameControlsByTheirLabels(const res::DialogTemplate& dialog_template);
     void ShowSystemMenu(const QPoint& global_position);
 
     const res::DialogTemplate& m_template;

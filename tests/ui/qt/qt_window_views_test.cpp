@@ -360,6 +360,26 @@ TEST_F(QtViewsTest, ResizingMovesAndGrowsTheControlsAsFlagged) {
     EXPECT_EQ(geometry(IDCANCEL), close);
 }
 
+// A screen reader names each box by the label before it.
+TEST_F(QtViewsTest, BoxesAreNamedByTheirLabels) {
+    const struct {
+        int dialog;
+        int id;
+        QString name;
+    } cases[] = {
+        {res::IDD_CATALOG, res::IDC_FILTER, QStringLiteral("絞り込み")},
+        {res::IDD_CATALOG, res::IDC_KEYMODE, QStringLiteral("キー")},
+        {res::IDD_CATALOG, res::IDC_LIST, QString()},  // its label is empty
+        {res::IDD_TABLES, res::IDC_TABLEADDRESS, QStringLiteral("難易度表")},
+    };
+    for (const auto& c : cases) {
+        ui::QtWindowLayer layer;
+        QuietEvents events;
+        const std::unique_ptr<ui::QtDialog> dialog = layer.Open(c.dialog, events);
+        EXPECT_EQ(dialog->Control(c.id)->accessibleName(), c.name) << c.id;
+    }
+}
+
 TEST_F(QtViewsTest, TheClipboardGetsTheTextAsGiven) {
     OpenOverMain(res::IDD_CATALOG);
     const std::string text = kFumenUtf8 + "\t150\r\nb\t7\r\n";
