@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -9,11 +10,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShowEvent>
 #include <QWindow>
+#include <algorithm>
+#include <utility>
 
-#include "dialog_font.h"
 #include "dialog_layout.h"
+#include "follow_layout.h"
+#include "grid_view.h"
 #include "program_icon.h"
 #include "resource.h"
 
@@ -40,11 +45,15 @@ VirtualKey ToVirtualKey(int key) {
 // The system icon size, as an icon control shows it whatever its template says.
 constexpr int kIconPixels = 32;
 
+// The height of a closed combo box in dialog units, as of an edit box: the
+// template's height is that of the open list.
+constexpr int kComboUnits = 12;
+
 }  // namespace
 
 QtDialog::QtDialog(const res::DialogTemplate& dialog_template, DialogEvents& events,
                    QWidget* parent, const QString& font_family)
-    : QDialog(parent), m_events(events), m_systemMenu(this) {
+    : QDialog(parent), m_template(dialog_template), m_events(events), m_systemMenu(this) {
     // A dialog-type window is left out of task bars and kept above its owner.
     Qt::WindowFlags flags = dialog_template.in_taskbar ? Qt::Window : Qt::Dialog;
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
@@ -53,6 +62,9 @@ QtDialog::QtDialog(const res::DialogTemplate& dialog_template, DialogEvents& eve
     }
     if (dialog_template.minimize_box) {
         flags |= Qt::WindowMinimizeButtonHint;
+    }
+    if (dialog_template.resizable) {
+        flags |= Qt::WindowMaximizeButtonHint;
     }
     setWindowFlags(flags);
     setWindowTitle(FromUtf8(dialog_template.caption));
@@ -67,21 +79,45 @@ QtDialog::QtDialog(const res::DialogTemplate& dialog_template, DialogEvents& eve
     }
     PlaceControls(dialog_template);
     NameEditBoxesByTheirGroups(dialog_template);
+    NameControlsByTheirLabels(dialog_template);
 }
 
 void QtDialog::PlaceControls(const res::DialogTemplate& dialog_template) {
-    const DialogUnits units = UnitsThatFit(dialog_template, font(), *style());
+    m_units = UnitsThatFit(dialog_template, font(), *style());
+    m_placed.clear();
     for (std::size_t i = 0; i < m_widgets.size(); ++i) {
         const res::ControlTemplate& control = dialog_template.controls[i];
         QWidget* widget = m_widgets[i];
-        const QRect pixels = units.ToPixels(control.rect);
+        QRect pixels = m_units.ToPixels(control.rect);
         if (control.kind == res::ControlKind::kIcon) {
-            widget->setGeometry(pixels.x(), pixels.y(), kIconPixels, kIconPixels);
-        } else {
-            widget->setGeometry(pixels);
+            pixels.setSize(QSize(kIconPixels, kIconPixels));
+        } else if (control.kind == res::ControlKind::kDropList ||
+                   control.kind == res::ControlKind::kEditCombo) {
+            pixels.setHeight(std::min(pixels.height(), std::max(m_units.ToPixelsY(kComboUnits),
+                                                                widget->sizeHint().height())));
         }
+        widget->setGeometry(pixels);
+        m_placed.push_back(pixels);
     }
-    setFixedSize(units.ToPixelsX(dialog_template.width), units.ToPixelsY(dialog_template.height));
+    m_templateSize =
+        QSize(m_units.ToPixelsX(dialog_template.width), m_units.ToPixelsY(dialog_template.height));
+    if (dialog_template.resizable) {
+        setMinimumSize(m_templateSize);
+        resize(m_templateSize);
+    } else {
+        setFixedSize(m_templateSize);
+    }
+}
+
+void QtDialog::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (!m_template.resizable || m_placed.size() != m_widgets.size()) {
+        return;
+    }
+    for (std::size_t i = 0; i < m_widgets.size(); ++i) {
+        m_widgets[i]->setGeometry(FollowedRect(m_placed[i], m_template.controls[i].follow,
+                                               m_templateSize, event->size()));
+    }
 }
 
 void QtDialog::NameEditBoxesByTheirGroups(const res::DialogTemplate& dialog_template) {
@@ -101,6 +137,25 @@ void QtDialog::NameEditBoxesByTheirGroups(const res::DialogTemplate& dialog_temp
                 break;
             }
         }
+    }
+}
+
+void QtDialog::NameControlsByTheirLabels(const res::DialogTemplate& dialog_template) {
+    // A label just before a box in tab order is its caption (絞り込み before
+    // the filter box): a screen reader names the box by it, and the label's
+    // mnemonic, where it has one, gives the box the focus.
+    for (std::size_t i = 0; i + 1 < m_widgets.size(); ++i) {
+        const res::ControlTemplate& label = dialog_template.controls[i];
+        const res::ControlKind next = dialog_template.controls[i + 1].kind;
+        if (label.kind != res::ControlKind::kLabel || label.text.empty() ||
+            (next != res::ControlKind::kEdit && next != res::ControlKind::kDropList &&
+             next != res::ControlKind::kEditCombo && next != res::ControlKind::kGrid)) {
+            continue;
+        }
+        if (auto* shown = qobject_cast<QLabel*>(m_widgets[i])) {
+            shown->setBuddy(m_widgets[i + 1]);
+        }
+        m_widgets[i + 1]->setAccessibleName(FromUtf8(label.text));
     }
 }
 
@@ -131,9 +186,18 @@ QWidget* QtDialog::AddControl(const res::ControlTemplate& control) {
         }
         case res::ControlKind::kEdit: {
             auto* edit = new QLineEdit(text, this);
+            connect(edit, &QLineEdit::textEdited, this,
+                    [this, id] { m_events.OnControlChange(id); });
             widget = edit;
             break;
         }
+        case res::ControlKind::kDropList:
+        case res::ControlKind::kEditCombo:
+            widget = AddComboBox(control);
+            break;
+        case res::ControlKind::kGrid:
+            widget = AddGrid(control);
+            break;
         case res::ControlKind::kGroupBox: {
             auto* group = new QGroupBox(text, this);
             // A frame drawn around its neighbours: it must not take their clicks.
@@ -157,9 +221,6 @@ QWidget* QtDialog::AddControl(const res::ControlTemplate& control) {
             widget = label;
             break;
         }
-        case res::ControlKind::kDropList:
-        case res::ControlKind::kEditCombo:
-        case res::ControlKind::kGrid:
         case res::ControlKind::kLabel: {
             auto* label = new QLabel(text, this);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -176,6 +237,35 @@ QWidget* QtDialog::AddControl(const res::ControlTemplate& control) {
         m_controls[id] = widget;
     }
     return widget;
+}
+
+QWidget* QtDialog::AddComboBox(const res::ControlTemplate& control) {
+    const int id = control.id;
+    auto* combo = new QComboBox(this);
+    if (control.kind == res::ControlKind::kEditCombo) {
+        combo->setEditable(true);
+        // What is typed stays as typed: no item completes it, and Enter adds
+        // no item.
+        combo->setCompleter(nullptr);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setEditText(FromUtf8(control.text));
+        connect(combo->lineEdit(), &QLineEdit::textEdited, this,
+                [this, id] { m_events.OnControlChange(id); });
+    }
+    connect(combo, &QComboBox::activated, this, [this, id] { m_events.OnControlChange(id); });
+    return combo;
+}
+
+QWidget* QtDialog::AddGrid(const res::ControlTemplate& control) {
+    const int id = control.id;
+    GridView::Handlers handlers;
+    handlers.header_click = [this, id](std::size_t column) {
+        m_events.OnGridHeaderClick(id, column);
+    };
+    handlers.activate = [this, id](std::size_t row) { m_events.OnGridActivate(id, row); };
+    handlers.selection_change = [this, id] { m_events.OnGridSelectionChange(id); };
+    handlers.copy = [this, id] { m_events.OnGridCopy(id); };
+    return new GridView(this, std::move(handlers));
 }
 
 QWidget* QtDialog::Control(int id) const {

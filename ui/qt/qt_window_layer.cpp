@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -12,14 +15,17 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QUrl>
 #include <algorithm>
 
 #include "dialog_templates.h"
 #include "file_filter.h"
+#include "grid_view.h"
 #include "program_icon.h"
 #include "qt_dialog.h"
 #include "qt_settings_store.h"
 #include "qt_text.h"
+#include "web_address.h"
 
 namespace korvel::ui {
 
@@ -82,10 +88,30 @@ QWidget* QtWindowLayer::Control(int id) const {
     return dialog != nullptr ? dialog->Control(id) : nullptr;
 }
 
+GridView* QtWindowLayer::Grid(int id) const {
+    return qobject_cast<GridView*>(Control(id));
+}
+
+QComboBox* QtWindowLayer::Combo(int id) const {
+    return qobject_cast<QComboBox*>(Control(id));
+}
+
+QLineEdit* QtWindowLayer::Edit(int id) const {
+    QWidget* control = Control(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+        return edit;
+    }
+    const QComboBox* combo = qobject_cast<QComboBox*>(control);
+    return combo != nullptr ? combo->lineEdit() : nullptr;
+}
+
 Text QtWindowLayer::GetControlText(int id) const {
     const QWidget* control = Control(id);
-    if (const auto* edit = qobject_cast<const QLineEdit*>(control)) {
+    if (const QLineEdit* edit = Edit(id)) {
         return FromQString(edit->text());
+    }
+    if (const auto* combo = qobject_cast<const QComboBox*>(control)) {
+        return FromQString(combo->currentText());
     }
     if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
         return FromQString(button->text());
@@ -102,8 +128,10 @@ Text QtWindowLayer::GetControlText(int id) const {
 void QtWindowLayer::SetControlText(int id, const Text& text) {
     QWidget* control = Control(id);
     const QString shown = ToQString(text);
-    if (auto* edit = qobject_cast<QLineEdit*>(control)) {
+    if (QLineEdit* edit = Edit(id)) {
         edit->setText(shown);
+    } else if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        combo->setCurrentIndex(combo->findText(shown));
     } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         button->setText(shown);
     } else if (auto* label = qobject_cast<QLabel*>(control)) {
@@ -114,12 +142,12 @@ void QtWindowLayer::SetControlText(int id, const Text& text) {
 }
 
 fs::NativeString QtWindowLayer::GetControlPath(int id) const {
-    const auto* edit = qobject_cast<const QLineEdit*>(Control(id));
+    const QLineEdit* edit = Edit(id);
     return edit == nullptr ? fs::NativeString() : QFile::encodeName(edit->text()).toStdString();
 }
 
 void QtWindowLayer::SetControlPath(int id, const fs::NativeString& path) {
-    if (auto* edit = qobject_cast<QLineEdit*>(Control(id))) {
+    if (QLineEdit* edit = Edit(id)) {
         edit->setText(QFile::decodeName(QByteArray::fromStdString(path)));
     }
 }
@@ -249,26 +277,102 @@ std::optional<SaveChoice> QtWindowLayer::ChooseSavePath(const SaveChooserSetting
     return choice;
 }
 
-// The grid, the combo boxes, the clipboard and opening folders and
-// addresses are not shown on this side yet.
-void QtWindowLayer::SetGridColumns(int /*id*/, const std::vector<GridColumn>& /*columns*/) {}
-void QtWindowLayer::SetGridRows(int /*id*/, const GridRows* /*rows*/) {}
-void QtWindowLayer::SetGridSortMark(int /*id*/, int /*column*/, bool /*ascending*/) {}
-std::vector<std::size_t> QtWindowLayer::GetGridSelection(int /*id*/) const {
-    return {};
+void QtWindowLayer::SetGridColumns(int id, const std::vector<GridColumn>& columns) {
+    const QtDialog* dialog = Innermost();
+    GridView* grid = Grid(id);
+    if (grid == nullptr) {
+        return;
+    }
+    std::vector<GridModel::Column> shown;
+    std::vector<int> widths;
+    for (const GridColumn& column : columns) {
+        shown.push_back({ToQString(column.title), column.numeric});
+        widths.push_back(dialog->Units().ToPixelsX(column.width));
+    }
+    grid->SetColumns(std::move(shown), widths);
 }
-void QtWindowLayer::SelectGridRow(int /*id*/, std::size_t /*row*/) {}
-void QtWindowLayer::SetComboItems(int /*id*/, const std::vector<Text>& /*items*/) {}
-int QtWindowLayer::GetComboSelection(int /*id*/) const {
-    return -1;
+
+void QtWindowLayer::SetGridRows(int id, const GridRows* rows) {
+    if (GridView* grid = Grid(id)) {
+        grid->SetRows(rows);
+    }
 }
-void QtWindowLayer::SetComboSelection(int /*id*/, int /*index*/) {}
-void QtWindowLayer::CopyToClipboard(const std::string& /*text*/) {}
-bool QtWindowLayer::OpenFolder(const fs::NativeString& /*folder*/) {
-    return false;
+
+void QtWindowLayer::SetGridSortMark(int id, int column, bool ascending) {
+    if (GridView* grid = Grid(id)) {
+        grid->SetSortMark(column, ascending);
+    }
 }
-bool QtWindowLayer::OpenAddress(const std::string& /*address*/) {
-    return false;
+
+std::vector<std::size_t> QtWindowLayer::GetGridSelection(int id) const {
+    const GridView* grid = Grid(id);
+    return grid != nullptr ? grid->SelectedRows() : std::vector<std::size_t>();
+}
+
+void QtWindowLayer::SelectGridRow(int id, std::size_t row) {
+    if (GridView* grid = Grid(id)) {
+        grid->SelectOnly(row);
+    }
+}
+
+void QtWindowLayer::SetComboItems(int id, const std::vector<Text>& items) {
+    QComboBox* combo = Combo(id);
+    if (combo == nullptr) {
+        return;
+    }
+    // The text of an editable box stays as it was, and no item is chosen:
+    // Qt would choose the first one added.
+    const QString text = combo->currentText();
+    QStringList shown;
+    for (const Text& item : items) {
+        shown.push_back(ToQString(item));
+    }
+    combo->clear();
+    combo->addItems(shown);
+    combo->setCurrentIndex(-1);
+    if (combo->isEditable()) {
+        combo->setEditText(text);
+    }
+}
+
+int QtWindowLayer::GetComboSelection(int id) const {
+    const QComboBox* combo = Combo(id);
+    if (combo == nullptr) {
+        return -1;
+    }
+    // Qt keeps an editable box's item chosen while its text is typed over;
+    // the text typed is no item then.
+    const int index = combo->currentIndex();
+    if (combo->isEditable() && index >= 0 && combo->itemText(index) != combo->currentText()) {
+        return -1;
+    }
+    return index;
+}
+
+void QtWindowLayer::SetComboSelection(int id, int index) {
+    if (QComboBox* combo = Combo(id)) {
+        combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+    }
+}
+
+void QtWindowLayer::CopyToClipboard(const std::string& text) {
+    QGuiApplication::clipboard()->setText(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+bool QtWindowLayer::OpenFolder(const fs::NativeString& folder) {
+    if (folder.empty()) {
+        return false;
+    }
+    return QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(folder))));
+}
+
+bool QtWindowLayer::OpenAddress(const std::string& address) {
+    // Another scheme would reach whatever handles it on this system, which
+    // may run programs: only web addresses go out, whoever checked before.
+    const std::optional<QUrl> url = WebAddress(address);
+    return url.has_value() && QDesktopServices::openUrl(*url);
 }
 
 SettingsStore& QtWindowLayer::Settings() {

@@ -16,12 +16,15 @@
 #include "background_threads.h"
 #include "window_layer.h"
 
+class QComboBox;
 class QFileDialog;
+class QLineEdit;
 class QMessageBox;
 class QWidget;
 
 namespace korvel::ui {
 
+class GridView;
 class QtDialog;
 
 class QtWindowLayer : public WindowLayer {
@@ -73,14 +76,17 @@ public:
     std::optional<fs::NativeString> ChooseFolder(const Text& title) override;
     std::optional<SaveChoice> ChooseSavePath(const SaveChooserSettings& settings) override;
     void ShowStopMessage(const Text& text) override;
+
     void SetGridColumns(int id, const std::vector<GridColumn>& columns) override;
     void SetGridRows(int id, const GridRows* rows) override;
     void SetGridSortMark(int id, int column, bool ascending) override;
     std::vector<std::size_t> GetGridSelection(int id) const override;
     void SelectGridRow(int id, std::size_t row) override;
+
     void SetComboItems(int id, const std::vector<Text>& items) override;
     int GetComboSelection(int id) const override;
     void SetComboSelection(int id, int index) override;
+
     void CopyToClipboard(const std::string& text) override;
     bool OpenFolder(const fs::NativeString& folder) override;
     bool OpenAddress(const std::string& address) override;
@@ -92,6 +98,10 @@ public:
 private:
     QtDialog* Innermost() const;
     QWidget* Control(int id) const;
+    GridView* Grid(int id) const;
+    QComboBox* Combo(int id) const;
+    // The line of text of an edit box or an editable combo box `id`.
+    QLineEdit* Edit(int id) const;
     std::optional<QString> Ask(QFileDialog& dialog);
 
     std::vector<QtDialog*> m_dialogs;  // open dialogs, the innermost last

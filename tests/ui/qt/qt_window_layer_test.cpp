@@ -543,7 +543,8 @@ TEST(QtWindowFontsTest, NoCaptionIsClippedInAnyFallbackFont) {
         }
         SCOPED_TRACE(family.toStdString());
         ++tried;
-        for (const int template_id : {res::IDD_MAIN, res::IDD_ABOUTBOX}) {
+        for (const int template_id :
+             {res::IDD_MAIN, res::IDD_ABOUTBOX, res::IDD_CATALOG, res::IDD_TABLES}) {
             ui::QtWindowLayer layer;
             layer.UseFontFamily(family);
             KeyCounter events;
@@ -551,7 +552,9 @@ TEST(QtWindowFontsTest, NoCaptionIsClippedInAnyFallbackFont) {
             ASSERT_EQ(dialog->font().family(), family);
             const QFontMetrics metrics(dialog->font());
             const QRect inside(QPoint(0, 0), dialog->size());
-            for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>()) {
+            // The template's buttons, not the grids' own corner buttons.
+            for (const QAbstractButton* button :
+                 dialog->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
                 const QString text = button->text();
                 EXPECT_LE(metrics.horizontalAdvance(text), CaptionRoomOf(*button))
                     << text.toStdString();
