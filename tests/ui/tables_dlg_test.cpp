@@ -61,6 +61,13 @@ const std::string kTwo = "#TITLE Two\r\n#PLAYLEVEL 2\r\n";
 const std::string kMine = "#TITLE Mine\r\n";
 const std::string kFumen = "\xe8\xad\x9c\xe9\x9d\xa2";  // 譜面, a folder's name in UTF-8
 
+// A path relative to the collection's folder ("/" between names) as the
+// window shows it: with the system's separator.
+std::string Rel(std::string path) {
+    std::replace(path.begin(), path.end(), '/', testing::kSeparator);
+    return path;
+}
+
 fs::FolderPath FolderOf(const std::string& path) {
     const fs::NativeString native = testing::ToNative(path);
     return fs::ResolveFolder(native, fs::PathToText(native));
@@ -171,19 +178,20 @@ TEST_F(TablesDlgTest, ACompareShowsEachLevelAndCourseWithItsEntries) {
     // one its addresses.
     EXPECT_EQ(m_layer.GetGridSelection(res::IDC_LEVELS), std::vector<std::size_t>{0});
     EXPECT_EQ(Shown(res::IDC_ENTRIES),
-              (Rows{"○|Two|Bo|PackB/x/y/two.pms",
+              (Rows{"○|Two|Bo|" + Rel("PackB/x/y/two.pms"),
                     "×|Gone|Cy|https://example.com/gone.zip https://example.com/gone-diff.zip"}));
 
     // Copies in two places are both shown.
     ChooseLevel(1);
     EXPECT_EQ(Shown(res::IDC_ENTRIES),
-              (Rows{"○|One|Ann|PackA/one/one.bms; " + kFumen + "/one.bms"}));
+              (Rows{"○|One|Ann|" + Rel("PackA/one/one.bms; " + kFumen + "/one.bms")}));
     ChooseLevel(2);
     EXPECT_EQ(Shown(res::IDC_ENTRIES), (Rows{"×|No hash||"}));
     // A course's charts by the table's entries, or by their digests.
     ChooseLevel(3);
-    EXPECT_EQ(Shown(res::IDC_ENTRIES), (Rows{"○|One|Ann|PackA/one/one.bms; " + kFumen + "/one.bms",
-                                             "×|" + std::string(32, 'e') + "||"}));
+    EXPECT_EQ(Shown(res::IDC_ENTRIES),
+              (Rows{"○|One|Ann|" + Rel("PackA/one/one.bms; " + kFumen + "/one.bms"),
+                    "×|" + std::string(32, 'e') + "||"}));
 }
 
 TEST_F(TablesDlgTest, MissingOnlyShowsTheEntriesNotOwned) {
