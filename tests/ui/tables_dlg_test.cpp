@@ -194,6 +194,34 @@ TEST_F(TablesDlgTest, ACompareShowsEachLevelAndCourseWithItsEntries) {
                     "×|" + std::string(32, 'e') + "||"}));
 }
 
+TEST_F(TablesDlgTest, ACourseOfSha256DigestsAndCoursesInGroups) {
+    // Courses as a list of lists; one names its charts by SHA-256 alone, one
+    // by MD5 a chart of the collection has but no entry of the table.
+    const Json header = {
+        {"name", "Groups"},
+        {"symbol", "g"},
+        {"data_url", "data.json"},
+        {"course",
+         {{{{"name", "Ess"}, {"sha256", {DigestsOf(kTwo).sha256.str(), std::string(64, 'f')}}}},
+          {{{"name", "Em"}, {"md5", {Upper(DigestsOf(kMine).md5.str())}}}}}}};
+    m_tables.File("groups/header.json", header.dump());
+    m_tables.File("groups/data.json", Json::array({{{"level", "1"},
+                                                    {"title", "Two"},
+                                                    {"artist", "Bo"},
+                                                    {"sha256", DigestsOf(kTwo).sha256.str()}}})
+                                          .dump());
+    Open();
+    Compare(m_tables.Path("groups/header.json"));
+    ASSERT_TRUE(m_layer.stop_messages.empty()) << cp932::ToUtf8ForDisplay(m_layer.stop_messages[0]);
+    EXPECT_EQ(Shown(res::IDC_LEVELS), (Rows{"g1|1 / 1", "コース: Ess|1 / 2", "コース: Em|1 / 1"}));
+    ChooseLevel(1);
+    EXPECT_EQ(Shown(res::IDC_ENTRIES),
+              (Rows{"○|Two|Bo|" + Rel("PackB/x/y/two.pms"), "×|" + std::string(64, 'f') + "||"}));
+    ChooseLevel(2);
+    EXPECT_EQ(Shown(res::IDC_ENTRIES),
+              (Rows{"○|" + DigestsOf(kMine).md5.str() + "||" + Rel("PackA/mine/mine.bms")}));
+}
+
 TEST_F(TablesDlgTest, MissingOnlyShowsTheEntriesNotOwned) {
     Open();
     Compare(m_tables.Path("star/header.json"));
