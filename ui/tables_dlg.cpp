@@ -190,57 +190,64 @@ void CTablesDlg::OnCompare() {
     layer().RunInBackground(
         [this, result, source = SourceOf(address)] {
             try {
-                static const Text reading = Literal("難易度表を読み込み中");
-                static const Text searching = Literal("検索中　：　");
-                static const Text listing = Literal("解析中　　：　");
-                if (!ReportProgress(0, reading)) {
-                    result->stopped = true;
-                    return;
-                }
-                TableReadOptions read;
-                read.warn = [result](const std::string&) { result->used_kept_copy = true; };
-                std::vector<DifficultyTable> tables;
-                tables.push_back(ReadDifficultyTable(source, read));
-                if (result->used_kept_copy) {
-                    result->fetched = tables.front().fetched.value_or(std::string());
-                }
-                ScanObserver scan;
-                scan.progress = [this](std::int32_t found) {
-                    return ReportProgress(found, searching + FormatInt(found));
-                };
-                const SearchOptions search_options = CollectionSearchOptions();
-                if (!ReportProgress(0, searching + FormatInt(0))) {
-                    result->stopped = true;
-                    return;
-                }
-                SearchResult search = RunSearch(m_folder, search_options, scan);
-                if (search.outcome == RunOutcome::kStopped || m_stop) {
-                    result->stopped = true;
-                    return;
-                }
-                const ListOptions list_options = CollectionListOptions(true);
-                ListInputs inputs = ReadListInputs(search.folder, list_options);
-                ListObserver observer;
-                observer.progress = [this](std::int32_t done, std::int32_t total) {
-                    return ReportProgress(done,
-                                          listing + FormatInt(done) + " / " + FormatInt(total));
-                };
-                const ListResult list =
-                    RunList(std::move(search), list_options, std::move(inputs), observer);
-                if (list.outcome == RunOutcome::kStopped || m_stop) {
-                    result->stopped = true;
-                    return;
-                }
-                const CollectionIndex collection(list.rows);
-                std::vector<TableComparison> comparisons;
-                comparisons.push_back(CompareTable(tables.front(), collection));
-                const AgainstReport report{m_folder.text, list.rows, tables, comparisons};
-                result->view = std::make_unique<TableView>(MakeTableView(report, 0, collection));
+                Compare(source, *result);
             } catch (...) {
                 result->failure = std::current_exception();
             }
         },
         [this, result] { FinishRun(*result); });
+}
+
+void CTablesDlg::Compare(const std::string& source, RunResult& result) {
+    static const Text reading = Literal("難易度表を読み込み中");
+    if (!ReportProgress(0, reading)) {
+        result.stopped = true;
+        return;
+    }
+    TableReadOptions read;
+    read.warn = [&result](const std::string& /*warning*/) { result.used_kept_copy = true; };
+    std::vector<DifficultyTable> tables;
+    tables.push_back(ReadDifficultyTable(source, read));
+    if (result.used_kept_copy) {
+        result.fetched = tables.front().fetched.value_or(std::string());
+    }
+    const std::optional<ListResult> list = ListCollection();
+    if (!list) {
+        result.stopped = true;
+        return;
+    }
+    const CollectionIndex collection(list->rows);
+    std::vector<TableComparison> comparisons;
+    comparisons.push_back(CompareTable(tables.front(), collection));
+    const AgainstReport report{m_folder.text, list->rows, tables, comparisons};
+    result.view = std::make_unique<TableView>(MakeTableView(report, 0, collection));
+}
+
+std::optional<ListResult> CTablesDlg::ListCollection() {
+    static const Text searching = Literal("検索中　：　");
+    static const Text listing = Literal("解析中　　：　");
+    if (!ReportProgress(0, searching + FormatInt(0))) {
+        return std::nullopt;
+    }
+    ScanObserver scan;
+    scan.progress = [this](std::int32_t found) {
+        return ReportProgress(found, searching + FormatInt(found));
+    };
+    SearchResult search = RunSearch(m_folder, CollectionSearchOptions(), scan);
+    if (search.outcome == RunOutcome::kStopped || m_stop) {
+        return std::nullopt;
+    }
+    const ListOptions options = CollectionListOptions(true);
+    ListInputs inputs = ReadListInputs(search.folder, options);
+    ListObserver observer;
+    observer.progress = [this](std::int32_t done, std::int32_t total) {
+        return ReportProgress(done, listing + FormatInt(done) + " / " + FormatInt(total));
+    };
+    ListResult list = RunList(std::move(search), options, std::move(inputs), observer);
+    if (list.outcome == RunOutcome::kStopped || m_stop) {
+        return std::nullopt;
+    }
+    return list;
 }
 
 void CTablesDlg::FinishRun(RunResult& result) {

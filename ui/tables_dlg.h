@@ -20,11 +20,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dialog.h"
 #include "fs/file_system.h"
+#include "list/list_run.h"
 #include "tables_view.h"
 #include "text/sjis_text.h"
 
@@ -68,6 +70,12 @@ protected:
 
 private:
     struct RunResult;
+    // The run's work, on its own thread: table `source`, then the collection,
+    // then what the window shows of them. Throws TableError or FileError.
+    void Compare(const std::string& source, RunResult& result);
+    // The whole collection under the folder with its digests; nothing once
+    // the run is to stop.
+    std::optional<ListResult> ListCollection();
     void FinishRun(RunResult& result);
     // Called on the run's thread with the progress text; false once the run
     // is to stop.
