@@ -113,6 +113,7 @@ bool CTablesDlg::OnInitDialog() {
     layer().SetGridColumns(res::IDC_ENTRIES, EntryRows::Columns());
     const std::vector<fs::NativeString> kept = KeptAddresses();
     std::vector<Text> items;
+    items.reserve(kept.size());
     for (const fs::NativeString& address : kept) {
         items.push_back(fs::PathToText(address));
     }
