@@ -381,6 +381,19 @@ TEST_F(TablesDlgTest, ATableThatCannotBeReadShowsAStopBoxAndKeepsTheResult) {
     EXPECT_EQ(m_layer.stop_messages[0], Sjis("難易度表のアドレスかファイルを入力してください。"));
 }
 
+TEST_F(TablesDlgTest, AFolderGoneSinceItsSearchShowsAStopBox) {
+    m_dlg = std::make_unique<ui::CTablesDlg>(m_layer, FolderOf(m_tree.Path("gone")));
+    m_dlg->OnInitDialog();
+    Compare(m_tables.Path("star/header.json"));
+    ASSERT_EQ(m_layer.stop_messages.size(), 1u);
+    const std::string message = cp932::ToUtf8ForDisplay(m_layer.stop_messages[0]);
+    EXPECT_NE(message.find("gone"), std::string::npos) << message;
+    EXPECT_EQ(Status(), m_layer.stop_messages[0]);
+    EXPECT_EQ(m_dlg->View(), nullptr);
+    EXPECT_FALSE(m_dlg->IsRunning());
+    EXPECT_TRUE(m_layer.combo_items[res::IDC_TABLEADDRESS].empty());
+}
+
 TEST_F(TablesDlgTest, OnlyPlainWebAddressesGoToTheBrowser) {
     struct Case {
         const char* url;
