@@ -12,7 +12,9 @@
 // "中止" and stops it at the next chart or step, and the other controls but
 // 閉じる are disabled meanwhile; closing stops the run first. A run that is
 // stopped or fails changes nothing shown but the status; a failure shows in a
-// stop box and in the status.
+// stop box and in the status. Only a table compared to the end joins the kept
+// addresses. A fetch under way is not cut short: the stop takes effect when
+// it ends, which the fetcher's timeouts bound.
 #pragma once
 
 #include <atomic>
