@@ -514,6 +514,18 @@ TEST_F(TablesDlgTest, ATableOverHttpAndItsKeptCopyWhenTheSiteIsDown) {
 }
 #endif
 
+// Everything written to `stream` since it was made.
+std::string Contents(std::FILE* stream) {
+    std::fflush(stream);
+    std::rewind(stream);
+    std::string contents;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, stream)) > 0;) {
+        contents.append(buffer, got);
+    }
+    return contents;
+}
+
 // One CSV file's records, RFC 4180.
 std::vector<std::vector<std::string>> ParseCsv(std::string text) {
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) {
@@ -574,8 +586,23 @@ TEST_F(TablesDlgTest, TheWindowShowsWhatKorvelListWrites) {
                    testing::ToNative(out), testing::ToNative(m_tree.Path("charts"))},
                   streams),
         cli::kExitDone);
+    const std::string err = Contents(streams.err);
     std::fclose(streams.out);
     std::fclose(streams.err);
+    // The same counts as korvel-list's summary line.
+    unsigned owned_count = 0;
+    unsigned total = 0;
+    unsigned no_hash = 0;
+    const std::size_t summary = err.find("Starlight: ");
+    ASSERT_NE(summary, std::string::npos) << err;
+    ASSERT_EQ(
+        std::sscanf(err.c_str() + summary, "Starlight: %u of %u charts owned (%u with no hash)",
+                    &owned_count, &total, &no_hash),
+        3)
+        << err;
+    EXPECT_EQ(Status(), Sjis("Starlight　：　所持 ") + std::to_string(owned_count) + " / " +
+                            std::to_string(total) + Sjis(" 譜面（ハッシュなし ") +
+                            std::to_string(no_hash) + Sjis("）"));
     const auto records = ParseCsv(ReadWholeFile(out));
     ASSERT_GT(records.size(), 1u);
 
