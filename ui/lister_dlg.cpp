@@ -16,6 +16,7 @@
 #include "output/list_output.h"
 #include "resource.h"
 #include "resource_string.h"
+#include "tables_dlg.h"
 #include "text/cp932_codec.h"
 
 namespace korvel::ui {
@@ -104,6 +105,9 @@ void CListerDlg::DispatchCommand(int id) {
             break;
         case res::IDC_SUBFOLDERS:
             OnSubfolders();
+            break;
+        case res::IDC_SHOWTABLES:
+            OnShowTables();
             break;
         default:
             CDialog::DispatchCommand(id);
@@ -320,6 +324,24 @@ void CListerDlg::OnSave() {
     SettingsStore& kept = layer().Settings();
     kept.WritePath(kSaveFolderKey, m_saveFolder);
     kept.WriteNumber(kSaveTypeKey, static_cast<int>(m_saveType));
+}
+
+void CListerDlg::OnShowTables() {
+    // A run of this window must not end while the table window is over it.
+    if (IsRunning()) {
+        layer().Beep();
+        return;
+    }
+    fs::FolderPath folder = m_search.folder;
+    if (folder.native.empty()) {
+        folder = fs::ResolveFolder(m_editFolder.GetWindowPath(), m_editFolder.GetWindowText());
+    }
+    if (folder.native.empty()) {
+        layer().ShowStopMessage(cp932::FromUtf8Literal("先にフォルダを選択してください。"));
+        return;
+    }
+    CTablesDlg tables(layer(), std::move(folder));
+    tables.DoModal();
 }
 
 // ---- Runs off the window's thread -------------------------------------------

@@ -74,6 +74,7 @@ public:
     void OnSubfolders();  // the clear column and juke tables need the juke layout
     void OnMakeList();    // list run of m_search -> m_rows, status into 1007; or stop it
     void OnSave();        // m_rows as the page, CSV or JSON -> a chosen file, its path into 1003
+    void OnShowTables();  // the table window for the folder of m_search, or of the folder box
 
     // True while a search or list run works.
     bool IsRunning() const { return m_running != 0; }
