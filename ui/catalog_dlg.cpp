@@ -38,12 +38,6 @@ void AppendCopyCell(std::string& out, std::string_view cell) {
 
 }  // namespace
 
-#ifdef _WIN32
-const char* const CCatalogDlg::kCopyLineEnd = "\r\n";
-#else
-const char* const CCatalogDlg::kCopyLineEnd = "\n";
-#endif
-
 CCatalogDlg::CCatalogDlg(WindowLayer& layer, const std::vector<ChartRow>& rows,
                          const ListLayout& layout)
     : CDialog(res::IDD_CATALOG, layer), m_list(rows, layout) {}

@@ -13,6 +13,13 @@
 
 namespace korvel::ui {
 
+// The line end of a copy of rows: the system's own.
+#ifdef _WIN32
+inline constexpr const char* kCopyLineEnd = "\r\n";
+#else
+inline constexpr const char* kCopyLineEnd = "\n";
+#endif
+
 class CCatalogDlg : public CDialog {
 public:
     // `rows` and `layout` must outlive the dialog.
@@ -36,9 +43,6 @@ public:
 
     // The rows as the grid has them.
     const CatalogList& List() const { return m_list; }
-
-    // The line end of a copy: the system's own.
-    static const char* const kCopyLineEnd;
 
 protected:
     // Enter (in the filter's box) ends nothing: only 閉じる, Esc and the

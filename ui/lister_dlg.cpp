@@ -62,6 +62,16 @@ Text SaveNameFor(const fs::NativeString& folder) {
     return name.empty() ? Text("list") : fs::PathToText(name);
 }
 
+// `folder` made absolute (fs::AbsoluteFolder), or as it is where it cannot
+// be: the search of it then says why.
+fs::NativeString AbsoluteOrAsGiven(const fs::NativeString& folder) {
+    try {
+        return fs::AbsoluteFolder(folder);
+    } catch (const FileError&) {
+        return folder;
+    }
+}
+
 }  // namespace
 
 // What a run hands from its thread to the window's.
@@ -137,14 +147,8 @@ bool CListerDlg::OnInitDialog() {
         // As if the user typed the folder and clicked 検索, then リスト作成
         // once the search ends; posted, so the window shows first. The box
         // holds it absolute, as it is kept for the next start, which may
-        // have another working folder; where that cannot be made, the search
-        // reports why.
-        fs::NativeString folder = *m_startFolder;
-        try {
-            folder = fs::AbsoluteFolder(folder);
-        } catch (const FileError&) {
-        }
-        m_editFolder.SetWindowPath(folder);
+        // have another working folder.
+        m_editFolder.SetWindowPath(AbsoluteOrAsGiven(*m_startFolder));
         m_listAfterSearch = true;
         layer().PostToUiThread([this] { OnCommand(res::IDC_SEARCH); });
     }

@@ -312,7 +312,7 @@ TEST_F(CatalogDlgTest, CopiesTheSelectedRowsUnderTheTitlesBetweenTabs) {
     m_dlg.OnGridHeaderClick(res::IDC_LIST, ui::kColumnTitle);   // 1, 3, 0, 2, 5, 4
     m_layer.grids[res::IDC_LIST].selection = {2, 3};
     m_dlg.OnGridCopy(res::IDC_LIST);
-    const std::string end = ui::CCatalogDlg::kCopyLineEnd;
+    const std::string end = ui::kCopyLineEnd;
     ASSERT_EQ(m_layer.clipboard.size(), 1u);
     EXPECT_EQ(
         m_layer.clipboard[0],
