@@ -27,7 +27,9 @@ std::string NumberText(double value) {
     if (!std::isfinite(value)) {
         return std::string();
     }
-    char buffer[64];
+    // Room for the largest double's 309 digits: a value cut short would lose
+    // its point, and the zeros trimmed below would be whole digits.
+    char buffer[512];
     std::snprintf(buffer, sizeof buffer, "%.2f", value);
     std::string text(buffer);
     while (text.back() == '0') {
