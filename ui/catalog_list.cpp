@@ -69,6 +69,19 @@ std::optional<double> LeadingNumber(std::string_view text) {
     return negative ? -value : value;
 }
 
+// The part of chart path `path` below search folder `folder`: what tells
+// one chart from another, where the folder's own name would match every row.
+TextView PathInFolder(TextView path, TextView folder) {
+    if (folder.empty() || path.compare(0, folder.size(), folder) != 0) {
+        return path;
+    }
+    path.remove_prefix(folder.size());
+    if (!path.empty() && (path.front() == '/' || path.front() == '\\')) {
+        path.remove_prefix(1);
+    }
+    return path;
+}
+
 KeyFilter KeyFilterOf(KeyMode keys) {
     switch (keys) {
         case KeyMode::k5:
@@ -219,7 +232,7 @@ void CatalogList::MakeSearchTexts() {
         }
         AppendFolded(m_searchText, NameUtf8(row.entry.juke));
         m_searchText += '\n';
-        AppendFolded(m_searchText, NameUtf8(row.entry.path));
+        AppendFolded(m_searchText, NameUtf8(PathInFolder(row.entry.path, m_layout.folder)));
         m_searchEnds.push_back(m_searchText.size());
     }
 }

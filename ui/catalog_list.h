@@ -14,8 +14,9 @@
 // no number after those that do.
 //
 // Filtering: a row is shown when the filter's text (ASCII letters of any
-// case) is part of its title, artist, genre, juke or path, and its key mode
-// is the one chosen. The rows shown keep the sort's order.
+// case) is part of its title, artist, genre, juke or path below the search
+// folder, and its key mode is the one chosen. The rows shown keep the sort's
+// order.
 #pragma once
 
 #include <cstddef>

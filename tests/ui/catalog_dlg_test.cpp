@@ -257,6 +257,7 @@ TEST_F(CatalogDlgTest, FiltersByTextAndKeyModeAndCountsTheRowsShown) {
         {"jAzZ", 0, {4}},      // genre
         {"extra", 0, {5}},     // juke
         {"song-p2", 0, {2}},   // path
+        {"bms/", 0, {}},       // the search folder's name is in no row's path
         {"", 1, {1}},          // 5K
         {"", 3, {}},           // 9K
         {"", 4, {4}},          // 10K
