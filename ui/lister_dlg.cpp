@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "about_dlg.h"
+#include "catalog_dlg.h"
 #include "fs/failure_message.h"
+#include "fs/file_error.h"
 #include "fs/path_names.h"
 #include "list/list_run.h"
 #include "list/run_outcome.h"
@@ -61,6 +63,16 @@ Text SaveNameFor(const fs::NativeString& folder) {
     return name.empty() ? Text("list") : fs::PathToText(name);
 }
 
+// `folder` made absolute (fs::AbsoluteFolder), or as it is where it cannot
+// be: the search of it then says why.
+fs::NativeString AbsoluteOrAsGiven(const fs::NativeString& folder) {
+    try {
+        return fs::AbsoluteFolder(folder);
+    } catch (const FileError&) {
+        return folder;
+    }
+}
+
 }  // namespace
 
 // What a run hands from its thread to the window's.
@@ -74,8 +86,10 @@ struct CListerDlg::RunResult {
     Text status;                   // of a list run
 };
 
-CListerDlg::CListerDlg(WindowLayer& layer)
-    : CDialog(res::IDD_MAIN, layer), m_hIcon(layer.LoadIconResource(res::IDR_MAINFRAME)) {}
+CListerDlg::CListerDlg(WindowLayer& layer, std::optional<fs::NativeString> start_folder)
+    : CDialog(res::IDD_MAIN, layer),
+      m_hIcon(layer.LoadIconResource(res::IDR_MAINFRAME)),
+      m_startFolder(std::move(start_folder)) {}
 
 void CListerDlg::DoDataExchange(CDataExchange& dx) {
     CDialog::DoDataExchange(dx);
@@ -109,6 +123,9 @@ void CListerDlg::DispatchCommand(int id) {
         case res::IDC_SHOWTABLES:
             OnShowTables();
             break;
+        case res::IDC_SHOWLIST:
+            OnShowList();
+            break;
         default:
             CDialog::DispatchCommand(id);
             break;
@@ -126,9 +143,19 @@ bool CListerDlg::OnInitDialog() {
     }
     layer().SetIcon(m_hIcon, true);
     layer().SetIcon(m_hIcon, false);
-    // An empty file is never saved as if it were a list.
-    layer().EnableControl(res::IDC_SAVE, false);
+    // An empty file is never saved as if it were a list, nor an empty list
+    // shown.
+    EnableListCommands();
     RestoreWindowSettings();
+    if (m_startFolder) {
+        // As if the user typed the folder and clicked 検索, then リスト作成
+        // once the search ends; posted, so the window shows first. The box
+        // holds it absolute, as it is kept for the next start, which may
+        // have another working folder.
+        m_editFolder.SetWindowPath(AbsoluteOrAsGiven(*m_startFolder));
+        m_listAfterSearch = true;
+        layer().PostToUiThread([this] { OnCommand(res::IDC_SEARCH); });
+    }
     return true;
 }
 
@@ -240,7 +267,7 @@ void CListerDlg::OnSearch() {
             m_rows.clear();
             m_layout.reset();
             ShowStatus(res::IDC_ANALYSIS, Text());
-            layer().EnableControl(res::IDC_SAVE, false);
+            EnableListCommands();
             // Kept now too, so a window that never closes normally (a
             // session ended under it) still starts where it was.
             KeepWindowSettings();
@@ -294,8 +321,16 @@ void CListerDlg::OnMakeList() {
             m_rows = std::move(result.list.rows);
             m_layout = std::move(result.layout);
             ShowStatus(res::IDC_ANALYSIS, result.status);
-            layer().EnableControl(res::IDC_SAVE, true);
+            EnableListCommands();
         });
+}
+
+void CListerDlg::OnShowList() {
+    if (!m_layout) {
+        return;  // 一覧 is disabled until there is a list
+    }
+    CCatalogDlg catalog(layer(), m_rows, *m_layout);
+    catalog.DoModal();
 }
 
 void CListerDlg::OnSave() {
@@ -401,6 +436,11 @@ void CListerDlg::FinishRun(RunResult& result, const std::function<void(RunResult
             layer().ShowStopMessage(FailureMessage(failure));
         }
     }
+    // A start on a folder lists what its search found; a search that did not
+    // end leaves nothing to list.
+    if (command == res::IDC_SEARCH && std::exchange(m_listAfterSearch, false) && complete) {
+        OnCommand(res::IDC_MAKELIST);
+    }
 }
 
 bool CListerDlg::ReportProgress(int command, std::int32_t step, const Text& text) {
@@ -445,18 +485,24 @@ void CListerDlg::ShowStatus(int box, const Text& text) {
 }
 
 void CListerDlg::EnableControls(bool enable) {
-    for (const int id :
-         {res::IDC_BROWSE, res::IDC_SEARCH, res::IDC_MAKELIST, res::IDC_SAVE, res::IDC_FOLDER,
-          res::IDC_SEARCHRESULT, res::IDC_ANALYSIS, res::IDC_OUTFILE, res::IDC_SUBFOLDERS,
-          res::IDC_SHOWCLEAR, res::IDC_BYJUKE, res::IDC_ALLFORMATS}) {
+    for (const int id : {res::IDC_BROWSE, res::IDC_SEARCH, res::IDC_MAKELIST, res::IDC_SAVE,
+                         res::IDC_FOLDER, res::IDC_SEARCHRESULT, res::IDC_ANALYSIS,
+                         res::IDC_OUTFILE, res::IDC_SUBFOLDERS, res::IDC_SHOWCLEAR, res::IDC_BYJUKE,
+                         res::IDC_ALLFORMATS, res::IDC_SHOWLIST, res::IDC_SHOWTABLES}) {
         layer().EnableControl(id, enable || id == m_running);
     }
     if (enable) {
         // Back to what the options and the page allow.
         OnSubfolders();
-        layer().EnableControl(res::IDC_SAVE, m_layout.has_value());
+        EnableListCommands();
     }
     layer().EnableSystemMenuItem(res::IDM_ABOUTBOX, enable);
+}
+
+void CListerDlg::EnableListCommands() {
+    for (const int id : {res::IDC_SAVE, res::IDC_SHOWLIST}) {
+        layer().EnableControl(id, m_layout.has_value());
+    }
 }
 
 }  // namespace korvel::ui

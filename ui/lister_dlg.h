@@ -1,4 +1,4 @@
-// CListerDlg: the program's one window. It holds the working state (the last
+// CListerDlg: the program's main window. It holds the working state (the last
 // search with its folder and entries, the rows of the last list run, the last
 // saved path) and
 // wires the buttons to the engine's search and list run. It knows no file
@@ -34,7 +34,10 @@ namespace korvel::ui {
 
 class CListerDlg : public CDialog {
 public:
-    explicit CListerDlg(WindowLayer& layer);
+    // With `start_folder`, the window opens on it: the folder box shows it,
+    // and it is searched and listed at once, as 検索 then リスト作成 would.
+    explicit CListerDlg(WindowLayer& layer,
+                        std::optional<fs::NativeString> start_folder = std::nullopt);
 
     // Dialog data, bound in DoDataExchange.
     CButton m_chkByJuke;            // 1010: one table per juke
@@ -57,7 +60,7 @@ public:
     SearchResult m_search;
 
     // Adds the about entry to the system menu, sets the window icon,
-    // disables 保存 until there is a list and puts back what the window kept
+    // disables 保存 and 一覧 until there is a list and puts back what the window kept
     // from its last start: the folder, the four check boxes, the save
     // folder and file type. A kept value that is no longer sound (a number
     // out of range) is passed over.
@@ -75,6 +78,7 @@ public:
     void OnMakeList();    // list run of m_search -> m_rows, status into 1007; or stop it
     void OnSave();        // m_rows as the page, CSV or JSON -> a chosen file, its path into 1003
     void OnShowTables();  // the table window for the folder of m_search, or of the folder box
+    void OnShowList();    // m_rows in the list window
 
     // True while a search or list run works.
     bool IsRunning() const { return m_running != 0; }
@@ -105,6 +109,8 @@ private:
     // filled, with progress, a result or the text they had before a run.
     void ShowStatus(int box, const Text& text);
     void EnableControls(bool enable);
+    // 保存 and 一覧: enabled exactly while there is a list of the search.
+    void EnableListCommands();
     // The folder box and the check boxes into the layer's settings store,
     // for the next start.
     void KeepWindowSettings();
@@ -112,6 +118,8 @@ private:
 
     fs::NativeString m_saveFolder;  // where the last save went; the chooser starts there
     std::size_t m_saveType = 0;     // the file type of the last save
+    std::optional<fs::NativeString> m_startFolder;  // the folder the program was opened on
+    bool m_listAfterSearch = false;                 // the search under way is that folder's
 
     int m_running = 0;    // the command of the run under way, 0 when none
     int m_statusBox = 0;  // its status box

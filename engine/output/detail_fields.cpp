@@ -4,6 +4,7 @@
 #include <optional>
 #include <utility>
 
+#include "output/row_cells.h"
 #include "output/row_texts.h"
 
 namespace korvel {
@@ -11,22 +12,6 @@ namespace korvel {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-const char* KeysName(KeyMode keys) {
-    switch (keys) {
-        case KeyMode::k5:
-            return "5K";
-        case KeyMode::k7:
-            return "7K";
-        case KeyMode::k9:
-            return "9K";
-        case KeyMode::k10:
-            return "10K";
-        case KeyMode::k14:
-            break;
-    }
-    return "14K";
-}
 
 std::optional<std::string> DifficultyName(std::optional<int> difficulty) {
     static constexpr const char* kNames[] = {"BEGINNER", "NORMAL", "HYPER", "ANOTHER", "INSANE"};
@@ -66,7 +51,7 @@ Json Fields(const ChartRow& row) {
         return fields;
     }
     const ChartDetails details = row.details.Get();
-    fields["keys"] = details.keys ? Json(KeysName(*details.keys)) : Json(nullptr);
+    fields["keys"] = details.keys ? Json(KeyModeName(*details.keys)) : Json(nullptr);
     fields["notes"] = details.notes;
     fields["long_notes"] = details.long_notes;
     Json bpm = Json::object();

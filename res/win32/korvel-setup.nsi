@@ -24,6 +24,8 @@ SetCompressor /SOLID lzma
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\KORVEL"
 !define PUBLISHER "The KORVEL developers"
 !define MENU_FOLDER "$SMPROGRAMS\KORVEL"
+; The Explorer's verb on folders, for the user who installs.
+!define FOLDER_VERB_KEY "Software\Classes\Directory\shell\KORVEL"
 
 Name "KORVEL ${VERSION}"
 OutFile "${OUTFILE}"
@@ -54,6 +56,8 @@ LangString GuideFile ${LANG_JAPANESE} "guide-ja.txt"
 LangString GuideFile ${LANG_ENGLISH} "guide-en.txt"
 LangString GuideShow ${LANG_JAPANESE} "使い方ガイドを表示する(&S)"
 LangString GuideShow ${LANG_ENGLISH} "&Show the player's guide"
+LangString FolderVerb ${LANG_JAPANESE} "KORVEL で譜面リストを作成"
+LangString FolderVerb ${LANG_ENGLISH} "Open with KORVEL"
 
 ; The version resource of the installer itself, in both languages.
 VIProductVersion "${VERSION_QUAD}"
@@ -105,6 +109,11 @@ Section "KORVEL"
   !ifdef BUGTRACKER
     WriteRegStr HKLM "${UNINSTALL_KEY}" "HelpLink" "${BUGTRACKER}"
   !endif
+
+  ; A folder's context menu opens KORVEL on it, searched and listed at once.
+  WriteRegStr HKCU "${FOLDER_VERB_KEY}" "" "$(FolderVerb)"
+  WriteRegStr HKCU "${FOLDER_VERB_KEY}" "Icon" "$INSTDIR\korvel.exe,0"
+  WriteRegStr HKCU "${FOLDER_VERB_KEY}\command" "" '"$INSTDIR\korvel.exe" "%1"'
 SectionEnd
 
 Section "Uninstall"
@@ -131,4 +140,5 @@ Section "Uninstall"
   SetShellVarContext current
   RMDir /r "$LOCALAPPDATA\KORVEL"
   DeleteRegKey HKCU "Software\KORVEL"
+  DeleteRegKey HKCU "${FOLDER_VERB_KEY}"
 SectionEnd
