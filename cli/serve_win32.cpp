@@ -13,6 +13,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address_v4.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
@@ -115,22 +116,31 @@ private:
 class Listener {
 public:
     Listener(tcp::acceptor& acceptor, const ServedFolder& folder)
-        : m_acceptor(acceptor), m_folder(folder) {}
+        : m_acceptor(acceptor), m_folder(folder), m_retry(acceptor.get_executor()) {}
 
     void Accept() {
         m_acceptor.async_accept([this](beast::error_code error, tcp::socket socket) {
+            if (error == asio::error::operation_aborted) {
+                return;
+            }
             if (!error) {
                 std::make_shared<Connection>(std::move(socket), m_folder)->Start();
-            }
-            if (m_acceptor.is_open()) {
                 Accept();
+                return;
             }
+            // Out of sockets or memory for now: a moment later, not at once
+            // again and again.
+            m_retry.expires_after(kRetryPause);
+            m_retry.async_wait([this](beast::error_code) { Accept(); });
         });
     }
 
 private:
+    static constexpr std::chrono::milliseconds kRetryPause{100};
+
     tcp::acceptor& m_acceptor;
     const ServedFolder& m_folder;
+    asio::steady_timer m_retry;
 };
 
 // The context Ctrl+C stops, for the console's handler, which the system
