@@ -1,4 +1,5 @@
 #include <pthread.h>
+#include <sys/socket.h>
 
 #include <csignal>
 
@@ -77,6 +78,14 @@ int RunServe(const CommandLine& line, const Streams& streams) {
     try {
         const ServedFolder folder(*line.serve);
         httplib::Server server;
+        // httplib's own options add SO_REUSEPORT, with which a second server
+        // shares a port another listens on, taking some of its connections,
+        // instead of being refused. SO_REUSEADDR alone only lets a port be
+        // taken again while its last connections close.
+        server.set_socket_options([](int sock) {
+            const int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
         server.set_pre_routing_handler(
             [&folder](const httplib::Request& request, httplib::Response& response) {
                 Answer(folder, request, response);

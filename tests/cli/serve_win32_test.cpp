@@ -273,9 +273,10 @@ TEST_F(ServeTest, NoClientHoldsUpAnother) {
     ASSERT_NE(silent, INVALID_SOCKET);
     EXPECT_EQ(::send(silent, "GET /data", 9, 0), 9);
     EXPECT_EQ(Get(server.port(), "GET", "/data.json").status, 200);
-    const Reply huge = Ask("127.0.0.1", server.port(),
-                           "GET /data.json HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Filler: " +
-                               std::string(16 * 1024, 'x') + "\r\n\r\n");
+    const Reply huge =
+        Ask("127.0.0.1", server.port(),
+            "GET /data.json HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\nX-Filler: " +
+                std::string(16 * 1024, 'x') + "\r\n\r\n");
     EXPECT_GE(huge.status, 400);
     EXPECT_EQ(Get(server.port(), "GET", "/data.json").status, 200);
     ::closesocket(silent);
