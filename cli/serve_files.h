@@ -3,6 +3,7 @@
 // sent as.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,13 +33,20 @@ public:
     // The file of request target `target` (as the request line has it,
     // escapes and query included). A target ending in "/" names the
     // index.html of that folder. Refused: any "." or ".." segment, a
-    // backslash, an encoded "/", "\" or NUL (%2F, %5C, %00) or a broken
+    // backslash or colon, an encoded "/", "\" or NUL (%2F, %5C, %00) or a broken
     // escape, and a path whose links lead out of the folder.
     ServedFile Find(std::string_view target) const;
 
 private:
-    std::string m_root;  // the real path, without a final "/"
+    // The real (on Windows the final) path, without a final separator.
+    fs::NativeString m_root;
 };
+
+// The path request target `target` names, relative to the served folder:
+// its escapes decoded, its query and fragment dropped, its segments joined by
+// "/", empty ones dropped, "index.html" added to a folder's path. Nothing
+// for the targets Find refuses before looking at the disk.
+std::optional<std::string> TargetPath(std::string_view target);
 
 // The Content-Type of a file named `name`: JSON as UTF-8, HTML as the
 // Shift_JIS the pages are written in.

@@ -1,4 +1,5 @@
 #include <pthread.h>
+#include <sys/socket.h>
 
 #include <csignal>
 
@@ -12,14 +13,13 @@
 #include "console.h"
 #include "fs/failure_message.h"
 #include "serve.h"
+#include "serve_answer.h"
 #include "serve_files.h"
 #include "terminal_text.h"
 
 namespace korvel::cli {
 
 namespace {
-
-constexpr const char* kLoopback = "127.0.0.1";
 
 // The signals that stop the server, taken by a thread of their own: no
 // handler runs inside the server's calls, and the server's threads, made
@@ -59,42 +59,16 @@ private:
     std::atomic<bool> m_woken{false};
 };
 
-// Whether Host header `host` names this computer by its loopback address
-// or "localhost", any port. A web page whose own name was pointed at
-// 127.0.0.1 (DNS rebinding) sends its name, and is refused, so no page a
-// player opens can read the folder through the browser.
-bool NamesThisComputer(std::string host) {
-    host = host.substr(0, host.rfind(':') == std::string::npos ? host.size() : host.rfind(':'));
-    for (char& c : host) {
-        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return host.empty() || host == kLoopback || host == "localhost";
-}
-
 void Answer(const ServedFolder& folder, const httplib::Request& request,
             httplib::Response& response) {
-    response.set_header("X-Content-Type-Options", "nosniff");
-    if (request.method != "GET" && request.method != "HEAD") {
-        response.status = 405;
-        response.set_header("Allow", "GET, HEAD");
-        return;
+    const ServeAnswer answer =
+        AnswerRequest(folder, request.method, request.target, request.get_header_value("Host"));
+    response.status = answer.status;
+    for (const auto& [name, value] : answer.headers) {
+        response.set_header(name, value);
     }
-    if (!NamesThisComputer(request.get_header_value("Host"))) {
-        response.status = 403;
-        return;
-    }
-    ServedFile file = folder.Find(request.target);
-    switch (file.outcome) {
-        case ServedFile::Outcome::kFound:
-            response.status = 200;
-            response.set_content(file.bytes, file.content_type);
-            return;
-        case ServedFile::Outcome::kRefused:
-            response.status = 403;
-            return;
-        case ServedFile::Outcome::kNotFound:
-            response.status = 404;
-            return;
+    if (!answer.content_type.empty()) {
+        response.set_content(answer.body, answer.content_type);
     }
 }
 
@@ -104,6 +78,14 @@ int RunServe(const CommandLine& line, const Streams& streams) {
     try {
         const ServedFolder folder(*line.serve);
         httplib::Server server;
+        // httplib's own options add SO_REUSEPORT, with which a second server
+        // shares a port another listens on, taking some of its connections,
+        // instead of being refused. SO_REUSEADDR alone only lets a port be
+        // taken again while its last connections close.
+        server.set_socket_options([](int sock) {
+            const int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        });
         server.set_pre_routing_handler(
             [&folder](const httplib::Request& request, httplib::Response& response) {
                 Answer(folder, request, response);
@@ -113,19 +95,20 @@ int RunServe(const CommandLine& line, const Streams& streams) {
         StopSignals signals;
         int port = line.port;
         if (port == 0) {
-            port = server.bind_to_any_port(kLoopback);
-        } else if (!server.bind_to_port(kLoopback, port)) {
+            port = server.bind_to_any_port(kServeAddress);
+        } else if (!server.bind_to_port(kServeAddress, port)) {
             port = -1;
         }
         if (port <= 0) {
-            WriteErrorText(streams.err, "korvel-list: cannot listen on " + std::string(kLoopback) +
-                                            ":" + std::to_string(line.port) +
+            WriteErrorText(streams.err, "korvel-list: cannot listen on " +
+                                            std::string(kServeAddress) + ":" +
+                                            std::to_string(line.port) +
                                             ": the port is in use or not allowed; try another "
                                             "with --port\n");
             return kExitFailed;
         }
         const std::string address =
-            "http://" + std::string(kLoopback) + ":" + std::to_string(port) + "/";
+            "http://" + std::string(kServeAddress) + ":" + std::to_string(port) + "/";
         std::fputs((address + "\n").c_str(), streams.out);
         std::fflush(streams.out);
         WriteErrorText(streams.err,

@@ -59,11 +59,11 @@ Reply Get(int port, const std::string& method, const std::string& target) {
                method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
 }
 
-// korvel-list --serve on a folder while it lives: started with --port 0,
-// its port read from the address it prints.
+// korvel-list --serve on a folder while it lives, on port `port` (0: one
+// the system picks), its port read from the address it prints.
 class Server {
 public:
-    explicit Server(const std::string& folder) {
+    explicit Server(const std::string& folder, int port = 0) {
         int out[2];
         if (pipe(out) != 0) {
             throw std::runtime_error("no pipe");
@@ -75,8 +75,9 @@ public:
             dup2(quiet, STDERR_FILENO);
             // Ctrl+C reaches it even where the tests were started to ignore it.
             signal(SIGINT, SIG_DFL);
-            execl(KORVEL_LIST_PATH, KORVEL_LIST_PATH, "--serve", folder.c_str(), "--port", "0",
-                  static_cast<char*>(nullptr));
+            const std::string port_text = std::to_string(port);
+            execl(KORVEL_LIST_PATH, KORVEL_LIST_PATH, "--serve", folder.c_str(), "--port",
+                  port_text.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(out[1]);
@@ -202,6 +203,32 @@ TEST_F(ServeTest, ListensOn127001Only) {
     Server server(m_tree.Path("table"));
     EXPECT_EQ(Get(server.port(), "GET", "/header.json").status, 200);
     EXPECT_EQ(Ask("127.0.0.2", server.port(), "GET / HTTP/1.0\r\n\r\n").status, 0);
+}
+
+// A client that sends half a request and then nothing holds up no other.
+// (httplib answers a head beyond its limit only when its read times out, 5 s
+// on, so that case is the Windows tests'.)
+TEST_F(ServeTest, NoClientHoldsUpAnother) {
+    Server server(m_tree.Path("table"));
+    const int silent = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(static_cast<std::uint16_t>(server.port()));
+    inet_pton(AF_INET, "127.0.0.1", &peer.sin_addr);
+    ASSERT_EQ(connect(silent, reinterpret_cast<const sockaddr*>(&peer), sizeof peer), 0);
+    EXPECT_EQ(send(silent, "GET /data", 9, MSG_NOSIGNAL), 9);
+    EXPECT_EQ(Get(server.port(), "GET", "/data.json").status, 200);
+    EXPECT_EQ(Get(server.port(), "GET", "/data.json").status, 200);
+    close(silent);
+}
+
+TEST_F(ServeTest, APortInUseIsAFailure) {
+    Server first(m_tree.Path("table"));
+    ASSERT_NE(first.port(), 0);
+    Server second(m_tree.Path("table"), first.port());
+    EXPECT_EQ(second.address(), "");
+    EXPECT_EQ(second.Stop(), 1);
+    EXPECT_EQ(Get(first.port(), "GET", "/data.json").status, 200);
 }
 
 }  // namespace

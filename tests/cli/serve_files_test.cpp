@@ -1,5 +1,6 @@
-// The files --serve hands out, resolved in process on a real folder tree:
-// what lies inside the folder is found, every way out of it is refused, and
+// The files --serve hands out, resolved in process on a real folder tree, on
+// either system: what lies inside the folder is found, every way out of it
+// (a link, on Windows a junction or a Linux link under Wine) is refused, and
 // a folder is never listed.
 #include "serve_files.h"
 
@@ -14,6 +15,7 @@ namespace korvel::cli {
 namespace {
 
 using testing::TempTree;
+using testing::ToNative;
 using Outcome = ServedFile::Outcome;
 
 TEST(ServedFolderTest, FindsWhatLiesInsideAndRefusesEveryWayOut) {
@@ -30,7 +32,7 @@ TEST(ServedFolderTest, FindsWhatLiesInsideAndRefusesEveryWayOut) {
     tree.Link("table/absolute", tree.Path("secret.txt"));
     tree.Link("table/dangling", "nowhere");
     tree.Link("table/sub/up", "../data.json");
-    const ServedFolder folder(tree.Path("table"));
+    const ServedFolder folder(ToNative(tree.Path("table")));
 
     const struct {
         const char* target;
@@ -69,6 +71,7 @@ TEST(ServedFolderTest, FindsWhatLiesInsideAndRefusesEveryWayOut) {
         {"/out_folder/secret.txt", Outcome::kRefused, ""},
         {"/out_folder/table/data.json", Outcome::kFound, "[]"},  // back inside
         {"/absolute", Outcome::kRefused, ""},
+        {"/data.json:stream", Outcome::kRefused, ""},  // on Windows, a file's stream
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
@@ -91,11 +94,11 @@ TEST(ServedFolderTest, AFolderThatIsNoneIsAFileErrorNamingIt) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
         try {
-            const ServedFolder folder(c.folder);
+            const ServedFolder folder(ToNative(c.folder));
             ADD_FAILURE() << "no error";
         } catch (const FileError& error) {
             EXPECT_EQ(error.cause(), c.cause);
-            EXPECT_EQ(error.path(), fs::PathToText(c.folder));
+            EXPECT_EQ(error.path(), fs::PathToText(ToNative(c.folder)));
         }
     }
 }
