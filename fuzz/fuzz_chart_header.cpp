@@ -240,10 +240,13 @@ void CheckSame(const ChartHeader& expected, const ChartHeader& actual, const cha
                TextView chart) {
     for (std::size_t i = 0; i < ChartHeader::kFieldCount; ++i) {
         const TextView chart_start = chart.substr(0, 512);
-        Check(expected.found[i] == actual.found[i] && expected.values[i] == actual.values[i], what,
+        // The model gives the CP932 text, which a converted chart holds in
+        // UTF-8: its text is what the page writes.
+        const Text text = korvel::ValueText(actual, i);
+        Check(expected.found[i] == actual.found[i] && expected.values[i] == text, what,
               {Shown{"key", ChartHeader::kKeys[i]},
                Shown{"expected", expected.found[i] ? TextView(expected.values[i]) : "(none)"},
-               Shown{"actual", actual.found[i] ? TextView(actual.values[i]) : "(none)"},
+               Shown{"actual", actual.found[i] ? TextView(text) : "(none)"},
                Shown{"chart start", chart_start}});
     }
     Check(expected.encoding == actual.encoding, what, {Shown{"key", "(the encoding)"}});
