@@ -770,7 +770,7 @@ TEST_F(KorvelListTest, CsvAndJsonPathsNameTheirOwnFiles) {
     std::size_t inexact = 0;
     for (const auto& chart : json["charts"]) {
         const std::string bytes = chart.value("path_bytes", std::string());
-        inexact += bytes.empty() ? 0 : 1;
+        inexact += bytes.empty() ? 0U : 1U;
         check(chart["juke"], chart["path"], bytes);
         const std::string juke = chart["juke"];
         if (juke.rfind("x", 0) == 0) {
