@@ -236,13 +236,14 @@ ChartHeader ReadPlainly(TextView chart) {
     return header;
 }
 
+// `model`: `expected` is ReadPlainly's, its values CP932 texts.
 void CheckSame(const ChartHeader& expected, const ChartHeader& actual, const char* what,
-               TextView chart) {
+               TextView chart, bool model = false) {
     for (std::size_t i = 0; i < ChartHeader::kFieldCount; ++i) {
         const TextView chart_start = chart.substr(0, 512);
-        // The model gives the CP932 text, which a converted chart holds in
-        // UTF-8: its text is what the page writes.
-        const Text text = korvel::ValueText(actual, i);
+        // The model (ReadPlainly) gives the CP932 text, which a converted
+        // chart holds in UTF-8: its text is what the page writes.
+        const Text text = model ? korvel::ValueText(actual, i) : actual.values[i];
         Check(expected.found[i] == actual.found[i] && expected.values[i] == text, what,
               {Shown{"key", ChartHeader::kKeys[i]},
                Shown{"expected", expected.found[i] ? TextView(expected.values[i]) : "(none)"},
@@ -289,6 +290,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckSame(at_once, in_pieces, "short reads give another header than one read", chart);
 
     CheckSame(ReadPlainly(chart), at_once, "the header differs from the plain line-by-line rules",
-              chart);
+              chart, true);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "output/row_texts.h"
 
+#include <cstdint>
 #include <string_view>
 
 #include "fs/file_system.h"
