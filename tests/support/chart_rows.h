@@ -1,6 +1,7 @@
 // Rows made in memory, as a list run would make them, for the writers' tests.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,12 @@ inline fs::NativeString NativeOf(TextView path) {
 #else
     return cp932::ToUtf8ForDisplay(path);
 #endif
+}
+
+// `path`, written with "/", with this system's separator.
+inline Text OnThisSystem(Text path) {
+    std::replace(path.begin(), path.end(), '/', fs::kSeparator);
+    return path;
 }
 
 // The native form of UTF-8 `utf8`, character for character.

@@ -85,14 +85,15 @@ TEST(CsvWriterTest, HostileValuesStayOneCellAndNoFormula) {
 TEST(CsvWriterTest, NamesAsOnDiskAndValuesAsHeld) {
     RowValues values;
     values.title = Text("&#9829;가");
-    ChartRow literal =
-        MakeRow("x&#9829;", "/c/x&#9829;/S/=a.bms", values, ChartHeader::Encoding::kUtf8);
-    literal.entry.native = NativeOfUtf8("/c/x&#9829;/S/=a.bms");
-    const ChartRow twin = MakeRow("x&#9829;", "/c/x&#9829;/S/b.bms");
+    const Text literal_path = OnThisSystem("/c/x&#9829;/S/=a.bms");
+    ChartRow literal = MakeRow("x&#9829;", literal_path, values, ChartHeader::Encoding::kUtf8);
+    literal.entry.native = NativeOfUtf8(literal_path);
+    const ChartRow twin = MakeRow("x&#9829;", OnThisSystem("/c/x&#9829;/S/b.bms"));
     EXPECT_EQ(WriteCsv({literal, twin}, ListLayout{}),
-              std::string(kBom) + kHeaderLine +
-                  "x&#9829;,/c/x&#9829;/S/=a.bms,G,&#9829;가,1,A,,,UTF-8,\r\n"
-                  "x♥,/c/x♥/S/b.bms,G,T,1,A,,,Shift_JIS,\r\n");
+              std::string(kBom) + kHeaderLine + "x&#9829;," + literal_path +
+                  ",G,&#9829;가,1,A,,,UTF-8,\r\n"
+                  "x♥," +
+                  OnThisSystem("/c/x♥/S/b.bms") + ",G,T,1,A,,,Shift_JIS,\r\n");
 }
 
 #ifndef _WIN32

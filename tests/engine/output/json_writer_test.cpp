@@ -111,17 +111,18 @@ TEST(JsonWriterTest, LaidOutAsTheWholeDocumentIs) {
 // Names are the native ones, whatever their texts: the twin folders
 // «x&#9829;» and «x♥» have one text, and each path names its own file.
 TEST(JsonWriterTest, NamesAsOnDisk) {
-    ChartRow literal = MakeRow("x&#9829;", "/c/x&#9829;/S/a.bms");
-    literal.entry.native = NativeOfUtf8("/c/x&#9829;/S/a.bms");
-    const ChartRow twin = MakeRow("x&#9829;", "/c/x&#9829;/S/a.bms");
-    ListLayout layout{"/c/x&#9829;"};
-    layout.native_folder = NativeOfUtf8("/c/x&#9829;");
+    const Text path = OnThisSystem("/c/x&#9829;/S/a.bms");
+    ChartRow literal = MakeRow("x&#9829;", path);
+    literal.entry.native = NativeOfUtf8(path);
+    const ChartRow twin = MakeRow("x&#9829;", path);
+    ListLayout layout{OnThisSystem("/c/x&#9829;")};
+    layout.native_folder = NativeOfUtf8(layout.folder);
     const Json list = Parsed({literal, twin}, layout);
-    EXPECT_EQ(list["folder"], "/c/x&#9829;");
+    EXPECT_EQ(list["folder"], OnThisSystem("/c/x&#9829;"));
     EXPECT_EQ(list["charts"][0]["juke"], "x&#9829;");
-    EXPECT_EQ(list["charts"][0]["path"], "/c/x&#9829;/S/a.bms");
+    EXPECT_EQ(list["charts"][0]["path"], path);
     EXPECT_EQ(list["charts"][1]["juke"], "x♥");
-    EXPECT_EQ(list["charts"][1]["path"], "/c/x♥/S/a.bms");
+    EXPECT_EQ(list["charts"][1]["path"], OnThisSystem("/c/x♥/S/a.bms"));
     // Exact names have no bytes beside them.
     EXPECT_FALSE(list.contains("folder_bytes"));
     EXPECT_FALSE(list["charts"][0].contains("path_bytes"));
