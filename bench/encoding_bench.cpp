@@ -207,7 +207,7 @@ std::string KeyLines(const ChartHeader& header) {
     for (std::size_t field = 0; field < ChartHeader::kFieldCount; ++field) {
         if (header.found[field] && !header.values[field].empty()) {
             lines += "    " + std::string(ChartHeader::kKeys[field]) + " " +
-                     korvel::cp932::ToUtf8ForDisplay(header.values[field]) + "\n";
+                     korvel::cp932::ToUtf8ForDisplay(korvel::ValueText(header, field)) + "\n";
         }
     }
     return lines;

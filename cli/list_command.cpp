@@ -325,7 +325,8 @@ int Run(const CommandLine& line, const Streams& streams) {
 
     const ListLayout layout{
         folder.text,          search_options.subfolders, list_options.show_clear,
-        list_options.by_juke, list_options.hashes,       list_options.details};
+        list_options.by_juke, list_options.hashes,       list_options.details,
+        folder.native};
     WriteOutput(line, format, list, layout, streams);
     return kExitDone;
 }

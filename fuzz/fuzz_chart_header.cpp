@@ -236,14 +236,18 @@ ChartHeader ReadPlainly(TextView chart) {
     return header;
 }
 
+// `model`: `expected` is ReadPlainly's, its values CP932 texts.
 void CheckSame(const ChartHeader& expected, const ChartHeader& actual, const char* what,
-               TextView chart) {
+               TextView chart, bool model = false) {
     for (std::size_t i = 0; i < ChartHeader::kFieldCount; ++i) {
         const TextView chart_start = chart.substr(0, 512);
-        Check(expected.found[i] == actual.found[i] && expected.values[i] == actual.values[i], what,
+        // The model (ReadPlainly) gives the CP932 text, which a converted
+        // chart holds in UTF-8: its text is what the page writes.
+        const Text text = model ? korvel::ValueText(actual, i) : actual.values[i];
+        Check(expected.found[i] == actual.found[i] && expected.values[i] == text, what,
               {Shown{"key", ChartHeader::kKeys[i]},
                Shown{"expected", expected.found[i] ? TextView(expected.values[i]) : "(none)"},
-               Shown{"actual", actual.found[i] ? TextView(actual.values[i]) : "(none)"},
+               Shown{"actual", actual.found[i] ? TextView(text) : "(none)"},
                Shown{"chart start", chart_start}});
     }
     Check(expected.encoding == actual.encoding, what, {Shown{"key", "(the encoding)"}});
@@ -286,6 +290,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckSame(at_once, in_pieces, "short reads give another header than one read", chart);
 
     CheckSame(ReadPlainly(chart), at_once, "the header differs from the plain line-by-line rules",
-              chart);
+              chart, true);
     return 0;
 }

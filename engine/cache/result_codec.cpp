@@ -10,7 +10,8 @@ namespace {
 
 constexpr char kMagic[8] = {'K', 'O', 'R', 'V', 'E', 'L', 'R', 'C'};
 // 2: the records hold a chart's details.
-constexpr std::uint32_t kFormatVersion = 2;
+// 3: the values of UTF-8 and CP949 charts are UTF-8 (chart_header.h).
+constexpr std::uint32_t kFormatVersion = 3;
 constexpr std::size_t kHeaderSize = kCacheHeaderSize;
 // More than any record holds: a path of thousands of folders, four values at
 // their longest, the digests. A file is read only as far as its header's
@@ -22,7 +23,7 @@ constexpr std::size_t kHeaderSize = kCacheHeaderSize;
 constexpr std::uint64_t kMostDetailsSize =
     6 * (4 + kLongestValue) + 64 + std::uint64_t{2} * 62 * 62 * (4 + kLongestValue);
 constexpr std::uint64_t kMostRecordSize = std::uint64_t{64} * 1024 +
-                                          ChartHeader::kFieldCount * (4 + kLongestValue) + 256 +
+                                          ChartHeader::kFieldCount * (4 + kLongestHeldValue) + 256 +
                                           kMostDetailsSize;
 
 void PutU8(std::string& out, unsigned value) {

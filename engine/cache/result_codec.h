@@ -10,7 +10,8 @@
 //   records: path (u32 length, bytes; UTF-16LE on Windows), identity (device,
 //     inode, size: u64; modified, changed: i64), encoding (u8), found bits
 //     (u8: bit n the nth field found, bit 4 + n the nth field cut), hashes
-//     present (u8), the four values (u32 length, bytes), then
+//     present (u8), the four values (u32 length, bytes: a UTF-8 or CP949
+//     chart's in UTF-8, chart_header.h), then
 //     md5 and sha256 (u32 length, bytes) when present; details present
 //     (u8), and when present: key mode (u8, 0 for none, else 1 + KeyMode),
 //     notes and long notes (u32), the BPM's start, min, max and main and the

@@ -120,13 +120,10 @@ void SetFromLine(ChartHeader& header, int field, TextView line, bool line_cut) {
     header.cut[index] = cut;
 }
 
-// The CP932 text of a line of a chart read as UTF-8: where the line is no
-// valid UTF-8 (a chart marked as UTF-8 may hold anything), each maximal part
-// of a sequence that is none becomes U+FFFD, as a browser reads it.
-Text FromUtf8Line(TextView line) {
-    if (std::optional<Text> text = cp932::FromUtf8(line)) {
-        return std::move(*text);
-    }
+// `line`, a line of a chart read as UTF-8, made valid UTF-8: where it is
+// none (a chart marked as UTF-8 may hold anything), each maximal part of a
+// sequence that is none becomes U+FFFD, as a browser reads it.
+std::string RepairedUtf8(TextView line) {
     static constexpr TextView kReplacement = "\xEF\xBF\xBD";
     std::string valid;
     valid.reserve(line.size() + 16);
@@ -169,7 +166,70 @@ Text FromUtf8Line(TextView line) {
         }
         at = end;
     }
-    return cp932::FromUtf8Literal(valid);
+    return valid;
+}
+
+// The CP932 text of a line of a chart read as UTF-8 (see RepairedUtf8).
+Text FromUtf8Line(TextView line) {
+    return cp932::FromUtf8Literal(RepairedUtf8(line));
+}
+
+// `text` (valid UTF-8) without the blanks at its end. No byte of a multi-byte
+// sequence is a blank, so bytes are looked at one by one.
+std::string_view TrimUtf8Right(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && IsBlankByte(static_cast<unsigned char>(text[end - 1]))) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
+// How long the part of UTF-8 `value` kept is: as long as the characters of
+// its CP932 text that KeptLength keeps. Its CP932 text is the concatenation
+// of its characters' texts, and KeptLength cuts between two of them.
+std::size_t KeptUtf8Length(std::string_view value) {
+    // No character's CP932 text is longer than 3.5 times its UTF-8 form
+    // ("&#2047;" for two bytes), so a value this short is never cut.
+    if (value.size() * 7 / 2 <= kLongestValue) {
+        return value.size();
+    }
+    const Text text = cp932::FromUtf8Literal(value);
+    if (text.size() <= kLongestValue) {
+        return value.size();
+    }
+    const std::size_t kept = KeptLength(text);
+    std::size_t text_length = 0;
+    std::size_t at = 0;
+    while (at < value.size()) {
+        std::size_t end = at + 1;
+        while (end < value.size() && (static_cast<unsigned char>(value[end]) & 0xC0) == 0x80) {
+            ++end;
+        }
+        text_length += cp932::FromUtf8Literal(value.substr(at, end - at)).size();
+        if (text_length > kept) {
+            break;
+        }
+        at = end;
+    }
+    return at;
+}
+
+// SetFromLine for a line of a chart converted into UTF-8 (valid UTF-8): the
+// same value, blanks and cut as SetFromLine finds in the line's CP932 text,
+// held in UTF-8. The CP932 text of a character is an ASCII blank only where
+// the character is that blank, so both find the blanks at the same places.
+void SetFromUtf8Line(ChartHeader& header, int field, std::string_view line, bool line_cut) {
+    const std::string_view trimmed = TrimUtf8Right(line);
+    const std::size_t blank = trimmed.find(' ');
+    if (blank == std::string_view::npos) {
+        return;
+    }
+    const auto index = static_cast<std::size_t>(field);
+    std::string_view value = TrimLeft(trimmed.substr(blank + 1));
+    const std::size_t kept = KeptUtf8Length(value);
+    header.values[index] = Text(value.substr(0, kept));
+    header.found[index] = true;
+    header.cut[index] = line_cut || kept < value.size();
 }
 
 bool HasHighByte(TextView line) {
@@ -212,14 +272,15 @@ ChartHeader ReadHeader(ByteSource& source, ChartBodyReader* body) {
         SetFromLine(as_sjis, field, line, cut);
         const bool high = HasHighByte(line);
         if (reader.MayBeUtf8()) {
-            SetFromLine(as_utf8, field, high ? FromUtf8Line(line) : Text(line), cut);
+            SetFromUtf8Line(as_utf8, field, high ? RepairedUtf8(line) : std::string(line), cut);
         }
         if (reader.MayBeKorean()) {
             // A blank or line end is never the second byte of a CP949
             // character, so the line is cut where its text is.
-            SetFromLine(as_korean, field,
-                        high ? cp932::FromCodePage(cp932::CodePage::kCp949, line).text : Text(line),
-                        cut);
+            SetFromUtf8Line(
+                as_korean, field,
+                high ? cp932::Utf8FromCodePage(cp932::CodePage::kCp949, line) : std::string(line),
+                cut);
         }
     }
     if (reader.IsUtf8()) {
@@ -257,6 +318,19 @@ Text ChartText(TextView raw, ChartHeader::Encoding encoding) {
         text.resize(KeptLength(text));
     }
     return text;
+}
+
+Text ValueText(const ChartHeader& header, std::size_t field) {
+    const Text& value = header.values[field];
+    if (header.encoding == ChartHeader::Encoding::kShiftJis) {
+        return value;
+    }
+    // Held values are valid UTF-8; anything else (a value set by hand) is
+    // read as a UTF-8 chart's line is.
+    if (std::optional<Text> text = cp932::FromUtf8(value)) {
+        return std::move(*text);
+    }
+    return FromUtf8Line(value);
 }
 
 TextView EncodingName(ChartHeader::Encoding encoding) {

@@ -11,13 +11,13 @@
 //
 // A chart that begins with the UTF-8 byte-order mark, or is valid UTF-8 as a
 // whole and holds a multi-byte sequence (not only what half-width katakana
-// look like: TextLineReader::IsUtf8), is read as UTF-8: each line becomes
-// CP932 text (cp932::FromUtf8) before the rules above see it, each part of it
-// that is no UTF-8 (only a chart with the mark can hold one) becoming U+FFFD,
-// "&#65533;". A chart whose
-// bytes are Korean (text/korean_check.h) is read as CP949, each line becoming
-// CP932 text the same way (Hangul as "&#N;"). Every other chart is Shift_JIS
-// and read as its bytes.
+// look like: TextLineReader::IsUtf8), is read as UTF-8: each part of a line
+// that is no UTF-8 (only a chart with the mark can hold one) becomes U+FFFD.
+// A chart whose bytes are Korean (text/korean_check.h) is read as CP949, each
+// line converted into UTF-8. Either way the values are held in UTF-8, so that
+// a "&#9829;" the author typed stays those seven characters; they are found,
+// trimmed and cut exactly as in their CP932 text (cp932::FromUtf8, which the
+// page writes). Every other chart is Shift_JIS and its values are its bytes.
 #pragma once
 
 #include <array>
@@ -33,10 +33,14 @@ namespace korvel {
 // The generation of the header rules below: raised whenever a chart can be
 // read into another header than before, so that headers kept from an earlier
 // reading (the result cache) are not taken for today's.
-inline constexpr std::uint32_t kHeaderRulesGeneration = 2;
+// 3: the values of UTF-8 and CP949 charts are held in UTF-8.
+inline constexpr std::uint32_t kHeaderRulesGeneration = 3;
 
 // The longest header value kept, in bytes of its CP932 text.
 inline constexpr std::size_t kLongestValue = 4096;
+// The most bytes a value so cut is held in: a character of two CP932 bytes
+// may take three in UTF-8.
+inline constexpr std::size_t kLongestHeldValue = kLongestValue * 3 / 2;
 
 struct ChartHeader {
     enum Field { kGenre, kTitle, kPlayLevel, kArtist, kFieldCount };
@@ -47,7 +51,9 @@ struct ChartHeader {
     // What the chart is written in.
     enum class Encoding { kShiftJis, kUtf8, kCp949 };
 
-    std::array<Text, kFieldCount> values;  // empty where not found
+    // Empty where not found. The bytes as written in a Shift_JIS chart,
+    // UTF-8 in the others (see ValueText for the CP932 text).
+    std::array<Text, kFieldCount> values;
     std::array<bool, kFieldCount> found{};
     // Where a value was longer than kLongestValue and is its first part only.
     std::array<bool, kFieldCount> cut{};
@@ -72,6 +78,11 @@ ChartHeader ReadChartHeader(ByteSource& source, ChartBodyReader& body);
 // `encoding`, converted as the header's values are, trimmed on the right and
 // cut as they are (kLongestValue).
 Text ChartText(TextView raw, ChartHeader::Encoding encoding);
+
+// The CP932 text of field `field` of `header` (found), as the page writes
+// it: a Shift_JIS chart's bytes, the others' UTF-8 values converted by
+// cp932::FromUtf8 ("&#N;" for what CP932 lacks).
+Text ValueText(const ChartHeader& header, std::size_t field);
 
 // The name of `encoding` as the outputs write it: "Shift_JIS", "UTF-8",
 // "CP949".

@@ -77,12 +77,14 @@ void WriteCsv(const std::vector<ChartRow>& rows, const ListLayout& layout, ByteS
         const std::vector<std::string>& columns = DetailColumns();
         cells.insert(cells.end(), columns.begin(), columns.end());
     }
+    cells.emplace_back("path_bytes");
     AppendCsvLine(line, cells);
     out.Put(line);
     for (const ChartRow& row : rows) {
         cells.clear();
-        cells.push_back(NameUtf8(row.entry.juke));
-        cells.push_back(NameUtf8(row.entry.path));
+        NativeName path = NativeNameOf(row.entry.native);
+        cells.push_back(JukeOf(row.entry).utf8);
+        cells.push_back(std::move(path.utf8));
         for (std::size_t field = 0; field < ChartHeader::kFieldCount; ++field) {
             cells.push_back(ValueUtf8(row.header, field).value_or(std::string()));
         }
@@ -96,6 +98,7 @@ void WriteCsv(const std::vector<ChartRow>& rows, const ListLayout& layout, ByteS
         if (layout.details) {
             AppendDetailCells(row, cells);
         }
+        cells.push_back(std::move(path.bytes));
         line.clear();
         AppendCsvLine(line, cells);
         out.Put(line);

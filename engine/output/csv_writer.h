@@ -6,7 +6,8 @@
 // header line, then one line per row:
 //   juke, path, genre, title, level, artist, clear, missing, encoding
 //   (and md5, sha256 with the digests; then, with the details, their
-//   columns, detail_fields.h)
+//   columns, detail_fields.h), and last path_bytes: empty where the path is
+//   exactly its name, else its bytes (row_texts.h, NativeName)
 // Texts as row_texts.h gives them; a value the chart lacks, the clear mark of
 // a run without the clear list and the juke of the all-subfolders layout are
 // empty cells. A cell that begins with "=", "+", "-", "@", TAB or CR gets a

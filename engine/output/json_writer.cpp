@@ -25,8 +25,9 @@ Json OrNull(const std::optional<std::string>& value) {
 Json ChartObject(const ChartRow& row, const ListLayout& layout) {
     static constexpr const char* kFields[] = {"genre", "title", "level", "artist"};
     Json chart = Json::object();
-    chart["juke"] = layout.subfolders ? Json(nullptr) : Json(NameUtf8(row.entry.juke));
-    chart["path"] = NameUtf8(row.entry.path);
+    NativeName path = NativeNameOf(row.entry.native);
+    chart["juke"] = layout.subfolders ? Json(nullptr) : Json(JukeOf(row.entry).utf8);
+    chart["path"] = std::move(path.utf8);
     for (std::size_t field = 0; field < ChartHeader::kFieldCount; ++field) {
         chart[kFields[field]] = OrNull(ValueUtf8(row.header, field));
     }
@@ -54,6 +55,9 @@ Json ChartObject(const ChartRow& row, const ListLayout& layout) {
     if (layout.details) {
         AddDetailFields(row, chart);
     }
+    if (!path.Exact()) {
+        chart["path_bytes"] = std::move(path.bytes);
+    }
     return chart;
 }
 
@@ -78,11 +82,11 @@ std::string GeneratorName() {
 }
 
 void WriteJson(const std::vector<ChartRow>& rows, const ListLayout& layout, ByteSink& out) {
-    std::string piece =
-        "{\n  \"generator\": " + Json(GeneratorName()).dump() +
-        ",\n  \"folder\": " + Json(NameUtf8(layout.folder)).dump() +
-        ",\n  \"layout\": " + Json(layout.subfolders ? "subfolders" : "juke").dump() +
-        ",\n  \"charts\": [";
+    const NativeName folder = FolderOf(layout);
+    std::string piece = "{\n  \"generator\": " + Json(GeneratorName()).dump() +
+                        ",\n  \"folder\": " + Json(folder.utf8).dump() + ",\n  \"layout\": " +
+                        Json(layout.subfolders ? "subfolders" : "juke").dump() +
+                        ",\n  \"charts\": [";
     const char* separator = "\n";
     for (const ChartRow& row : rows) {
         piece += separator;
@@ -94,7 +98,11 @@ void WriteJson(const std::vector<ChartRow>& rows, const ListLayout& layout, Byte
     if (!rows.empty()) {
         piece += "\n  ";
     }
-    piece += "]\n}\n";
+    piece += "]";
+    if (!folder.Exact()) {
+        piece += ",\n  \"folder_bytes\": " + Json(folder.bytes).dump();
+    }
+    piece += "\n}\n";
     out.Put(piece);
 }
 

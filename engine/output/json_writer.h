@@ -12,6 +12,9 @@
 //   "encoding"  "Shift_JIS", "UTF-8", ...
 //   "md5", "sha256"  with the digests only: lower-case hex
 //   then, with the details only, their fields (detail_fields.h)
+//   "path_bytes" last, only where "path" is not exactly the chart's name:
+//               its bytes (row_texts.h, NativeName)
+// and after "charts", "folder_bytes" likewise for the folder.
 // Texts as row_texts.h gives them. Each value is written by nlohmann-json, so
 // every control character is escaped and the result always parses; the
 // document is laid out as nlohmann-json's dump with an indent of 2 lays it

@@ -2,6 +2,7 @@
 // know about the run beyond the rows themselves.
 #pragma once
 
+#include "fs/file_system.h"
 #include "text/sjis_text.h"
 
 namespace korvel {
@@ -15,6 +16,9 @@ struct ListLayout {
     // CSV, JSON and a table's data.json have the details' fields
     // (output/detail_fields.h)
     bool details = false;
+    // The search folder as opened, whose name the outputs for other programs
+    // write (row_texts.h); where it is not given, they write the text's.
+    fs::NativeString native_folder{};
 };
 
 }  // namespace korvel

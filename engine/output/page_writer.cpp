@@ -45,15 +45,21 @@ void AppendValueCell(Text& row, const ChartHeader& header, std::size_t field) {
         AppendCell(row, kNotFoundCell);
         return;
     }
+    // A Shift_JIS chart's value is written as it is; the others' are held
+    // in UTF-8 and become CP932 text here.
+    Text converted;
+    const Text& text = header.encoding == ChartHeader::Encoding::kShiftJis
+                           ? header.values[field]
+                           : (converted = ValueText(header, field));
     // A level of four bytes or more, as written on the page, is no number
     // the gauge can show.
     if (field == ChartHeader::kPlayLevel) {
-        const Text value = EscapeTags(header.values[field]);
+        const Text value = EscapeTags(text);
         AppendCell(row, value.size() < 4 ? LevelGauge(value) : value);
         return;
     }
     row.append("<td nowrap align=center>");
-    AppendEscapedTags(row, header.values[field]);
+    AppendEscapedTags(row, text);
     AppendLine(row, "</td>");
 }
 

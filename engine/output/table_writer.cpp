@@ -80,6 +80,9 @@ std::string TableName(const ListLayout& layout, const TableOptions& options) {
     if (options.name) {
         return *options.name;
     }
+    if (!layout.native_folder.empty()) {
+        return FileNameOf(layout.native_folder).utf8;
+    }
     return FileNameUtf8(layout.folder);
 }
 
@@ -142,7 +145,7 @@ void WriteTable(const std::vector<ChartRow>& rows, const ListLayout& layout,
         entry["sha256"] = row.hashes->sha256.str();
         entry["level"] = level;
         std::string title = ValueUtf8(row.header, ChartHeader::kTitle).value_or(std::string());
-        entry["title"] = title.empty() ? FileNameUtf8(row.entry.path) : std::move(title);
+        entry["title"] = title.empty() ? FileNameOf(row.entry.native).utf8 : std::move(title);
         entry["artist"] = ValueUtf8(row.header, ChartHeader::kArtist).value_or(std::string());
         if (layout.details) {
             AddDetailFields(row, entry);  // keys the players pass over

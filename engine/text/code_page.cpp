@@ -13,11 +13,11 @@ constexpr char32_t kReplacement = 0xFFFD;
 
 }  // namespace
 
-CodePageText FromCodePage(CodePage page, std::string_view bytes) {
+std::string Utf8FromCodePage(CodePage page, std::string_view bytes, std::size_t* stray_bytes) {
     // Both code pages keep ASCII as it is and write every other character as
     // a lead byte (0x81-0xFE) and one more byte; a lone byte that the pair
     // does not take is tried on its own, as the converter may know it.
-    CodePageText result;
+    std::size_t stray = 0;
     std::string utf8;
     utf8.reserve(bytes.size() * 3 / 2);
     for (std::size_t pos = 0; pos < bytes.size();) {
@@ -34,12 +34,20 @@ CodePageText FromCodePage(CodePage page, std::string_view bytes) {
             ++pos;
         } else {
             ch = kReplacement;
-            ++result.stray_bytes;
+            ++stray;
             ++pos;
         }
         AppendUtf8(utf8, ch);
     }
-    result.text = FromUtf8Literal(utf8);
+    if (stray_bytes != nullptr) {
+        *stray_bytes = stray;
+    }
+    return utf8;
+}
+
+CodePageText FromCodePage(CodePage page, std::string_view bytes) {
+    CodePageText result;
+    result.text = FromUtf8Literal(Utf8FromCodePage(page, bytes, &result.stray_bytes));
     return result;
 }
 

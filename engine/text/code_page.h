@@ -6,6 +6,8 @@
 // byte that forms no character costs only itself.
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "text/sjis_text.h"
@@ -25,5 +27,10 @@ struct CodePageText {
 
 // `bytes` read in `page`.
 CodePageText FromCodePage(CodePage page, std::string_view bytes);
+
+// `bytes` read in `page`, in UTF-8: each byte that forms no character is
+// U+FFFD, and `stray_bytes` (where given) gets their number.
+std::string Utf8FromCodePage(CodePage page, std::string_view bytes,
+                             std::size_t* stray_bytes = nullptr);
 
 }  // namespace korvel::cp932

@@ -68,6 +68,9 @@ CHARTS = {
     # A UTF-8 chart: its characters come back whole, Hangul and ♥ included.
     "Jk/Song/utf8.bms": (chart("♥ 가 Kōta".encode(), artist="=1+2 ｶﾅ".encode()),
                          "♥ 가 Kōta", "=1+2 ｶﾅ", "G"),
+    # A reference typed in a UTF-8 chart is what its author typed, too.
+    "Jk/Song/utf8ref.bms": (chart("桜 &#9829; &#1114111;".encode()), "桜 &#9829; &#1114111;",
+                            "A", "G"),
     "Jk/Song/untitled.bms": (chart(None, level=None), None, "A", "G"),
     'Jk/Odd/we"ird,\nname.bms': (chart(b"odd name"), "odd name", "A", "G"),
     # The same bytes as quotes.bms: one entry in the table.
@@ -93,11 +96,12 @@ def check_csv(program, folder):
     text = data[3:].decode("utf-8")
     rows = list(csv.reader(io.StringIO(text, newline="")))
     check(rows[0] == ["juke", "path", "genre", "title", "level", "artist", "clear", "missing",
-                      "encoding", "md5", "sha256"], f"csv header {rows[0]}")
+                      "encoding", "md5", "sha256", "path_bytes"], f"csv header {rows[0]}")
     check(len(rows) == len(CHARTS) + 1, f"csv has {len(rows) - 1} rows")
     seen = set()
     for row in rows[1:]:
-        check(len(row) == 11, f"csv row of {len(row)} cells: {row}")
+        check(len(row) == 12, f"csv row of {len(row)} cells: {row}")
+        check(row[11] == "", f"csv path_bytes {row[11]!r} of an exact path")
         relative = os.path.relpath(row[1], folder)
         seen.add(relative)
         if relative not in CHARTS:
@@ -244,7 +248,8 @@ def check_details(program, root):
 
     result = run(program, "--format", "csv", "--details", str(folder))
     rows = list(csv.reader(io.StringIO(result.stdout[3:].decode("utf-8"), newline="")))
-    check(rows[0][9:12] == ["md5", "sha256", "keys"] and rows[0][-1] == "missing_files",
+    check(rows[0][9:12] == ["md5", "sha256", "keys"] and rows[0][-2:] == ["missing_files",
+                                                                           "path_bytes"],
           f"details csv header {rows[0]}")
     check(len(rows) == 2 and len(rows[1]) == len(rows[0]), "details csv row")
     table = pathlib.Path(root) / "details-table"

@@ -704,11 +704,101 @@ TEST_F(KorvelListTest, CsvAndJsonToStandardOutputOrAFile) {
     }
     const std::string csv = Run({"--format=csv", Collection()}).out;
     EXPECT_EQ(
-        csv.rfind("\xEF\xBB\xBFjuke,path,genre,title,level,artist,clear,missing,encoding\r\n", 0),
+        csv.rfind(
+            "\xEF\xBB\xBFjuke,path,genre,title,level,artist,clear,missing,encoding,path_bytes\r\n",
+            0),
         0u);
     const auto json = nlohmann::json::parse(Run({"--format=json", Collection()}).out);
     EXPECT_EQ(json["folder"], Collection());
     EXPECT_EQ(json["charts"].size(), 3u);
+}
+
+// The bytes percent-encoded `encoded` stands for.
+std::string PercentDecoded(const std::string& encoded) {
+    std::string bytes;
+    for (std::size_t at = 0; at < encoded.size(); ++at) {
+        if (encoded[at] == '%' && at + 2 < encoded.size()) {
+            bytes += static_cast<char>(std::stoi(encoded.substr(at + 1, 2), nullptr, 16));
+            at += 2;
+        } else {
+            bytes += encoded[at];
+        }
+    }
+    return bytes;
+}
+
+// In CSV and JSON each path names its own file, whatever its name's text:
+// the twins «x&#9829;» and «x♥», and a raw Shift_JIS folder beside its UTF-8
+// form. A reference typed in a chart stays as typed, whatever its encoding;
+// the page shows all of them as it always did.
+TEST_F(KorvelListTest, CsvAndJsonPathsNameTheirOwnFiles) {
+    TempTree tree;
+    struct Made {
+        std::string juke;  // as the outputs show it
+        std::string path;
+        std::string bytes;
+    };
+    std::vector<Made> made;
+    const auto make = [&](const std::string& juke, const std::string& shown,
+                          const std::string& title) {
+        const std::string bytes = Chart("G", title, "1", "A") + "#COMMENT " + juke + "\r\n";
+        made.push_back({shown, tree.File(juke + "/S/hyper.bms", bytes), bytes});
+    };
+    make("x&#9829;", "x&#9829;", "\xE6\xA1\x9C &#9829;");        // UTF-8: 桜
+    make("x\xE2\x99\xA5", "x\xE2\x99\xA5", "\x8D\xF7 &#9829;");  // Shift_JIS: 桜
+    make("\x82\xA2", "\xE3\x81\x84", "raw");                     // い, raw Shift_JIS
+    make("\xE3\x81\x84", "\xE3\x81\x84", "utf");
+    const auto check = [&](const std::string& juke, const std::string& path,
+                           const std::string& path_bytes) {
+        const std::string opened = path_bytes.empty() ? path : PercentDecoded(path_bytes);
+        const std::string bytes = ReadWholeFile(opened);
+        std::size_t found = 0;
+        for (const Made& m : made) {
+            if (m.bytes == bytes) {
+                ++found;
+                EXPECT_EQ(juke, m.juke) << path;
+                EXPECT_EQ(path_bytes.empty(), m.path == path) << path;
+            }
+        }
+        EXPECT_EQ(found, 1u) << path;
+    };
+
+    const ChildResult json_run = Run({"--format=json", tree.root()});
+    ASSERT_EQ(json_run.exit_status, 0) << json_run.err;
+    const auto json = nlohmann::json::parse(json_run.out);
+    ASSERT_EQ(json["charts"].size(), 4u);
+    std::size_t inexact = 0;
+    for (const auto& chart : json["charts"]) {
+        const std::string bytes = chart.value("path_bytes", std::string());
+        inexact += bytes.empty() ? 0U : 1U;
+        check(chart["juke"], chart["path"], bytes);
+        const std::string juke = chart["juke"];
+        if (juke.rfind("x", 0) == 0) {
+            // 桜 and the reference typed, in a UTF-8 and a Shift_JIS chart.
+            EXPECT_EQ(chart["title"], "\xE6\xA1\x9C &#9829;") << juke;
+            EXPECT_EQ(chart["encoding"], juke == "x&#9829;" ? "UTF-8" : "Shift_JIS");
+        }
+    }
+    EXPECT_EQ(inexact, 1u);
+
+    const ChildResult csv_run = Run({"--format=csv", tree.root()});
+    ASSERT_EQ(csv_run.exit_status, 0) << csv_run.err;
+    std::size_t lines = 0;
+    for (std::size_t at = csv_run.out.find("\r\n") + 2; at < csv_run.out.size();) {
+        const std::size_t end = csv_run.out.find("\r\n", at);
+        const std::string line = csv_run.out.substr(at, end - at);
+        at = end + 2;
+        const std::size_t first = line.find(',');
+        const std::size_t second = line.find(',', first + 1);
+        check(line.substr(0, first), line.substr(first + 1, second - first - 1),
+              line.substr(line.rfind(',') + 1));
+        ++lines;
+    }
+    EXPECT_EQ(lines, 4u);
+
+    // The page shows each title as its CP932 text: 桜 and the reference.
+    const std::string page = Run({tree.root()}).out;
+    EXPECT_EQ(CountOf(page, "<td nowrap align=center>\x8D\xF7 &#9829;</td>"), 2u);
 }
 
 // The table's three files, written together; a run that fails writes none

@@ -197,6 +197,11 @@ TEST(CommandLineTest, TableNameAndSymbolInUtf8) {
     const ParsedCommandLine raw = ParseCommandLine(
         {"--table", "t", "--table-name", "\x96\xE9\x8D\xF7\x81", "f"});  // 夜桜, a lone lead byte
     EXPECT_EQ(raw.line.table_name, "夜桜\xEF\xBF\xBD");
+    // Valid UTF-8 is UTF-8 even where its bytes are Shift_JIS too (ﾃ and a
+    // kanji), and a reference in it is what was typed.
+    const ParsedCommandLine accented =
+        ParseCommandLine({"--table", "t", "--table-name", "\xC3\x89v &#1114111;", "f"});  // Év
+    EXPECT_EQ(accented.line.table_name, "\xC3\x89v &#1114111;");
 #endif
 }
 

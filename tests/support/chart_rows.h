@@ -1,12 +1,18 @@
 // Rows made in memory, as a list run would make them, for the writers' tests.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "list/chart_row.h"
+#include "text/cp932_codec.h"
+#ifdef _WIN32
+#include "text/utf16.h"
+#endif
 
 namespace korvel::testing {
 
@@ -20,12 +26,38 @@ struct RowValues {
     std::optional<Text> artist = Text("A");
 };
 
+// The native path a finder would have found text path `path` at: its
+// characters, every reference read as the character it stands for.
+inline fs::NativeString NativeOf(TextView path) {
+#ifdef _WIN32
+    return win32::WideFromUtf8(cp932::ToUtf8ForDisplay(path));
+#else
+    return cp932::ToUtf8ForDisplay(path);
+#endif
+}
+
+// `path`, written with "/", with this system's separator.
+inline Text OnThisSystem(Text path) {
+    std::replace(path.begin(), path.end(), '/', fs::kSeparator);
+    return path;
+}
+
+// The native form of UTF-8 `utf8`, character for character.
+inline fs::NativeString NativeOfUtf8(std::string_view utf8) {
+#ifdef _WIN32
+    return win32::WideFromUtf8(utf8);
+#else
+    return std::string(utf8);
+#endif
+}
+
 // The row of chart `path` in juke `juke` with `values`, read in `encoding`.
 inline ChartRow MakeRow(Text juke, Text path, const RowValues& values = {},
                         ChartHeader::Encoding encoding = ChartHeader::Encoding::kShiftJis,
                         ClearMark clear = ClearMark::kNone) {
     ChartRow row;
     row.entry.juke = std::move(juke);
+    row.entry.native = NativeOf(path);
     row.entry.path = std::move(path);
     const std::optional<Text>* fields[] = {&values.genre, &values.title, &values.level,
                                            &values.artist};

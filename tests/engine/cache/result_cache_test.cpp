@@ -245,8 +245,9 @@ TEST_F(ResultCacheTest, ADamagedOrForeignFileIsIgnoredAndRebuilt) {
         bad.emplace_back("byte " + std::to_string(at) + " changed", flipped);
     }
     // A file of the format before details (1), whose records would read as
-    // cut short, or of a later one.
-    for (const char version : {'\1', '\3'}) {
+    // cut short; of the one before UTF-8 values (2), whose values would be
+    // taken for UTF-8; or of a later one.
+    for (const char version : {'\1', '\2', '\4'}) {
         std::string other_version = good;
         other_version[8] = version;
         bad.emplace_back("version " + std::to_string(version), other_version);

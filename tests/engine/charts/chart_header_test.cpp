@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -179,9 +180,47 @@ TEST(ChartHeaderTest, ReadsUtf8ChartsAsTheirShiftJisText) {
         SCOPED_TRACE(c.name);
         const ChartHeader header = Read(c.chart);
         EXPECT_TRUE(header.found[ChartHeader::kTitle]);
-        EXPECT_EQ(header.values[ChartHeader::kTitle], c.title);
+        EXPECT_EQ(ValueText(header, ChartHeader::kTitle), c.title);
         EXPECT_EQ(header.encoding, c.encoding);
     }
+}
+
+// A chart read as UTF-8 or CP949 holds its values in UTF-8, so that a
+// reference its author typed stays apart from a character CP932 lacks; the
+// page's text of both is the same reference, as it always was.
+TEST(ChartHeaderTest, ConvertedChartsHoldTheirValuesInUtf8) {
+    using Encoding = ChartHeader::Encoding;
+    const struct {
+        const char* name;
+        std::string chart;
+        std::string held;  // UTF-8
+        Text page;         // CP932
+        Encoding encoding;
+    } cases[] = {
+        {"a typed reference", "#TITLE \xE6\xA1\x9C &#9829;\r\n", "桜 &#9829;", "\x8D\xF7 &#9829;",
+         Encoding::kUtf8},
+        {"the character itself", "#TITLE \xE6\xA1\x9C \xE2\x99\xA5\r\n", "桜 ♥", "\x8D\xF7 &#9829;",
+         Encoding::kUtf8},
+        {"a reference past Unicode's end typed", "\xEF\xBB\xBF#TITLE &#1114111;\r\n", "&#1114111;",
+         "&#1114111;", Encoding::kUtf8},
+        {"a byte that is no UTF-8 in a marked chart", "\xEF\xBB\xBF#TITLE \x83\x5C\r\n",
+         "\xEF\xBF\xBD\\", "&#65533;\\", Encoding::kUtf8},
+        {"blanks after a character", "#TITLE \xE3\x81\x82 \t\r\n", "あ", "\x82\xA0",
+         Encoding::kUtf8},
+        {"Korean and a typed reference", "#TITLE \xBB\xE7\xB6\xFB &#9829;\r\n", "사랑 &#9829;",
+         "&#49324;&#46993; &#9829;", Encoding::kCp949},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChartHeader header = Read(c.chart);
+        EXPECT_EQ(header.encoding, c.encoding);
+        EXPECT_EQ(header.values[ChartHeader::kTitle], c.held);
+        EXPECT_EQ(ValueText(header, ChartHeader::kTitle), c.page);
+    }
+    // A Shift_JIS chart's reference is its bytes, as ever.
+    const ChartHeader sjis = Read("#TITLE \x8D\xF7 &#9829;\r\n");
+    EXPECT_EQ(sjis.values[ChartHeader::kTitle], "\x8D\xF7 &#9829;");
+    EXPECT_EQ(ValueText(sjis, ChartHeader::kTitle), "\x8D\xF7 &#9829;");
 }
 
 // A real chart file of each encoding gives the same values.
@@ -198,7 +237,11 @@ TEST(ChartHeaderTest, TheSameValuesWhateverTheEncoding) {
     const auto read = [](const std::string& path) {
         fs::InputFile file(testing::ToNative(path), path);
         const ChartHeader header = ReadChartHeader(file);
-        return std::make_pair(header.values, header.found);
+        std::array<Text, ChartHeader::kFieldCount> texts;
+        for (std::size_t field = 0; field < ChartHeader::kFieldCount; ++field) {
+            texts[field] = ValueText(header, field);
+        }
+        return std::make_pair(texts, header.found);
     };
     const auto expected = read(sjis);
     EXPECT_EQ(expected.first[ChartHeader::kGenre], "\x83\x65\x83\x4E\x83\x6D");  // テクノ
@@ -239,8 +282,9 @@ private:
 struct CutCase {
     const char* name;
     std::string chart;
-    Text title;  // as kept
+    Text title;  // as the page's text
     bool cut;
+    std::string held = "";  // where not `title`: the value as held (UTF-8)
 };
 
 // A value longer than kLongestValue keeps its first part, cut where a
@@ -262,9 +306,14 @@ TEST(ChartHeaderTest, LongValuesAreCutAtACharacterBoundary) {
         {"Shift_JIS: no half character", "#TITLE a" + repeat(sjis_a, 3000) + "\r\n",
          "a" + repeat(sjis_a, 2047), true},
         {"UTF-8: no half reference", "#TITLE caf" + repeat(utf8_e, 3000) + "\r\n",
-         "caf" + repeat("&#233;", 682), true},
+         "caf" + repeat("&#233;", 682), true, "caf" + repeat(utf8_e, 682)},
         {"Korean: no half reference", "#TITLE A" + repeat(korean, 1000) + "\r\n",
-         "A" + repeat("&#49324;&#46993;", 255) + "&#49324;", true},
+         "A" + repeat("&#49324;&#46993;", 255) + "&#49324;", true,
+         "A" + repeat("사랑", 255) + "사"},
+        {"UTF-8 kanji: cut as their Shift_JIS", "#TITLE a" + repeat("桜", 3000) + "\r\n",
+         "a" + repeat("\x8D\xF7", 2047), true, "a" + repeat("桜", 2047)},
+        {"UTF-8 at the bound", "#TITLE a" + repeat("桜", 2047) + "b\r\n",
+         "a" + repeat("\x8D\xF7", 2047) + "b", false, "a" + repeat("桜", 2047) + "b"},
         {"a short value after a long one", "#TITLE " + repeat("a", 5000) + "\r\n#TITLE b\r\n", "b",
          false},
         {"a line longer than the reader holds",
@@ -274,13 +323,14 @@ TEST(ChartHeaderTest, LongValuesAreCutAtACharacterBoundary) {
     for (const CutCase& c : cases) {
         SCOPED_TRACE(c.name);
         const ChartHeader header = Read(c.chart);
-        EXPECT_EQ(header.values[ChartHeader::kTitle], c.title);
+        EXPECT_EQ(ValueText(header, ChartHeader::kTitle), c.title);
+        EXPECT_EQ(header.values[ChartHeader::kTitle], c.held.empty() ? c.title : c.held);
         EXPECT_EQ(header.cut[ChartHeader::kTitle], c.cut);
         EXPECT_FALSE(header.cut[ChartHeader::kArtist]);
     }
     // The rest of a line too long to hold is passed over, and the lines
     // after it are read.
-    EXPECT_EQ(Read(cases[6].chart).values[ChartHeader::kArtist], "z");
+    EXPECT_EQ(Read(cases[8].chart).values[ChartHeader::kArtist], "z");
     // Held or not, a line is cut at the same place: a blank past it is none,
     // wherever its line feed falls in the reads.
     for (const std::size_t length : {std::size_t{70000}, std::size_t{300000}}) {

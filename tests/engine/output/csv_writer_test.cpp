@@ -15,7 +15,8 @@ namespace {
 using namespace korvel::testing;
 
 constexpr const char* kBom = "\xEF\xBB\xBF";
-constexpr const char* kHeaderLine = "juke,path,genre,title,level,artist,clear,missing,encoding\r\n";
+constexpr const char* kHeaderLine =
+    "juke,path,genre,title,level,artist,clear,missing,encoding,path_bytes\r\n";
 
 // The layout of a list with the md5 and sha256 columns.
 ListLayout WithDigests() {
@@ -28,7 +29,7 @@ TEST(CsvWriterTest, TwoRowsByteForByte) {
     RowValues lacking;
     lacking.genre = kLacks;
     lacking.artist = kLacks;
-    lacking.title = Text("\x96\xE9\x8D\xF7");  // 夜桜
+    lacking.title = Text("夜桜");  // a UTF-8 chart's value is held in UTF-8
     const std::vector<ChartRow> rows = {
         MakeRow("TOP DIRECTORY", "/c/Top/a.bms", {}, ChartHeader::Encoding::kShiftJis,
                 ClearMark::kCleared),
@@ -37,11 +38,11 @@ TEST(CsvWriterTest, TwoRowsByteForByte) {
     };
     EXPECT_EQ(WriteCsv(rows, ListLayout{}),
               std::string(kBom) + kHeaderLine +
-                  "TOP DIRECTORY,/c/Top/a.bms,G,T,1,A,○,,Shift_JIS\r\n"
-                  "ジューク,/c/ジューク/S/b.bms,,夜桜,1,,×,#GENRE #ARTIST,UTF-8\r\n");
+                  "TOP DIRECTORY,/c/Top/a.bms,G,T,1,A,○,,Shift_JIS,\r\n"
+                  "ジューク,/c/ジューク/S/b.bms,,夜桜,1,,×,#GENRE #ARTIST,UTF-8,\r\n");
     // No clear list, the all-subfolders layout: empty cells.
     EXPECT_EQ(WriteCsv({MakeRow("", "/c/x.bms")}, ListLayout{}),
-              std::string(kBom) + kHeaderLine + ",/c/x.bms,G,T,1,A,,,Shift_JIS\r\n");
+              std::string(kBom) + kHeaderLine + ",/c/x.bms,G,T,1,A,,,Shift_JIS,\r\n");
 }
 
 TEST(CsvWriterTest, HostileValuesStayOneCellAndNoFormula) {
@@ -73,33 +74,51 @@ TEST(CsvWriterTest, HostileValuesStayOneCellAndNoFormula) {
         RowValues values;
         values.title = c.value;
         const std::string csv = WriteCsv({MakeRow("J", "/p.bms", values)}, ListLayout{});
-        EXPECT_EQ(
-            csv, std::string(kBom) + kHeaderLine + "J,/p.bms,G," + c.cell + ",1,A,,,Shift_JIS\r\n");
+        EXPECT_EQ(csv, std::string(kBom) + kHeaderLine + "J,/p.bms,G," + c.cell +
+                           ",1,A,,,Shift_JIS,\r\n");
     }
 }
 
-// A chart read as UTF-8 became text with references for what CP932 lacks:
-// they are its characters again. Names (juke, path) are made the same way.
-TEST(CsvWriterTest, ConvertedTextsGetTheirCharactersBack) {
+// Names are the native ones, whatever their texts: the twin folders
+// «x&#9829;» and «x♥» have one text. A UTF-8 chart's values are as held: a
+// reference in them is what its author typed.
+TEST(CsvWriterTest, NamesAsOnDiskAndValuesAsHeld) {
     RowValues values;
-    values.title = Text("&#9829;&#44032;");
-    values.artist = Text("&#12354;");  // あ has a form of its own: no reference
-    const ChartRow row =
-        MakeRow("x&#9829;", "/c/x&#9829;/S/=a.bms", values, ChartHeader::Encoding::kUtf8);
-    EXPECT_EQ(WriteCsv({row}, ListLayout{}),
-              std::string(kBom) + kHeaderLine + "x♥,/c/x♥/S/=a.bms,G,♥가,1,&#12354;,,,UTF-8\r\n");
+    values.title = Text("&#9829;가");
+    const Text literal_path = OnThisSystem("/c/x&#9829;/S/=a.bms");
+    ChartRow literal = MakeRow("x&#9829;", literal_path, values, ChartHeader::Encoding::kUtf8);
+    literal.entry.native = NativeOfUtf8(literal_path);
+    const ChartRow twin = MakeRow("x&#9829;", OnThisSystem("/c/x&#9829;/S/b.bms"));
+    EXPECT_EQ(WriteCsv({literal, twin}, ListLayout{}),
+              std::string(kBom) + kHeaderLine + "x&#9829;," + literal_path +
+                  ",G,&#9829;가,1,A,,,UTF-8,\r\n"
+                  "x♥," +
+                  OnThisSystem("/c/x♥/S/b.bms") + ",G,T,1,A,,,Shift_JIS,\r\n");
 }
+
+#ifndef _WIN32
+// A name that is no UTF-8 is shown read as the finder reads it, and its
+// bytes follow in the last column.
+TEST(CsvWriterTest, NameThatIsNoUtf8CarriesItsBytes) {
+    ChartRow row = MakeRow("\x96\xE9", "/c/\x96\xE9/S,1/a b.bms");
+    row.entry.native = "/c/\x96\xE9/S,1/a b.bms";
+    EXPECT_EQ(WriteCsv({row}, ListLayout{}),
+              std::string(kBom) + kHeaderLine +
+                  "夜,\"/c/夜/S,1/a b.bms\",G,T,1,A,,,Shift_JIS,/c/%96%E9/S%2C1/a%20b.bms\r\n");
+}
+#endif
 
 TEST(CsvWriterTest, DigestColumns) {
     const std::vector<ChartRow> rows = {WithHashes(MakeRow("J", "/a.bms"), 1),
                                         MakeRow("J", "/b.bms")};
     EXPECT_EQ(WriteCsv(rows, WithDigests()),
               std::string(kBom) +
-                  "juke,path,genre,title,level,artist,clear,missing,encoding,md5,sha256\r\n"
+                  "juke,path,genre,title,level,artist,clear,missing,encoding,md5,sha256,"
+                  "path_bytes\r\n"
                   "J,/a.bms,G,T,1,A,,,Shift_JIS," +
                   rows[0].hashes->md5.str() + "," + rows[0].hashes->sha256.str() +
-                  "\r\n"
-                  "J,/b.bms,G,T,1,A,,,Shift_JIS,,\r\n");
+                  ",\r\n"
+                  "J,/b.bms,G,T,1,A,,,Shift_JIS,,,\r\n");
 }
 
 TEST(CsvWriterTest, EmptyList) {

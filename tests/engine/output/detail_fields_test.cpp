@@ -112,15 +112,15 @@ TEST(DetailFieldsTest, CsvColumnsAfterTheDigests) {
               "\xEF\xBB\xBFjuke,path,genre,title,level,artist,clear,missing,encoding,md5,sha256,"
               "keys,notes,long_notes,bpm_start,bpm_min,bpm_max,bpm_main,length,random,subtitle,"
               "difficulty,total,rank,defexrank,lntype,lnobj,stagefile,banner,backbmp,preview,"
-              "missing_files");
+              "missing_files,path_bytes");
     const std::string digests =
         "," + std::string(32, '1') + "," + DetailRows()[0].hashes->sha256.str();
     EXPECT_EQ(lines[1], "J,/c/J/S/a.bms,G,T,1,A,,,Shift_JIS" + digests +
                             ",7K,1000,40,150.0,75.0,300.5,150.0,123.457,true,[ANOTHER],ANOTHER,"
                             "320.5,2,100,1,ZZ,stage.png,banner.png,back.bmp,preview.ogg,"
-                            "ド.wav|snd\\ソ.ogg");
-    // 21 empty cells for a chart without details.
-    EXPECT_EQ(lines[2].substr(lines[2].size() - 21), std::string(21, ','));
+                            "ド.wav|snd\\ソ.ogg,");
+    // 21 empty cells for a chart without details, and its exact path's.
+    EXPECT_EQ(lines[2].substr(lines[2].size() - 22), std::string(22, ','));
 }
 
 TEST(DetailFieldsTest, TableDataHasTheFieldsAsExtraKeys) {

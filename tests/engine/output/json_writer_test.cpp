@@ -78,13 +78,20 @@ TEST(JsonWriterTest, LaidOutAsTheWholeDocumentIs) {
     RowValues hostile;
     hostile.genre = kLacks;
     hostile.title = Text("a\"b\\c\r\n\x01\t</script> \x83\x5c");
-    const std::vector<ChartRow> rows = {
+    ListLayout layout{"/c \"x\""};
+    std::vector<ChartRow> rows = {
         MakeRow("TOP DIRECTORY", "/c/Top/a.bms"),
         WithHashes(MakeRow("Jk", "/c/Jk/S/b.bms", hostile, ChartHeader::Encoding::kShiftJis,
                            ClearMark::kCleared),
                    2),
         MakeRow("Jk", "/c/Jk/S/c\n.bms", {}, ChartHeader::Encoding::kUtf8),
     };
+#ifndef _WIN32
+    // A path that is no UTF-8, with its bytes; a folder so named too.
+    rows.push_back(MakeRow("\x96\xE9", "/c/\x96\xE9/S/d.bms"));
+    rows.back().entry.native = "/c/\x96\xE9/S/d.bms";
+    layout.native_folder = "/c/\x96\xE9";
+#endif
     for (std::size_t count = 0; count <= rows.size(); ++count) {
         for (const bool subfolders : {false, true}) {
             for (const bool hashes : {false, true}) {
@@ -92,13 +99,57 @@ TEST(JsonWriterTest, LaidOutAsTheWholeDocumentIs) {
                              (hashes ? " digests" : ""));
                 const std::vector<ChartRow> some(rows.begin(),
                                                  rows.begin() + static_cast<std::ptrdiff_t>(count));
-                const std::string json =
-                    WriteJson(some, ListLayout{"/c \"x\"", subfolders, false, false, hashes});
+                layout.subfolders = subfolders;
+                layout.hashes = hashes;
+                const std::string json = WriteJson(some, layout);
                 EXPECT_EQ(json, nlohmann::ordered_json::parse(json).dump(2) + "\n");
             }
         }
     }
 }
+
+// Names are the native ones, whatever their texts: the twin folders
+// «x&#9829;» and «x♥» have one text, and each path names its own file.
+TEST(JsonWriterTest, NamesAsOnDisk) {
+    const Text path = OnThisSystem("/c/x&#9829;/S/a.bms");
+    ChartRow literal = MakeRow("x&#9829;", path);
+    literal.entry.native = NativeOfUtf8(path);
+    const ChartRow twin = MakeRow("x&#9829;", path);
+    ListLayout layout{OnThisSystem("/c/x&#9829;")};
+    layout.native_folder = NativeOfUtf8(layout.folder);
+    const Json list = Parsed({literal, twin}, layout);
+    EXPECT_EQ(list["folder"], OnThisSystem("/c/x&#9829;"));
+    EXPECT_EQ(list["charts"][0]["juke"], "x&#9829;");
+    EXPECT_EQ(list["charts"][0]["path"], path);
+    EXPECT_EQ(list["charts"][1]["juke"], "x♥");
+    EXPECT_EQ(list["charts"][1]["path"], OnThisSystem("/c/x♥/S/a.bms"));
+    // Exact names have no bytes beside them.
+    EXPECT_FALSE(list.contains("folder_bytes"));
+    EXPECT_FALSE(list["charts"][0].contains("path_bytes"));
+    // Without the native folder, its text is read as a name's.
+    EXPECT_EQ(Parsed({}, ListLayout{"/c/x&#9829;"})["folder"], "/c/x♥");
+}
+
+#ifndef _WIN32
+// A name that is no UTF-8 is shown read as the finder reads it; its bytes
+// follow, last, so the file can be opened.
+TEST(JsonWriterTest, NameThatIsNoUtf8CarriesItsBytes) {
+    ChartRow row = MakeRow("\x96\xE9", "/c/\x96\xE9/S/%.bms");
+    row.entry.native = "/c/\x96\xE9/S/%.bms";
+    ListLayout layout{"/c\xFF"};
+    layout.native_folder = "/c\xFF";
+    const auto list = nlohmann::ordered_json::parse(WriteJson({row}, layout));
+    EXPECT_EQ(list["folder"], "/c\xEF\xBF\xBD");
+    EXPECT_EQ(list["folder_bytes"], "/c%FF");
+    EXPECT_EQ(list.items().begin().key(), "generator");
+    EXPECT_EQ((--list.end()).key(), "folder_bytes");
+    const auto& chart = list["charts"][0];
+    EXPECT_EQ(chart["juke"], "夜");
+    EXPECT_EQ(chart["path"], "/c/夜/S/%.bms");
+    EXPECT_EQ(chart["path_bytes"], "/c/%96%E9/S/%25.bms");
+    EXPECT_EQ((--chart.end()).key(), "path_bytes");
+}
+#endif
 
 TEST(JsonWriterTest, HostileValuesComeBackAsTheyWentIn) {
     const struct {
@@ -112,7 +163,10 @@ TEST(JsonWriterTest, HostileValuesComeBackAsTheyWentIn) {
          std::string("\0\r\x1B[31m\x7F", 8)},
         {"markup", "</script><!--", ChartHeader::Encoding::kShiftJis, "</script><!--"},
         {"a reference the author typed", "&#9829;", ChartHeader::Encoding::kShiftJis, "&#9829;"},
-        {"a reference the UTF-8 reading made", "&#9829;", ChartHeader::Encoding::kUtf8, "♥"},
+        {"a reference a UTF-8 chart's author typed", "&#9829;", ChartHeader::Encoding::kUtf8,
+         "&#9829;"},
+        {"a UTF-8 chart's characters", "♥가", ChartHeader::Encoding::kUtf8, "♥가"},
+        {"a U+10FFFF reference typed", "&#1114111;", ChartHeader::Encoding::kCp949, "&#1114111;"},
         {"Japanese", "\x96\xE9\x8D\xF7", ChartHeader::Encoding::kShiftJis, "夜桜"},
         {"a lone lead byte", "\x81", ChartHeader::Encoding::kShiftJis, "\xEF\xBF\xBD"},
         {"bytes that are no character", "\xFF\x85\x40", ChartHeader::Encoding::kShiftJis,
