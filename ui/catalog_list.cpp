@@ -126,7 +126,7 @@ std::string CatalogList::Cell(std::size_t index, std::size_t column) const {
     const ChartRow& row = m_rows[index];
     switch (column) {
         case kColumnJuke:
-            return NameUtf8(row.entry.juke);
+            return JukeOf(row.entry).utf8;
         case kColumnTitle:
             return ValueUtf8(row.header, ChartHeader::kTitle).value_or(std::string());
         case kColumnArtist:
@@ -230,7 +230,7 @@ void CatalogList::MakeSearchTexts() {
             // No filter text spans two fields: it never holds a line end.
             m_searchText += '\n';
         }
-        AppendFolded(m_searchText, NameUtf8(row.entry.juke));
+        AppendFolded(m_searchText, JukeOf(row.entry).utf8);
         m_searchText += '\n';
         AppendFolded(m_searchText, NameUtf8(PathInFolder(row.entry.path, m_layout.folder)));
         m_searchEnds.push_back(m_searchText.size());

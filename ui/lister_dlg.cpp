@@ -312,9 +312,10 @@ void CListerDlg::OnMakeList() {
             };
             result.list = RunList(m_search, options, observer);
             result.stopped = result.list.outcome == RunOutcome::kStopped;
-            result.layout = ListLayout{m_search.folder.text, m_search.options.subfolders,
-                                       options.show_clear,   options.by_juke,
-                                       options.hashes,       options.details};
+            result.layout = ListLayout{m_search.folder.text,  m_search.options.subfolders,
+                                       options.show_clear,    options.by_juke,
+                                       options.hashes,        options.details,
+                                       m_search.folder.native};
             result.status = ListStatusText(result.list.missing_fields);
         },
         [this](RunResult& result) {
