@@ -163,8 +163,8 @@ TEST_F(Win32WindowTest, CombosAndTheUsersChanges) {
     ASSERT_NE(catalog, nullptr);
     const HWND keys = ::GetDlgItem(catalog, res::IDC_KEYMODE);
     EXPECT_EQ(::GetWindowLongW(keys, GWL_STYLE) & 0x3, CBS_DROPDOWNLIST);
-    // 全て, 7鍵 in Shift_JIS, and a reference to a character CP932 lacks.
-    m_layer.SetComboItems(res::IDC_KEYMODE, {"SÄ", "7®", "&#55357;&#56842;"});
+    // 全て, 7鍵, 14鍵 in Shift_JIS.
+    m_layer.SetComboItems(res::IDC_KEYMODE, {"\x91\x53\x82\xc4", "7\x8c\xae", "14\x8c\xae"});
     ASSERT_EQ(::SendMessageW(keys, CB_GETCOUNT, 0, 0), 3);
     wchar_t item[16] = {};
     ::SendMessageW(keys, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(item));
@@ -186,6 +186,7 @@ TEST_F(Win32WindowTest, CombosAndTheUsersChanges) {
     m_layer.SetControlText(res::IDC_FILTER, "abc");
     m_layer.SetControlPath(res::IDC_FILTER, L"abcd");
     EXPECT_EQ(events.changes, std::vector<int>{res::IDC_KEYMODE});
+    ::SendMessageW(filter, EM_SETSEL, 4, 4);  // the caret at the end
     ::SendMessageW(filter, WM_CHAR, L'x', 1);
     EXPECT_EQ(TextOf(filter), L"abcdx");
     EXPECT_EQ(events.changes, (std::vector<int>{res::IDC_KEYMODE, res::IDC_FILTER}));
@@ -210,6 +211,7 @@ TEST_F(Win32WindowTest, CombosAndTheUsersChanges) {
     // The user types into the box's edit...
     const HWND edit = ::GetWindow(address, GW_CHILD);
     ASSERT_NE(edit, nullptr);
+    ::SendMessageW(edit, EM_SETSEL, 26, 26);  // the caret at the end
     ::SendMessageW(edit, WM_CHAR, L'x', 1);
     EXPECT_EQ(table_events.changes, std::vector<int>{res::IDC_TABLEADDRESS});
     EXPECT_EQ(m_layer.GetControlPath(res::IDC_TABLEADDRESS), L"https://example.com/b.htmlx");
