@@ -1,5 +1,7 @@
 #include "win32_dialog_template.h"
 
+#include <commctrl.h>
+
 #include <string>
 
 #include "win32_text.h"
@@ -12,6 +14,7 @@ namespace {
 constexpr WORD kButtonClass = 0x0080;
 constexpr WORD kEditClass = 0x0081;
 constexpr WORD kStaticClass = 0x0082;
+constexpr WORD kComboBoxClass = 0x0085;
 
 // Appends WORDs and DWORDs in the template's little-endian layout.
 class Writer {
@@ -22,6 +25,11 @@ public:
         Word(static_cast<WORD>(value >> 16));
     }
     void Short(int value) { Word(static_cast<WORD>(static_cast<short>(value))); }
+    // A window class or a resource by its ordinal.
+    void Ordinal(WORD ordinal) {
+        Word(0xFFFF);
+        Word(ordinal);
+    }
     void String(const std::wstring& text) {
         for (const wchar_t c : text) {
             Word(static_cast<WORD>(c));
@@ -54,10 +62,10 @@ WORD ClassOf(res::ControlKind kind) {
             return kEditClass;
         case res::ControlKind::kIcon:
         case res::ControlKind::kLabel:
+            return kStaticClass;
         case res::ControlKind::kDropList:
         case res::ControlKind::kEditCombo:
-        case res::ControlKind::kGrid:
-            return kStaticClass;
+            return kComboBoxClass;
         default:
             return kButtonClass;
     }
@@ -79,9 +87,15 @@ DWORD ControlStyle(res::ControlKind kind) {
             return kChild | BS_GROUPBOX;
         case res::ControlKind::kIcon:
             return kChild | SS_ICON;
+        // A combo box's height in the template is that of its open list.
         case res::ControlKind::kDropList:
+            return kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
         case res::ControlKind::kEditCombo:
+            return kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
+        // Owner data: the list view keeps no rows, it asks for the cells in
+        // view (LVN_GETDISPINFOW), so 100,000 rows cost it nothing each.
         case res::ControlKind::kGrid:
+            return kChild | WS_TABSTOP | LVS_REPORT | LVS_OWNERDATA | LVS_SHOWSELALWAYS;
         case res::ControlKind::kLabel:
             return kChild | WS_GROUP | SS_LEFT | SS_NOPREFIX;
     }
@@ -92,7 +106,9 @@ DWORD ControlStyle(res::ControlKind kind) {
 
 std::vector<DWORD> BuildDialogTemplate(const res::DialogTemplate& dialog_template) {
     Writer out;
-    DWORD style = DS_SETFONT | DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_VISIBLE;
+    DWORD style = DS_SETFONT | DS_CENTER | WS_POPUP | WS_CAPTION | WS_VISIBLE;
+    // A frame to drag; the layer keeps the template size as the least.
+    style |= dialog_template.resizable ? WS_THICKFRAME | WS_MAXIMIZEBOX : DS_MODALFRAME;
     if (dialog_template.system_menu) {
         style |= WS_SYSMENU;
     }
@@ -123,18 +139,22 @@ std::vector<DWORD> BuildDialogTemplate(const res::DialogTemplate& dialog_templat
     for (const res::ControlTemplate& control : dialog_template.controls) {
         out.AlignToDword();
         out.Dword(0);  // helpID
-        out.Dword(control.kind == res::ControlKind::kEdit ? WS_EX_CLIENTEDGE : 0);
+        const bool sunken =
+            control.kind == res::ControlKind::kEdit || control.kind == res::ControlKind::kGrid;
+        out.Dword(sunken ? WS_EX_CLIENTEDGE : 0);
         out.Dword(ControlStyle(control.kind));
         out.Short(control.rect.x);
         out.Short(control.rect.y);
         out.Short(control.rect.width);
         out.Short(control.rect.height);
         out.Dword(static_cast<DWORD>(control.id));  // IDC_STATIC (-1) as 0xFFFFFFFF
-        out.Word(0xFFFF);
-        out.Word(ClassOf(control.kind));
+        if (control.kind == res::ControlKind::kGrid) {
+            out.String(WC_LISTVIEWW);  // a common control: by its name, as it has no ordinal
+        } else {
+            out.Ordinal(ClassOf(control.kind));
+        }
         if (control.kind == res::ControlKind::kIcon) {
-            out.Word(0xFFFF);  // the icon resource by its id
-            out.Word(static_cast<WORD>(control.image));
+            out.Ordinal(static_cast<WORD>(control.image));  // the icon resource by its id
         } else {
             out.String(WideFromUtf8(control.text));
         }

@@ -4,11 +4,17 @@
 #include <shobjidl.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
 #include <utility>
 
+#include "clipboard.h"
+#include "dialog_resizer.h"
 #include "dialog_templates.h"
 #include "fs/file_system.h"
 #include "resource.h"
+#include "shell_open.h"
 #include "win32_dialog_template.h"
 #include "win32_text.h"
 
@@ -18,6 +24,8 @@ namespace {
 
 // Tells the task window that tasks wait in the queue.
 constexpr UINT kRunPostedTasks = WM_APP + 1;
+// Tells a dialog that the user changed the selection of grid WPARAM.
+constexpr UINT kGridSelectionChanged = WM_APP + 2;
 constexpr wchar_t kTaskWindowClass[] = L"KorvelPostedTasks";
 
 VirtualKey KeyOf(WPARAM key) {
@@ -29,6 +37,22 @@ VirtualKey KeyOf(WPARAM key) {
         default:
             return VirtualKey::kOther;
     }
+}
+
+// Marks the layer's changes to controls as the program's while it lives.
+class ProgramSetting {
+public:
+    explicit ProgramSetting(int& depth) : m_depth(depth) { ++m_depth; }
+    ~ProgramSetting() { --m_depth; }
+    ProgramSetting(const ProgramSetting&) = delete;
+    ProgramSetting& operator=(const ProgramSetting&) = delete;
+
+private:
+    int& m_depth;
+};
+
+bool ControlKeyDown() {
+    return ::GetKeyState(VK_CONTROL) < 0;
 }
 
 // Frees a COM interface when it goes.
@@ -74,6 +98,20 @@ struct Win32WindowLayer::Dialog {
     HWND window = nullptr;
     bool ended = false;
     int result = 0;
+    const res::DialogTemplate* dialog_template = nullptr;
+    std::map<int, ListViewGrid> grids;
+    std::optional<DialogResizer> resizer;  // for a resizable template
+    std::set<int> selection_changes;       // grids whose OnGridSelectionChange waits in the queue
+
+    // The template of control `id`; nullptr for none (IDOK of Enter, say).
+    const res::ControlTemplate* ControlOf(int id) const {
+        for (const res::ControlTemplate& control : dialog_template->controls) {
+            if (control.id == id) {
+                return &control;
+            }
+        }
+        return nullptr;
+    }
 };
 
 Win32WindowLayer::Win32WindowLayer(HINSTANCE instance) : m_instance(instance) {
@@ -82,6 +120,9 @@ Win32WindowLayer::Win32WindowLayer(HINSTANCE instance) : m_instance(instance) {
     task_class.hInstance = m_instance;
     task_class.lpszClassName = kTaskWindowClass;
     ::RegisterClassW(&task_class);  // fails harmlessly when a second layer registers it again
+    // The list view and the common controls in their version 6 look.
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES};
+    ::InitCommonControlsEx(&controls);
     m_taskWindow = ::CreateWindowExW(0, kTaskWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                                      m_instance, nullptr);
     ::SetWindowLongPtrW(m_taskWindow, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
@@ -104,6 +145,7 @@ HWND Win32WindowLayer::Open(int template_id, DialogEvents& events) {
     auto dialog = std::make_unique<Dialog>();
     dialog->layer = this;
     dialog->events = &events;
+    dialog->dialog_template = dialog_template;
     Dialog* raw = dialog.get();
     const HWND owner = Innermost();
     m_dialogs.push_back(std::move(dialog));
@@ -172,8 +214,20 @@ void Win32WindowLayer::Dispatch(MSG& message) {
         (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) &&
         (message.hwnd == innermost || ::IsChild(innermost, message.hwnd))) {
         const KeyMessage key{KeyOf(message.wParam)};
-        if (m_dialogs.back()->events->PreTranslateMessage(key)) {
+        Dialog& dialog = *m_dialogs.back();
+        if (dialog.events->PreTranslateMessage(key)) {
             return;
+        }
+        // Enter in a grid acts on its row, and presses no default button.
+        if (message.message == WM_KEYDOWN && message.wParam == VK_RETURN) {
+            for (auto& [id, grid] : dialog.grids) {
+                if (grid.Window() == message.hwnd) {
+                    if (const std::optional<std::size_t> row = grid.CurrentRow()) {
+                        dialog.events->OnGridActivate(id, *row);
+                    }
+                    return;
+                }
+            }
         }
     }
     if (innermost != nullptr && ::IsDialogMessageW(innermost, &message)) {
@@ -208,13 +262,42 @@ INT_PTR Win32WindowLayer::HandleDialogMessage(Dialog& dialog, UINT message, WPAR
                                               LPARAM lparam) {
     switch (message) {
         case WM_INITDIALOG:
+            for (const res::ControlTemplate& control : dialog.dialog_template->controls) {
+                if (control.kind == res::ControlKind::kGrid) {
+                    dialog.grids.emplace(control.id,
+                                         ListViewGrid(::GetDlgItem(dialog.window, control.id)));
+                }
+            }
+            if (dialog.dialog_template->resizable) {
+                dialog.resizer.emplace(dialog.window, *dialog.dialog_template);
+            }
             return dialog.events->OnInitDialog() ? TRUE : FALSE;
         case WM_COMMAND:
-            // Button clicks, and Enter or Esc turned into IDOK or IDCANCEL
-            // where PreTranslateMessage let them through.
-            if (HIWORD(wparam) == BN_CLICKED) {
-                dialog.events->OnCommand(static_cast<int>(LOWORD(wparam)));
+            return HandleCommand(dialog, static_cast<int>(LOWORD(wparam)), HIWORD(wparam),
+                                 reinterpret_cast<HWND>(lparam));
+        case WM_NOTIFY: {
+            auto& header = *reinterpret_cast<NMHDR*>(lparam);
+            const auto found = dialog.grids.find(static_cast<int>(header.idFrom));
+            if (found == dialog.grids.end() || found->second.Window() != header.hwndFrom) {
+                return FALSE;
+            }
+            return HandleGridNotify(dialog, found->first, found->second, header);
+        }
+        case kGridSelectionChanged: {
+            const int id = static_cast<int>(wparam);
+            dialog.selection_changes.erase(id);
+            dialog.events->OnGridSelectionChange(id);
+            return TRUE;
+        }
+        case WM_GETMINMAXINFO:
+            if (dialog.resizer) {
+                dialog.resizer->KeepAtLeast(*reinterpret_cast<MINMAXINFO*>(lparam));
                 return TRUE;
+            }
+            return FALSE;
+        case WM_SIZE:
+            if (dialog.resizer && wparam != SIZE_MINIMIZED) {
+                dialog.resizer->Follow(LOWORD(lparam), HIWORD(lparam));
             }
             return FALSE;
         case WM_CLOSE:
@@ -246,8 +329,109 @@ INT_PTR Win32WindowLayer::HandleDialogMessage(Dialog& dialog, UINT message, WPAR
             return FALSE;
         }
         default:
-            (void)lparam;
             return FALSE;
+    }
+}
+
+INT_PTR Win32WindowLayer::HandleCommand(Dialog& dialog, int id, UINT code, HWND control) {
+    const res::ControlTemplate* shown = dialog.ControlOf(id);
+    const res::ControlKind kind = shown != nullptr ? shown->kind : res::ControlKind::kPushButton;
+    const bool user = m_programSetting == 0;
+    switch (kind) {
+        case res::ControlKind::kEdit:
+            if (code == EN_CHANGE && user) {
+                dialog.events->OnControlChange(id);
+            }
+            return TRUE;
+        case res::ControlKind::kDropList:
+            if (code == CBN_SELCHANGE && user) {
+                dialog.events->OnControlChange(id);
+            }
+            return TRUE;
+        case res::ControlKind::kEditCombo:
+            if (code == CBN_SELCHANGE && user) {
+                // The box takes the chosen item's text only after this
+                // notification: give it now, so the dialog reads the new text.
+                const auto item = static_cast<WPARAM>(::SendMessageW(control, CB_GETCURSEL, 0, 0));
+                const auto length = ::SendMessageW(control, CB_GETLBTEXTLEN, item, 0);
+                if (item != static_cast<WPARAM>(CB_ERR) && length != CB_ERR) {
+                    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+                    ::SendMessageW(control, CB_GETLBTEXT, item,
+                                   reinterpret_cast<LPARAM>(text.data()));
+                    const ProgramSetting setting(m_programSetting);
+                    ::SetWindowTextW(control, text.c_str());
+                }
+            }
+            if ((code == CBN_SELCHANGE || code == CBN_EDITCHANGE) && user) {
+                dialog.events->OnControlChange(id);
+            }
+            return TRUE;
+        default:
+            // Button clicks, and Enter or Esc turned into IDOK or IDCANCEL
+            // where PreTranslateMessage let them through.
+            if (code == BN_CLICKED) {
+                dialog.events->OnCommand(id);
+                return TRUE;
+            }
+            return FALSE;
+    }
+}
+
+INT_PTR Win32WindowLayer::HandleGridNotify(Dialog& dialog, int id, ListViewGrid& grid,
+                                           NMHDR& header) {
+    switch (header.code) {
+        case LVN_GETDISPINFOW:
+            grid.AnswerDisplayInfo(reinterpret_cast<NMLVDISPINFOW&>(header));
+            return TRUE;
+        case LVN_COLUMNCLICK: {
+            const auto& click = reinterpret_cast<const NMLISTVIEW&>(header);
+            if (click.iSubItem >= 0) {
+                dialog.events->OnGridHeaderClick(id, static_cast<std::size_t>(click.iSubItem));
+            }
+            return TRUE;
+        }
+        // A double click; the list view tells it again as LVN_ITEMACTIVATE,
+        // which is left alone so that it counts once. Enter never reaches
+        // the list view: Dispatch takes it.
+        case NM_DBLCLK: {
+            const auto& click = reinterpret_cast<const NMITEMACTIVATE&>(header);
+            if (click.iItem >= 0 && ListView_GetItemCount(grid.Window()) > click.iItem) {
+                dialog.events->OnGridActivate(id, static_cast<std::size_t>(click.iItem));
+            }
+            return TRUE;
+        }
+        case LVN_ITEMCHANGED: {
+            const auto& change = reinterpret_cast<const NMLISTVIEW&>(header);
+            if ((change.uChanged & LVIF_STATE) != 0 &&
+                ((change.uOldState ^ change.uNewState) & LVIS_SELECTED) != 0) {
+                TellSelectionChange(dialog, id);
+            }
+            return TRUE;
+        }
+        case LVN_ODSTATECHANGED: {
+            const auto& change = reinterpret_cast<const NMLVODSTATECHANGE&>(header);
+            if (((change.uOldState ^ change.uNewState) & LVIS_SELECTED) != 0) {
+                TellSelectionChange(dialog, id);
+            }
+            return TRUE;
+        }
+        case LVN_KEYDOWN: {
+            const auto& key = reinterpret_cast<const NMLVKEYDOWN&>(header);
+            if (key.wVKey == 'C' && ControlKeyDown()) {
+                dialog.events->OnGridCopy(id);
+            } else if (key.wVKey == 'A' && ControlKeyDown()) {
+                grid.SelectAll();  // the user's: told as a selection change
+            }
+            return TRUE;
+        }
+        default:
+            return FALSE;
+    }
+}
+
+void Win32WindowLayer::TellSelectionChange(Dialog& dialog, int id) {
+    if (m_programSetting == 0 && dialog.selection_changes.insert(id).second) {
+        ::PostMessageW(dialog.window, kGridSelectionChanged, static_cast<WPARAM>(id), 0);
     }
 }
 
@@ -260,6 +444,15 @@ HWND Win32WindowLayer::Control(int id) const {
     return dialog != nullptr ? ::GetDlgItem(dialog, id) : nullptr;
 }
 
+ListViewGrid* Win32WindowLayer::Grid(int id) const {
+    if (m_dialogs.empty()) {
+        return nullptr;
+    }
+    auto& grids = m_dialogs.back()->grids;
+    const auto found = grids.find(id);
+    return found != grids.end() ? &found->second : nullptr;
+}
+
 // ---- Controls --------------------------------------------------------------
 
 Text Win32WindowLayer::GetControlText(int id) const {
@@ -268,6 +461,7 @@ Text Win32WindowLayer::GetControlText(int id) const {
 
 void Win32WindowLayer::SetControlText(int id, const Text& text) {
     if (const HWND control = Control(id)) {
+        const ProgramSetting setting(m_programSetting);
         ::SetWindowTextW(control, ToScreen(text).c_str());
     }
 }
@@ -285,6 +479,7 @@ fs::NativeString Win32WindowLayer::GetControlPath(int id) const {
 
 void Win32WindowLayer::SetControlPath(int id, const fs::NativeString& path) {
     if (const HWND control = Control(id)) {
+        const ProgramSetting setting(m_programSetting);
         ::SetWindowTextW(control, path.c_str());
     }
 }
@@ -447,26 +642,89 @@ std::optional<SaveChoice> Win32WindowLayer::ChooseSavePath(const SaveChooserSett
     return choice;
 }
 
-// The grid, the combo boxes, the clipboard and opening folders and
-// addresses are not shown on this side yet.
-void Win32WindowLayer::SetGridColumns(int /*id*/, const std::vector<GridColumn>& /*columns*/) {}
-void Win32WindowLayer::SetGridRows(int /*id*/, const GridRows* /*rows*/) {}
-void Win32WindowLayer::SetGridSortMark(int /*id*/, int /*column*/, bool /*ascending*/) {}
-std::vector<std::size_t> Win32WindowLayer::GetGridSelection(int /*id*/) const {
-    return {};
+// ---- Grids and combo boxes ---------------------------------------------------
+
+void Win32WindowLayer::SetGridColumns(int id, const std::vector<GridColumn>& columns) {
+    if (ListViewGrid* grid = Grid(id)) {
+        grid->SetColumns(Innermost(), columns);
+    }
 }
-void Win32WindowLayer::SelectGridRow(int /*id*/, std::size_t /*row*/) {}
-void Win32WindowLayer::SetComboItems(int /*id*/, const std::vector<Text>& /*items*/) {}
-int Win32WindowLayer::GetComboSelection(int /*id*/) const {
-    return -1;
+
+void Win32WindowLayer::SetGridRows(int id, const GridRows* rows) {
+    if (ListViewGrid* grid = Grid(id)) {
+        const ProgramSetting setting(m_programSetting);
+        grid->SetRows(rows);
+    }
 }
-void Win32WindowLayer::SetComboSelection(int /*id*/, int /*index*/) {}
-void Win32WindowLayer::CopyToClipboard(const std::string& /*text*/) {}
-bool Win32WindowLayer::OpenFolder(const fs::NativeString& /*folder*/) {
-    return false;
+
+void Win32WindowLayer::SetGridSortMark(int id, int column, bool ascending) {
+    if (ListViewGrid* grid = Grid(id)) {
+        grid->SetSortMark(column, ascending);
+    }
 }
-bool Win32WindowLayer::OpenAddress(const std::string& /*address*/) {
-    return false;
+
+std::vector<std::size_t> Win32WindowLayer::GetGridSelection(int id) const {
+    const ListViewGrid* grid = Grid(id);
+    return grid != nullptr ? grid->Selection() : std::vector<std::size_t>();
+}
+
+void Win32WindowLayer::SelectGridRow(int id, std::size_t row) {
+    if (ListViewGrid* grid = Grid(id)) {
+        const ProgramSetting setting(m_programSetting);
+        grid->SelectRow(row);
+    }
+}
+
+void Win32WindowLayer::SetComboItems(int id, const std::vector<Text>& items) {
+    const HWND combo = Control(id);
+    if (combo == nullptr) {
+        return;
+    }
+    const ProgramSetting setting(m_programSetting);
+    // Emptying the list empties an editable box's text too: it stays.
+    const fs::NativeString text = GetControlPath(id);
+    ::SendMessageW(combo, WM_SETREDRAW, FALSE, 0);
+    ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    for (const Text& item : items) {
+        ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToScreen(item).c_str()));
+    }
+    ::SendMessageW(combo, WM_SETREDRAW, TRUE, 0);
+    if ((::GetWindowLongW(combo, GWL_STYLE) & 0x3) == CBS_DROPDOWN) {
+        ::SetWindowTextW(combo, text.c_str());
+    }
+    ::InvalidateRect(combo, nullptr, TRUE);
+}
+
+int Win32WindowLayer::GetComboSelection(int id) const {
+    const HWND combo = Control(id);
+    if (combo == nullptr) {
+        return -1;
+    }
+    const auto index = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+    return index == CB_ERR ? -1 : static_cast<int>(index);
+}
+
+void Win32WindowLayer::SetComboSelection(int id, int index) {
+    if (const HWND combo = Control(id)) {
+        const ProgramSetting setting(m_programSetting);
+        ::SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+    }
+}
+
+// ---- The clipboard, folders and addresses --------------------------------------
+
+void Win32WindowLayer::CopyToClipboard(const std::string& text) {
+    // The clipboard takes a window as the owner of what it holds.
+    const HWND owner = Innermost();
+    PutOnClipboard(owner != nullptr ? owner : m_taskWindow, text);
+}
+
+bool Win32WindowLayer::OpenFolder(const fs::NativeString& folder) {
+    return OpenFolderInShell(Innermost(), folder);
+}
+
+bool Win32WindowLayer::OpenAddress(const std::string& address) {
+    return OpenAddressInShell(Innermost(), address);
 }
 
 SettingsStore& Win32WindowLayer::Settings() {

@@ -7,6 +7,14 @@
 // drive it without a modal loop of its own. Tests can also answer the
 // choosers and the message box instead of a user (the Answer... setters), so
 // no test waits on a window.
+//
+// Grids are owner-data list views (ListViewGrid), resizable dialogs move
+// their controls by their Follow flags (DialogResizer). OnControlChange and
+// OnGridSelectionChange tell only what the user did: while the layer sets a
+// text, a selection, items or rows for the program, the controls' own
+// notifications of it are not passed on. A user's selection change, which
+// the list view tells in several notifications (the old rows off, the new
+// on), reaches the dialog once, from the message queue.
 #pragma once
 
 #include <functional>
@@ -18,6 +26,7 @@
 #include <vector>
 
 #include "background_threads.h"
+#include "list_view_grid.h"
 #include "win32_headers.h"
 #include "win32_settings_store.h"
 #include "window_layer.h"
@@ -106,16 +115,28 @@ private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     static LRESULT CALLBACK TaskWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
     INT_PTR HandleDialogMessage(Dialog& dialog, UINT message, WPARAM wparam, LPARAM lparam);
+    // WM_COMMAND: button clicks, and the user's changes to edits and combo
+    // boxes.
+    INT_PTR HandleCommand(Dialog& dialog, int id, UINT code, HWND control);
+    // WM_NOTIFY from grid `id`.
+    INT_PTR HandleGridNotify(Dialog& dialog, int id, ListViewGrid& grid, NMHDR& header);
+    // Posts one OnGridSelectionChange for grid `id`, unless the program is
+    // setting it or one already waits.
+    void TellSelectionChange(Dialog& dialog, int id);
     // Passes `message` to the innermost dialog's PreTranslateMessage, then to
     // IsDialogMessageW, then on to its window.
     void Dispatch(MSG& message);
     void RunPostedTasks();
     HWND Innermost() const;
     HWND Control(int id) const;
+    // Grid `id` of the innermost dialog; nullptr where it has none.
+    ListViewGrid* Grid(int id) const;
 
     HINSTANCE m_instance;
     std::vector<std::unique_ptr<Dialog>> m_dialogs;  // open dialogs, the innermost last
     int m_waitDepth = 0;
+    // Above 0 while the layer changes controls for the program.
+    int m_programSetting = 0;
     HWND m_taskWindow = nullptr;  // receives what other threads post
     std::mutex m_tasksMutex;
     std::vector<std::function<void()>> m_tasks;

@@ -13,6 +13,7 @@
 #include "file_bytes.h"
 #include "listed_page.h"
 #include "lister_dlg.h"
+#include "recording_events.h"
 #include "resource.h"
 #include "status_bytes.h"
 #include "temp_tree.h"
@@ -49,6 +50,11 @@ std::wstring ClassOfKind(res::ControlKind kind) {
         case res::ControlKind::kIcon:
         case res::ControlKind::kLabel:
             return L"Static";
+        case res::ControlKind::kDropList:
+        case res::ControlKind::kEditCombo:
+            return L"ComboBox";
+        case res::ControlKind::kGrid:
+            return L"SysListView32";
         default:
             return L"Button";
     }
@@ -88,6 +94,11 @@ void ExpectAsTheTemplate(HWND dialog, int id) {
             continue;  // an icon control takes the icon's own size, as in every dialog
         }
         EXPECT_EQ(actual.right, expected.right);
+        const bool combo = control.kind == res::ControlKind::kDropList ||
+                           control.kind == res::ControlKind::kEditCombo;
+        if (combo) {
+            continue;  // its template height is that of its open list
+        }
         EXPECT_EQ(actual.bottom, expected.bottom);
     }
 }
@@ -130,7 +141,90 @@ TEST_F(Win32WindowTest, MainDialogAndAboutBoxAreTheTemplates) {
     ASSERT_NE(about_box, nullptr);
     ExpectAsTheTemplate(about_box, res::IDD_ABOUTBOX);
     ::DestroyWindow(about_box);
+
+    // The list and table windows, over the main dialog.
+    for (const int id : {res::IDD_CATALOG, res::IDD_TABLES}) {
+        testing::RecordingEvents events;
+        const HWND window = m_layer.Open(id, events);
+        ASSERT_NE(window, nullptr);
+        ExpectAsTheTemplate(window, id);
+        EXPECT_EQ(::GetWindow(window, GW_OWNER), main);
+        ::DestroyWindow(window);
+    }
     ::DestroyWindow(main);
+}
+
+// The combo boxes and edits of the list and table windows: what the program
+// sets reaches the controls and is not told back as the user's change; what
+// the user does (typing, choosing) is, once each.
+TEST_F(Win32WindowTest, CombosAndTheUsersChanges) {
+    testing::RecordingEvents events;
+    const HWND catalog = m_layer.Open(res::IDD_CATALOG, events);
+    ASSERT_NE(catalog, nullptr);
+    const HWND keys = ::GetDlgItem(catalog, res::IDC_KEYMODE);
+    EXPECT_EQ(::GetWindowLongW(keys, GWL_STYLE) & 0x3, CBS_DROPDOWNLIST);
+    // 全て, 7鍵, 14鍵 in Shift_JIS.
+    m_layer.SetComboItems(res::IDC_KEYMODE, {"\x91\x53\x82\xc4", "7\x8c\xae", "14\x8c\xae"});
+    ASSERT_EQ(::SendMessageW(keys, CB_GETCOUNT, 0, 0), 3);
+    wchar_t item[16] = {};
+    ::SendMessageW(keys, CB_GETLBTEXT, 1, reinterpret_cast<LPARAM>(item));
+    EXPECT_EQ(std::wstring(item), L"7鍵");
+    EXPECT_EQ(m_layer.GetComboSelection(res::IDC_KEYMODE), -1);
+    m_layer.SetComboSelection(res::IDC_KEYMODE, 1);
+    EXPECT_EQ(m_layer.GetComboSelection(res::IDC_KEYMODE), 1);
+    EXPECT_EQ(TextOf(keys), L"7鍵");
+    m_layer.SetComboSelection(res::IDC_KEYMODE, -1);
+    EXPECT_EQ(m_layer.GetComboSelection(res::IDC_KEYMODE), -1);
+    // The user chooses the first: the list tells its parent.
+    ::SendMessageW(keys, CB_SETCURSEL, 0, 0);
+    ::SendMessageW(catalog, WM_COMMAND, MAKEWPARAM(res::IDC_KEYMODE, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(keys));
+    EXPECT_EQ(m_layer.GetComboSelection(res::IDC_KEYMODE), 0);
+
+    // The filter box: set by the program, then typed into.
+    const HWND filter = ::GetDlgItem(catalog, res::IDC_FILTER);
+    m_layer.SetControlText(res::IDC_FILTER, "abc");
+    m_layer.SetControlPath(res::IDC_FILTER, L"abcd");
+    EXPECT_EQ(events.changes, std::vector<int>{res::IDC_KEYMODE});
+    ::SendMessageW(filter, EM_SETSEL, 4, 4);  // the caret at the end
+    ::SendMessageW(filter, WM_CHAR, L'x', 1);
+    EXPECT_EQ(TextOf(filter), L"abcdx");
+    EXPECT_EQ(events.changes, (std::vector<int>{res::IDC_KEYMODE, res::IDC_FILTER}));
+    EXPECT_TRUE(events.commands.empty());
+    ::DestroyWindow(catalog);
+
+    // The table window's address: an editable combo box.
+    testing::RecordingEvents table_events;
+    const HWND tables = m_layer.Open(res::IDD_TABLES, table_events);
+    ASSERT_NE(tables, nullptr);
+    const HWND address = ::GetDlgItem(tables, res::IDC_TABLEADDRESS);
+    EXPECT_EQ(::GetWindowLongW(address, GWL_STYLE) & 0x3, CBS_DROPDOWN);
+    m_layer.SetControlPath(res::IDC_TABLEADDRESS, L"https://example.com/typed");
+    m_layer.SetComboItems(res::IDC_TABLEADDRESS,
+                          {"https://example.com/a.html", "https://example.com/b.html"});
+    EXPECT_EQ(m_layer.GetControlPath(res::IDC_TABLEADDRESS), L"https://example.com/typed")
+        << "new items keep the text";
+    m_layer.SetComboSelection(res::IDC_TABLEADDRESS, 1);
+    EXPECT_EQ(m_layer.GetControlText(res::IDC_TABLEADDRESS), "https://example.com/b.html");
+    EXPECT_TRUE(table_events.changes.empty());
+
+    // The user types into the box's edit...
+    const HWND edit = ::GetWindow(address, GW_CHILD);
+    ASSERT_NE(edit, nullptr);
+    ::SendMessageW(edit, EM_SETSEL, 26, 26);  // the caret at the end
+    ::SendMessageW(edit, WM_CHAR, L'x', 1);
+    EXPECT_EQ(table_events.changes, std::vector<int>{res::IDC_TABLEADDRESS});
+    EXPECT_EQ(m_layer.GetControlPath(res::IDC_TABLEADDRESS), L"https://example.com/b.htmlx");
+    // ...then chooses from the list: the dialog reads the chosen text.
+    ::SendMessageW(address, CB_SETCURSEL, 0, 0);
+    ::SendMessageW(tables, WM_COMMAND, MAKEWPARAM(res::IDC_TABLEADDRESS, CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(address));
+    EXPECT_EQ(table_events.changes,
+              (std::vector<int>{res::IDC_TABLEADDRESS, res::IDC_TABLEADDRESS}));
+    EXPECT_EQ(m_layer.GetControlPath(res::IDC_TABLEADDRESS), L"https://example.com/a.html");
+    EXPECT_EQ(m_layer.GetComboSelection(res::IDC_TABLEADDRESS), 0);
+    EXPECT_TRUE(table_events.commands.empty());
+    ::DestroyWindow(tables);
 }
 
 // Records what the layer hands a dialog.
