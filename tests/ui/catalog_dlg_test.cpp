@@ -131,10 +131,10 @@ std::vector<ChartRow> SixRows() {
     std::vector<ChartRow> rows;
     for (std::size_t i = 0; i < std::size(fixtures); ++i) {
         const Fixture& f = fixtures[i];
-        const std::string folder = "/bms/song-p" + std::to_string(i);
-        ChartRow row = MakeRow(f.juke, folder + "/c.bms", {f.genre, f.title, f.level, f.artist});
-        row.entry.native =
-            testing::ToNative(testing::JoinPath("/bms", "song-p" + std::to_string(i) + "/c.bms"));
+        // A juke's chart lies in a song folder of the juke's folder.
+        const std::string song = std::string(f.juke) + "/song-p" + std::to_string(i) + "/c.bms";
+        ChartRow row = MakeRow(f.juke, "/bms/" + song, {f.genre, f.title, f.level, f.artist});
+        row.entry.native = testing::ToNative(testing::JoinPath("/bms", song));
         if (f.details) {
             ChartDetails details = MakeDetails(f.missing);
             details.keys = f.keys;
@@ -331,7 +331,7 @@ TEST_F(CatalogDlgTest, DoubleClickOpensTheFolderOfTheChartShown) {
     m_dlg.OnGridHeaderClick(res::IDC_LIST, ui::kColumnNotes);  // 3, 1, 4, 0, 2, 5
     m_dlg.OnGridActivate(res::IDC_LIST, 2);
     ASSERT_EQ(m_layer.opened_folders.size(), 1u);
-    EXPECT_EQ(m_layer.opened_folders[0], testing::ToNative(testing::JoinPath("/bms", "song-p4")));
+    EXPECT_EQ(m_layer.opened_folders[0], testing::ToNative(testing::JoinPath("/bms", "C/song-p4")));
     EXPECT_TRUE(m_layer.stop_messages.empty());
 
     m_layer.open_fails = true;
