@@ -20,17 +20,19 @@ struct ColumnInfo {
 };
 
 constexpr ColumnInfo kColumns[kColumnCount] = {
-    {"ジューク", 80, false, false},
-    {"タイトル", 140, false, false},
-    {"アーティスト", 100, false, false},
-    {"ジャンル", 80, false, false},
-    {"レベル", 30, true, true},
-    {"クリア", 26, false, false},
-    {"キー", 26, true, true},
-    {"ノーツ", 34, true, true},
-    {"BPM", 44, true, true},
-    {"長さ", 30, true, true},
-    {"足りないファイル", 120, false, true},
+    // Narrow enough that the window at its least size shows nearly every
+    // column; a wider window or a dragged border shows more of a text.
+    {"ジューク", 56, false, false},
+    {"タイトル", 104, false, false},
+    {"アーティスト", 66, false, false},
+    {"ジャンル", 52, false, false},
+    {"レベル", 26, true, true},
+    {"クリア", 22, false, false},
+    {"キー", 22, true, true},
+    {"ノーツ", 28, true, true},
+    {"BPM", 34, true, true},
+    {"長さ", 24, true, true},
+    {"足りないファイル", 56, false, true},
 };
 
 char FoldAscii(char c) {

@@ -773,7 +773,7 @@ TEST_F(KorvelListTest, CsvAndJsonPathsNameTheirOwnFiles) {
         inexact += bytes.empty() ? 0U : 1U;
         check(chart["juke"], chart["path"], bytes);
         const std::string juke = chart["juke"];
-        if (juke.rfind("x", 0) == 0) {
+        if (juke.rfind('x', 0) == 0) {
             // 桜 and the reference typed, in a UTF-8 and a Shift_JIS chart.
             EXPECT_EQ(chart["title"], "\xE6\xA1\x9C &#9829;") << juke;
             EXPECT_EQ(chart["encoding"], juke == "x&#9829;" ? "UTF-8" : "Shift_JIS");

@@ -295,6 +295,7 @@ TEST_F(CatalogDlgTest, OnlyCloseEndsTheWindow) {
 
 TEST_F(CatalogDlgTest, CountsAreGroupedByThousands) {
     std::vector<ChartRow> rows;
+    rows.reserve(20000);
     for (int i = 0; i < 20000; ++i) {
         rows.push_back(MakeRow("J", "/bms/s/c.bms", {Text("G"), Text(i < 1234 ? "hit" : "miss")}));
     }

@@ -69,6 +69,7 @@ std::vector<std::map<std::string, std::string>> ReadCsv(const std::string& csv) 
 
 std::string RunKorvelList(const std::vector<std::string>& args) {
     std::vector<fs::NativeString> native;
+    native.reserve(args.size());
     for (const std::string& arg : args) {
         native.push_back(testing::ToNative(arg));
     }
