@@ -223,6 +223,9 @@ QWidget* QtDialog::AddControl(const res::ControlTemplate& control) {
         }
         case res::ControlKind::kLabel: {
             auto* label = new QLabel(text, this);
+            // A label may show a table's name from the network: as
+            // characters, never as markup Qt would guess it to be.
+            label->setTextFormat(Qt::PlainText);
             label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             label->setAttribute(Qt::WA_TransparentForMouseEvents);
             widget = label;

@@ -385,6 +385,8 @@ SettingsStore& QtWindowLayer::Settings() {
 void QtWindowLayer::ShowStopMessage(const Text& text) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("KORVEL"), ToQString(text),
                     QMessageBox::Ok, Innermost());
+    // The message names files and tables: characters, never markup.
+    box.setTextFormat(Qt::PlainText);
     if (m_messageBoxAnswer) {
         m_messageBoxAnswer(box);
         return;

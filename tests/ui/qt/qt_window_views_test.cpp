@@ -8,10 +8,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -329,6 +331,24 @@ TEST_F(QtViewsTest, AnEditBoxChangesOnlyByTheUser) {
     Type(Find<QLineEdit>(res::IDC_FILTER), "ab");
     EXPECT_EQ(m_events.changes, (std::vector<int>{res::IDC_FILTER, res::IDC_FILTER}));
     EXPECT_EQ(m_layer.GetControlText(res::IDC_FILTER), kSoftSjis + "ab");
+}
+
+// A label shows what it is given as it stands: a table's name from the
+// network is no markup to draw or link to follow.
+TEST_F(QtViewsTest, ALabelShowsMarkupAsItsCharacters) {
+    OpenOverMain(res::IDD_TABLES);
+    const Text markup("<b>x</b> <a href=\"http://example.com/\">y</a> <img src=\"/etc/x.png\">");
+    m_layer.SetControlText(res::IDC_TABLESTATUS, markup);
+    auto* label = Find<QLabel>(res::IDC_TABLESTATUS);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_EQ(label->text().toStdString(), std::string(markup));
+    EXPECT_EQ(m_layer.GetControlText(res::IDC_TABLESTATUS), markup);
+
+    // So does the stop box, which names files and tables.
+    std::optional<Qt::TextFormat> format;
+    m_layer.AnswerMessageBoxesWith([&](QMessageBox& box) { format = box.textFormat(); });
+    m_layer.ShowStopMessage(markup);
+    EXPECT_EQ(format, Qt::PlainText);
 }
 
 TEST_F(QtViewsTest, ResizingMovesAndGrowsTheControlsAsFlagged) {
