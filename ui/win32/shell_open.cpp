@@ -5,25 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "tables_address.h"
+
 namespace korvel::ui {
 
 namespace {
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
-    if (text.size() < start.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < start.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != start[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // ShellExecuteW's result is a number dressed as a handle: above 32 it
 // started something.
@@ -34,23 +20,9 @@ bool Started(HINSTANCE result) {
 }  // namespace
 
 bool IsWebAddress(std::string_view address) {
-    std::size_t scheme = 0;
-    if (StartsWithIgnoringCase(address, "http://")) {
-        scheme = 7;
-    } else if (StartsWithIgnoringCase(address, "https://")) {
-        scheme = 8;
-    } else {
-        return false;
-    }
-    if (address.size() == scheme) {
-        return false;
-    }
-    for (const char c : address) {
-        if (c <= ' ' || c > '~' || c == '"') {
-            return false;
-        }
-    }
-    return true;
+    // The table window's own rule, and no quote: ShellExecuteW may hand
+    // the address on inside one.
+    return IsOpenableAddress(std::string(address)) && address.find('"') == std::string_view::npos;
 }
 
 bool OpenFolderInShell(HWND owner, const fs::NativeString& folder) {
