@@ -296,8 +296,13 @@ struct Walk {
                 entry.path += fs::kSeparator;
             }
             entry.path += candidate.name;
-            entry.native = trail.Path();
-            if (entry.native.back() != fs::kNativeSeparator) {
+            // Built in a string of its exact size: a copy grown by a name
+            // would keep up to twice the room for every chart of the run.
+            const fs::NativeString& folder = trail.Path();
+            const bool separate = folder.back() != fs::kNativeSeparator;
+            entry.native.reserve(folder.size() + (separate ? 1 : 0) + candidate.native.size());
+            entry.native = folder;
+            if (separate) {
                 entry.native += fs::kNativeSeparator;
             }
             entry.native += candidate.native;
