@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <memory>
 
 namespace {
@@ -41,8 +42,12 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    // The window's settings go to a test folder, never the user's own.
+    // The window's settings go to a test folder, never the user's own; and
+    // to one of this process's own, since ctest runs tests side by side and
+    // each would otherwise start from what another's window just kept.
     QStandardPaths::setTestModeEnabled(true);
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ForgetWindowSettings);

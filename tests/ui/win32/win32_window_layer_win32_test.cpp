@@ -105,14 +105,16 @@ void ExpectAsTheTemplate(HWND dialog, int id) {
 
 class Win32WindowTest : public ::testing::Test {
 protected:
-    // The window's settings apart from the user's, none kept by the test
-    // before.
+    // The window's settings apart from the user's and from those of the
+    // tests run side by side, none kept by the test before.
     Win32WindowTest() {
-        static const wchar_t kKey[] = L"Software\\KORVEL tests";
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
-        m_layer.KeepSettingsUnder(kKey);
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, m_key.c_str());
+        m_layer.KeepSettingsUnder(m_key);
     }
+    ~Win32WindowTest() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, m_key.c_str()); }
 
+    const std::wstring m_key =
+        L"Software\\KORVEL tests\\" + std::to_wstring(::GetCurrentProcessId());
     Win32WindowLayer m_layer{::GetModuleHandleW(nullptr)};
 };
 
