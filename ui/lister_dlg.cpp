@@ -78,7 +78,6 @@ fs::NativeString AbsoluteOrAsGiven(const fs::NativeString& folder) {
 // What a run hands from its thread to the window's.
 struct CListerDlg::RunResult {
     bool stopped = false;
-    std::exception_ptr failure;
     SearchResult search;           // of a search
     bool subfolders_hint = false;  // of a search that found nothing: HoldsChartsOfItsOwn
     ListResult list;               // of a list run
@@ -216,8 +215,7 @@ bool CListerDlg::PreTranslateMessage(const KeyMessage& message) {
 
 void CListerDlg::OnCancel() {
     if (IsRunning()) {
-        m_stop = true;
-        m_closeAfterRun = true;
+        m_run.StopAndClose();
         return;
     }
     KeepWindowSettings();
@@ -232,8 +230,8 @@ void CListerDlg::OnBrowse() {
 }
 
 void CListerDlg::OnSearch() {
-    if (m_running == res::IDC_SEARCH) {
-        m_stop = true;
+    if (m_runCommand == res::IDC_SEARCH) {
+        m_run.Stop();
         return;
     }
     SearchOptions options;
@@ -285,8 +283,8 @@ void CListerDlg::OnSubfolders() {
 }
 
 void CListerDlg::OnMakeList() {
-    if (m_running == res::IDC_MAKELIST) {
-        m_stop = true;
+    if (m_runCommand == res::IDC_MAKELIST) {
+        m_run.Stop();
         return;
     }
     ListOptions options;
@@ -385,35 +383,30 @@ void CListerDlg::OnShowTables() {
 void CListerDlg::StartRun(int command, int status_box, std::function<void(RunResult&)> work,
                           std::function<void(RunResult&)> done) {
     static const Text stop_caption = cp932::FromUtf8Literal("中止");
-    m_running = command;
+    m_runCommand = command;
     m_statusBox = status_box;
     m_statusBefore = layer().GetControlText(status_box);
-    m_stop = false;
     layer().BeginWaitCursor();
     EnableControls(false);
     layer().SetControlText(command, stop_caption);
 
     auto result = std::make_shared<RunResult>();
-    layer().RunInBackground(
-        [result, work = std::move(work)] {
-            try {
-                work(*result);
-            } catch (...) {
-                result->failure = std::current_exception();
-            }
-        },
-        [this, result, done = std::move(done)] { FinishRun(*result, done); });
+    m_run.Start([result, work = std::move(work)] { work(*result); },
+                [this](const Text& progress) { ShowStatus(m_statusBox, progress); },
+                [this, result, done = std::move(done)](const std::exception_ptr& failure) {
+                    FinishRun(*result, failure, done);
+                });
 }
 
-void CListerDlg::FinishRun(RunResult& result, const std::function<void(RunResult&)>& done) {
+void CListerDlg::FinishRun(RunResult& result, const std::exception_ptr& failure,
+                           const std::function<void(RunResult&)>& done) {
     static const Text search_caption = cp932::FromUtf8Literal("検索");
     static const Text list_caption = cp932::FromUtf8Literal("リスト作成");
-    const int command = m_running;
-    m_running = 0;
+    const int command = std::exchange(m_runCommand, 0);
     layer().SetControlText(command, command == res::IDC_SEARCH ? search_caption : list_caption);
     EnableControls(true);
     layer().EndWaitCursor();
-    const bool complete = !result.stopped && !result.failure && !m_stop;
+    const bool complete = !result.stopped && !failure && !m_run.StopAsked();
     if (complete) {
         done(result);
         layer().Beep();
@@ -425,16 +418,16 @@ void CListerDlg::FinishRun(RunResult& result, const std::function<void(RunResult
             m_editFolder.SetWindowPath(m_search.folder.native);
         }
     }
-    if (m_closeAfterRun) {
+    if (m_run.CloseAsked()) {
         KeepWindowSettings();
         CDialog::OnCancel();
         return;
     }
-    if (result.failure) {
+    if (failure) {
         try {
-            std::rethrow_exception(result.failure);
-        } catch (const std::exception& failure) {
-            layer().ShowStopMessage(FailureMessage(failure));
+            std::rethrow_exception(failure);
+        } catch (const std::exception& thrown) {
+            layer().ShowStopMessage(FailureMessage(thrown));
         }
     }
     // A start on a folder lists what its search found; a search that did not
@@ -448,31 +441,7 @@ bool CListerDlg::ReportProgress(int command, std::int32_t step, const Text& text
     if (m_runHookForTesting) {
         m_runHookForTesting(command, step);
     }
-    if (m_stop) {
-        return false;
-    }
-    // The window's thread shows the newest text; no post waits behind
-    // another that it has not taken yet.
-    {
-        const std::lock_guard<std::mutex> lock(m_progressMutex);
-        m_progressText = text;
-        if (m_progressPosted) {
-            return true;
-        }
-        m_progressPosted = true;
-    }
-    layer().PostToUiThread([this] {
-        Text newest;
-        {
-            const std::lock_guard<std::mutex> lock(m_progressMutex);
-            newest = std::move(m_progressText);
-            m_progressPosted = false;
-        }
-        if (m_running != 0) {
-            ShowStatus(m_statusBox, newest);
-        }
-    });
-    return true;
+    return m_run.Progress(text);
 }
 
 void CListerDlg::ShowStatus(int box, const Text& text) {
@@ -490,7 +459,7 @@ void CListerDlg::EnableControls(bool enable) {
                          res::IDC_FOLDER, res::IDC_SEARCHRESULT, res::IDC_ANALYSIS,
                          res::IDC_OUTFILE, res::IDC_SUBFOLDERS, res::IDC_SHOWCLEAR, res::IDC_BYJUKE,
                          res::IDC_ALLFORMATS, res::IDC_SHOWLIST, res::IDC_SHOWTABLES}) {
-        layer().EnableControl(id, enable || id == m_running);
+        layer().EnableControl(id, enable || id == m_runCommand);
     }
     if (enable) {
         // Back to what the options and the page allow.

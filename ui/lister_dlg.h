@@ -15,10 +15,9 @@
 // rows of the search before it.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -29,6 +28,7 @@
 #include "list/search_run.h"
 #include "output/list_layout.h"
 #include "text/sjis_text.h"
+#include "window_run.h"
 
 namespace korvel::ui {
 
@@ -81,7 +81,7 @@ public:
     void OnShowList();    // m_rows in the list window
 
     // True while a search or list run works.
-    bool IsRunning() const { return m_running != 0; }
+    bool IsRunning() const { return m_run.IsRunning(); }
 
     // For tests: called on the run's thread before each chart of a list run
     // (with its index) and after each folder of a search (with the charts
@@ -101,7 +101,8 @@ private:
     // takes its result on the window's thread. `status_box` shows progress.
     void StartRun(int command, int status_box, std::function<void(RunResult&)> work,
                   std::function<void(RunResult&)> done);
-    void FinishRun(RunResult& result, const std::function<void(RunResult&)>& done);
+    void FinishRun(RunResult& result, const std::exception_ptr& failure,
+                   const std::function<void(RunResult&)>& done);
     // Called on the run's thread with the progress text; false once the run
     // is to stop.
     bool ReportProgress(int command, std::int32_t step, const Text& text);
@@ -121,15 +122,10 @@ private:
     std::optional<fs::NativeString> m_startFolder;  // the folder the program was opened on
     bool m_listAfterSearch = false;                 // the search under way is that folder's
 
-    int m_running = 0;    // the command of the run under way, 0 when none
-    int m_statusBox = 0;  // its status box
-    Text m_statusBefore;  // what that box showed before the run
-    bool m_closeAfterRun = false;
-    std::atomic<bool> m_stop{false};
-    // The newest progress text, and whether a post to show it is under way.
-    std::mutex m_progressMutex;
-    Text m_progressText;
-    bool m_progressPosted = false;
+    WindowRun m_run{layer()};
+    int m_runCommand = 0;  // the command of the run under way, 0 when none
+    int m_statusBox = 0;   // its status box
+    Text m_statusBefore;   // what that box showed before the run
 };
 
 }  // namespace korvel::ui

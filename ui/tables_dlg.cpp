@@ -84,7 +84,6 @@ Text FailureText(const std::exception& failure) {
 // What a run hands from its thread to the window's.
 struct CTablesDlg::RunResult {
     bool stopped = false;
-    std::exception_ptr failure;
     std::unique_ptr<TableView> view;
     bool used_kept_copy = false;  // the fetch failed; a copy kept before was read
     std::string fetched;          // when that copy was fetched
@@ -162,16 +161,15 @@ void CTablesDlg::KeepAddress(const fs::NativeString& address) {
 
 void CTablesDlg::OnCancel() {
     if (IsRunning()) {
-        m_stop = true;
-        m_closeAfterRun = true;
+        m_run.StopAndClose();
         return;
     }
     CDialog::OnCancel();
 }
 
 void CTablesDlg::OnCompare() {
-    if (m_running) {
-        m_stop = true;
+    if (IsRunning()) {
+        m_run.Stop();
         return;
     }
     const fs::NativeString address = layer().GetControlPath(res::IDC_TABLEADDRESS);
@@ -179,24 +177,17 @@ void CTablesDlg::OnCompare() {
         layer().ShowStopMessage(Literal("難易度表のアドレスかファイルを入力してください。"));
         return;
     }
-    m_running = true;
     m_runAddress = address;
-    m_stop = false;
     m_statusBefore = layer().GetControlText(res::IDC_TABLESTATUS);
     layer().BeginWaitCursor();
     EnableControls(false);
     layer().SetControlText(res::IDC_COMPARE, Literal("中止"));
 
     auto result = std::make_shared<RunResult>();
-    layer().RunInBackground(
-        [this, result, source = SourceOf(address)] {
-            try {
-                Compare(source, *result);
-            } catch (...) {
-                result->failure = std::current_exception();
-            }
-        },
-        [this, result] { FinishRun(*result); });
+    m_run.Start(
+        [this, result, source = SourceOf(address)] { Compare(source, *result); },
+        [this](const Text& progress) { layer().SetControlText(res::IDC_TABLESTATUS, progress); },
+        [this, result](const std::exception_ptr& failure) { FinishRun(*result, failure); });
 }
 
 void CTablesDlg::Compare(const std::string& source, RunResult& result) {
@@ -235,7 +226,7 @@ std::optional<ListResult> CTablesDlg::ListCollection() {
         return ReportProgress(found, searching + FormatInt(found));
     };
     SearchResult search = RunSearch(m_folder, CollectionSearchOptions(), scan);
-    if (search.outcome == RunOutcome::kStopped || m_stop) {
+    if (search.outcome == RunOutcome::kStopped || m_run.StopAsked()) {
         return std::nullopt;
     }
     const ListOptions options = CollectionListOptions(true);
@@ -245,18 +236,17 @@ std::optional<ListResult> CTablesDlg::ListCollection() {
         return ReportProgress(done, listing + FormatInt(done) + " / " + FormatInt(total));
     };
     ListResult list = RunList(std::move(search), options, std::move(inputs), observer);
-    if (list.outcome == RunOutcome::kStopped || m_stop) {
+    if (list.outcome == RunOutcome::kStopped || m_run.StopAsked()) {
         return std::nullopt;
     }
     return list;
 }
 
-void CTablesDlg::FinishRun(RunResult& result) {
-    m_running = false;
+void CTablesDlg::FinishRun(RunResult& result, const std::exception_ptr& failure) {
     layer().SetControlText(res::IDC_COMPARE, Literal("比較"));
     EnableControls(true);
     layer().EndWaitCursor();
-    const bool complete = !result.stopped && !result.failure && !m_stop && result.view;
+    const bool complete = !result.stopped && !failure && !m_run.StopAsked() && result.view;
     if (complete) {
         // The grids let go of the comparison before first.
         layer().SetGridRows(res::IDC_ENTRIES, nullptr);
@@ -274,21 +264,21 @@ void CTablesDlg::FinishRun(RunResult& result) {
         ShowLevels();
         KeepAddress(m_runAddress);
         layer().Beep();
-    } else if (result.failure) {
+    } else if (failure) {
         Text message;
         try {
-            std::rethrow_exception(result.failure);
-        } catch (const std::exception& failure) {
-            message = FailureText(failure);
+            std::rethrow_exception(failure);
+        } catch (const std::exception& thrown) {
+            message = FailureText(thrown);
         }
         layer().SetControlText(res::IDC_TABLESTATUS, message);
-        if (!m_closeAfterRun) {
+        if (!m_run.CloseAsked()) {
             layer().ShowStopMessage(message);
         }
     } else {
         layer().SetControlText(res::IDC_TABLESTATUS, m_statusBefore);
     }
-    if (m_closeAfterRun) {
+    if (m_run.CloseAsked()) {
         CDialog::OnCancel();
     }
 }
@@ -297,31 +287,7 @@ bool CTablesDlg::ReportProgress(std::int32_t step, const Text& text) {
     if (m_runHookForTesting) {
         m_runHookForTesting(step);
     }
-    if (m_stop) {
-        return false;
-    }
-    // The window's thread shows the newest text; no post waits behind
-    // another that it has not taken yet.
-    {
-        const std::lock_guard<std::mutex> lock(m_progressMutex);
-        m_progressText = text;
-        if (m_progressPosted) {
-            return true;
-        }
-        m_progressPosted = true;
-    }
-    layer().PostToUiThread([this] {
-        Text newest;
-        {
-            const std::lock_guard<std::mutex> lock(m_progressMutex);
-            newest = std::move(m_progressText);
-            m_progressPosted = false;
-        }
-        if (m_running) {
-            layer().SetControlText(res::IDC_TABLESTATUS, newest);
-        }
-    });
-    return true;
+    return m_run.Progress(text);
 }
 
 void CTablesDlg::EnableControls(bool enable) {

@@ -17,11 +17,10 @@
 // it ends, which the fetcher's timeouts bound.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +30,7 @@
 #include "list/list_run.h"
 #include "tables_view.h"
 #include "text/sjis_text.h"
+#include "window_run.h"
 
 namespace korvel::ui {
 
@@ -58,7 +58,7 @@ public:
     // The selected rows as tab-separated lines (CopiedRows).
     void OnGridCopy(int id) override;
 
-    bool IsRunning() const { return m_running; }
+    bool IsRunning() const { return m_run.IsRunning(); }
     // The comparison shown; nothing before the first.
     const TableView* View() const { return m_view.get(); }
 
@@ -78,7 +78,7 @@ private:
     // The whole collection under the folder with its digests; nothing once
     // the run is to stop.
     std::optional<ListResult> ListCollection();
-    void FinishRun(RunResult& result);
+    void FinishRun(RunResult& result, const std::exception_ptr& failure);
     // Called on the run's thread with the progress text; false once the run
     // is to stop.
     bool ReportProgress(std::int32_t step, const Text& text);
@@ -95,14 +95,9 @@ private:
     std::unique_ptr<EntryRows> m_entryRows;
     std::size_t m_level = 0;  // the level whose entries are shown
 
-    bool m_running = false;
+    WindowRun m_run{layer()};
     fs::NativeString m_runAddress;  // the table the run under way reads
-    bool m_closeAfterRun = false;
     Text m_statusBefore;
-    std::atomic<bool> m_stop{false};
-    std::mutex m_progressMutex;
-    Text m_progressText;
-    bool m_progressPosted = false;
 };
 
 }  // namespace korvel::ui
