@@ -4,21 +4,9 @@
 #include "output/against_csv.h"
 #include "output/against_html.h"
 #include "output/against_json.h"
+#include "output/staged_file_sink.h"
 
 namespace korvel {
-
-namespace {
-
-class StagedFileSink final : public ByteSink {
-public:
-    explicit StagedFileSink(fs::StagedFile& file) : m_file(file) {}
-    void Put(std::string_view bytes) override { m_file.Write(bytes); }
-
-private:
-    fs::StagedFile& m_file;
-};
-
-}  // namespace
 
 void WriteAgainst(const AgainstReport& report, ListFormat format, ByteSink& out) {
     switch (format) {

@@ -4,20 +4,11 @@
 #include "output/csv_writer.h"
 #include "output/json_writer.h"
 #include "output/page_writer.h"
+#include "output/staged_file_sink.h"
 
 namespace korvel {
 
 namespace {
-
-// The sink of a file being saved.
-class StagedFileSink final : public ByteSink {
-public:
-    explicit StagedFileSink(fs::StagedFile& file) : m_file(file) {}
-    void Put(std::string_view bytes) override { m_file.Write(bytes); }
-
-private:
-    fs::StagedFile& m_file;
-};
 
 void SaveTable(const std::vector<ChartRow>& rows, const ListLayout& layout,
                const fs::NativeString& folder, const TableOptions& options) {
