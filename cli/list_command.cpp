@@ -199,7 +199,8 @@ void WriteComparison(const CommandLine& line, const ListResult& list,
         comparisons.push_back(CompareTable(table, collection));
         PrintLine(streams, EscapeControls(SummaryLine(table, comparisons.back())));
     }
-    const AgainstReport report{list.folder.text, list.rows, tables, comparisons};
+    const AgainstReport report{list.folder.text, list.folder.native, list.rows, tables,
+                               comparisons};
     if (line.page) {
         SaveAgainst(report, line.format, *line.page);
         return;

@@ -211,7 +211,7 @@ void CTablesDlg::Compare(const std::string& source, RunResult& result) {
     const CollectionIndex collection(list->rows);
     std::vector<TableComparison> comparisons;
     comparisons.push_back(CompareTable(tables.front(), collection));
-    const AgainstReport report{m_folder.text, list->rows, tables, comparisons};
+    const AgainstReport report{m_folder.text, m_folder.native, list->rows, tables, comparisons};
     result.view = std::make_unique<TableView>(MakeTableView(report, 0, collection));
 }
 

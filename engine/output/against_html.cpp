@@ -91,7 +91,7 @@ std::string Link(const std::string& url, std::string_view label) {
 }
 
 std::string Head(const AgainstReport& report) {
-    const std::string folder = EscapeHtml(NameUtf8(report.folder));
+    const std::string folder = EscapeHtml(FolderUtf8(report));
     std::string head =
         "<!DOCTYPE html>\n"
         "<html lang=\"ja\">\n"

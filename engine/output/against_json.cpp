@@ -95,7 +95,7 @@ std::string TableHead(const DifficultyTable& table, const TableComparison& compa
 
 void WriteAgainstJson(const AgainstReport& report, ByteSink& out) {
     std::string piece = "{\n  \"generator\": " + Json(GeneratorName()).dump() +
-                        ",\n  \"folder\": " + Dump(Json(NameUtf8(report.folder)), 1) +
+                        ",\n  \"folder\": " + Dump(Json(FolderUtf8(report)), 1) +
                         ",\n  \"tables\": [";
     const char* table_separator = "\n";
     for (std::size_t t = 0; t < report.tables.size(); ++t) {

@@ -19,6 +19,19 @@ bool IsSeparator(char c) {
 }  // namespace
 
 std::string ChartPathUtf8(const AgainstReport& report, std::uint32_t chart) {
+    if (!report.native_folder.empty()) {
+        const fs::NativeString& native = report.rows[chart].entry.native;
+        const fs::NativeString& folder = report.native_folder;
+        std::size_t start = 0;
+        if (native.size() > folder.size() && native.compare(0, folder.size(), folder) == 0) {
+            if (native[folder.size()] == fs::kNativeSeparator) {
+                start = folder.size() + 1;
+            } else if (folder.back() == fs::kNativeSeparator) {
+                start = folder.size();
+            }
+        }
+        return NativeNameOf(native.substr(start)).utf8;
+    }
     TextView path = report.rows[chart].entry.path;
     const TextView folder = report.folder;
     // A '\\' that ends the folder may be the second byte of a Shift_JIS
@@ -31,6 +44,11 @@ std::string ChartPathUtf8(const AgainstReport& report, std::uint32_t chart) {
         }
     }
     return NameUtf8(path);
+}
+
+std::string FolderUtf8(const AgainstReport& report) {
+    return report.native_folder.empty() ? NameUtf8(report.folder)
+                                        : NativeNameOf(report.native_folder).utf8;
 }
 
 std::vector<LevelEntries> EntriesByLevel(const DifficultyTable& table) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fs/file_system.h"
 #include "list/chart_row.h"
 #include "tables/difficulty_table.h"
 #include "tables/table_address.h"
@@ -22,14 +23,23 @@ namespace korvel {
 // outlive it.
 struct AgainstReport {
     Text folder;
+    // The folder's native form, where the collection was found on disk: the
+    // paths shown are the rows' native ones below it. Empty: the text ones
+    // below `folder`.
+    fs::NativeString native_folder;
     const std::vector<ChartRow>& rows;
     const std::vector<DifficultyTable>& tables;
     const std::vector<TableComparison>& comparisons;
 };
 
 // The path of row `chart` relative to the report's folder, in UTF-8: what
-// every output shows of where a chart is.
+// every output shows of where a chart is. Taken from the native path, so
+// that two files whose texts are alike (a name with a character CP932 lacks,
+// and one that spells out its "&#N;") are shown as the files they are.
 std::string ChartPathUtf8(const AgainstReport& report, std::uint32_t chart);
+
+// The report's folder in UTF-8, as the outputs name it.
+std::string FolderUtf8(const AgainstReport& report);
 
 // The levels of a table in the order its outputs show them: those of its
 // level_order that occur, in that order, then the others as LevelOrder

@@ -51,7 +51,7 @@ struct ComparedCollection {
         }
     }
 
-    AgainstReport Report() const { return {Text("/music"), rows, tables, comparisons}; }
+    AgainstReport Report() const { return {Text("/music"), {}, rows, tables, comparisons}; }
 };
 
 }  // namespace korvel::testing

@@ -14,6 +14,8 @@ namespace {
 
 using namespace korvel::testing;
 
+// Below the folder's native form where the report has it (the runs'), else
+// below its text.
 TEST(AgainstReportTest, PathsRelativeToTheFolder) {
     const struct {
         const char* folder;
@@ -23,19 +25,39 @@ TEST(AgainstReportTest, PathsRelativeToTheFolder) {
         {"/music", "/music/Pack/one.bms", "Pack/one.bms"},
         {"/music/", "/music/Pack/one.bms", "Pack/one.bms"},
         {"/", "/one.bms", "one.bms"},
-        {"C:\\BMS", "C:\\BMS\\Pack\\one.bms", "Pack\\one.bms"},
         // A folder whose name only begins the same is no parent.
         {"/music", "/musical/one.bms", "/musical/one.bms"},
         // 表 ends in the byte of a backslash: the separator after it counts.
         {"/\x95\x5C", "/\x95\x5C/a.bms", "a.bms"},
     };
-    for (const auto& c : cases) {
-        const std::vector<ChartRow> rows = {MakeRow("", c.path)};
-        const std::vector<DifficultyTable> tables;
-        const std::vector<TableComparison> comparisons;
-        const AgainstReport report{Text(c.folder), rows, tables, comparisons};
-        EXPECT_EQ(ChartPathUtf8(report, 0), c.shown) << c.path;
+    for (const bool native : {true, false}) {
+        for (const auto& c : cases) {
+            const std::vector<ChartRow> rows = {MakeRow("", OnThisSystem(c.path))};
+            const std::vector<DifficultyTable> tables;
+            const std::vector<TableComparison> comparisons;
+            const Text folder = OnThisSystem(c.folder);
+            const AgainstReport report{folder, native ? NativeOf(folder) : fs::NativeString(), rows,
+                                       tables, comparisons};
+            EXPECT_EQ(ChartPathUtf8(report, 0), OnThisSystem(c.shown))
+                << c.path << (native ? " (native)" : " (text)");
+        }
     }
+}
+
+// A name with a character CP932 lacks has the text of one that spells out
+// its reference: each is shown as the file it is.
+TEST(AgainstReportTest, PathsAreTheFilesNotTheirTexts) {
+    std::vector<ChartRow> rows = {MakeRow("", OnThisSystem("/m/&#44032;.bms")),
+                                  MakeRow("", OnThisSystem("/m/&#44032;.bms"))};
+    rows[0].entry.native = NativeOfUtf8(OnThisSystem("/m/\xea\xb0\x80.bms"));
+    rows[1].entry.native = NativeOfUtf8(OnThisSystem("/m/&#44032;.bms"));
+    const std::vector<DifficultyTable> tables;
+    const std::vector<TableComparison> comparisons;
+    const AgainstReport report{OnThisSystem("/m"), NativeOfUtf8(OnThisSystem("/m")), rows, tables,
+                               comparisons};
+    EXPECT_EQ(ChartPathUtf8(report, 0), "\xea\xb0\x80.bms");
+    EXPECT_EQ(ChartPathUtf8(report, 1), "&#44032;.bms");
+    EXPECT_EQ(FolderUtf8(report), OnThisSystem("/m"));
 }
 
 TEST(AgainstReportTest, LevelsInTheTablesOrderThenTheOthers) {
