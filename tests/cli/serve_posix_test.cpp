@@ -15,21 +15,14 @@
 #include <vector>
 
 #include "child_process.h"
+#include "http_reply.h"
 #include "temp_tree.h"
 
 namespace korvel::testing {
 namespace {
 
-// A reply as it came over the wire, its head and body apart.
-struct Reply {
-    int status = 0;  // 0: no connection
-    std::string head;
-    std::string body;
-};
-
 // Sends `request` to `address`:`port` and reads the reply to its end.
 Reply Ask(const char* address, int port, const std::string& request) {
-    Reply reply;
     const int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
@@ -37,7 +30,7 @@ Reply Ask(const char* address, int port, const std::string& request) {
     inet_pton(AF_INET, address, &peer.sin_addr);
     if (connect(sock, reinterpret_cast<const sockaddr*>(&peer), sizeof peer) != 0) {
         close(sock);
-        return reply;
+        return Reply{};
     }
     EXPECT_EQ(send(sock, request.data(), request.size(), MSG_NOSIGNAL),
               static_cast<ssize_t>(request.size()));
@@ -47,16 +40,11 @@ Reply Ask(const char* address, int port, const std::string& request) {
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
     close(sock);
-    const std::size_t end = bytes.find("\r\n\r\n");
-    reply.head = bytes.substr(0, end);
-    reply.body = end == std::string::npos ? std::string() : bytes.substr(end + 4);
-    reply.status = std::atoi(bytes.substr(bytes.find(' ') + 1, 3).c_str());
-    return reply;
+    return ReplyOf(bytes);
 }
 
 Reply Get(int port, const std::string& method, const std::string& target) {
-    return Ask("127.0.0.1", port,
-               method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    return Ask("127.0.0.1", port, RequestOf(method, target));
 }
 
 // korvel-list --serve on a folder while it lives, on port `port` (0: one

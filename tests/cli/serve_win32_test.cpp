@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "file_bytes.h"
+#include "http_reply.h"
 #include "list_command.h"
 #include "temp_tree.h"
 #include "text/utf16.h"
@@ -31,13 +32,6 @@ public:
 [[maybe_unused]] const auto* const g_winsock =
     ::testing::AddGlobalTestEnvironment(new WinsockEnvironment);
 
-// A reply as it came over the wire, its head and body apart.
-struct Reply {
-    int status = 0;  // 0: no connection
-    std::string head;
-    std::string body;
-};
-
 // A connection to `address`:`port`; INVALID_SOCKET when none is made.
 SOCKET Connect(const char* address, int port) {
     const SOCKET sock = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -54,10 +48,9 @@ SOCKET Connect(const char* address, int port) {
 
 // Sends `request` to `address`:`port` and reads the reply to its end.
 Reply Ask(const char* address, int port, const std::string& request) {
-    Reply reply;
     const SOCKET sock = Connect(address, port);
     if (sock == INVALID_SOCKET) {
-        return reply;
+        return Reply{};
     }
     EXPECT_EQ(::send(sock, request.data(), static_cast<int>(request.size()), 0),
               static_cast<int>(request.size()));
@@ -67,16 +60,11 @@ Reply Ask(const char* address, int port, const std::string& request) {
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
     ::closesocket(sock);
-    const std::size_t end = bytes.find("\r\n\r\n");
-    reply.head = bytes.substr(0, end);
-    reply.body = end == std::string::npos ? std::string() : bytes.substr(end + 4);
-    reply.status = bytes.size() > 12 ? std::atoi(bytes.substr(bytes.find(' ') + 1, 3).c_str()) : 0;
-    return reply;
+    return ReplyOf(bytes);
 }
 
 Reply Get(int port, const std::string& method, const std::string& target) {
-    return Ask("127.0.0.1", port,
-               method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    return Ask("127.0.0.1", port, RequestOf(method, target));
 }
 
 // korvel-list.exe --serve on a folder while it lives, in a process group of
