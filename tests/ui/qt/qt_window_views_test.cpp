@@ -21,6 +21,7 @@
 #include "grid_view.h"
 #include "qt_dialog.h"
 #include "qt_window_layer.h"
+#include "recording_events.h"
 #include "resource.h"
 
 namespace korvel {
@@ -53,33 +54,19 @@ private:
 
 // Records what reaches the dialog code; a header click sorts as the list
 // window does, by setting the mark, unless told not to.
-class RecordingEvents : public ui::DialogEvents {
+class SortingEvents : public testing::RecordingEvents {
 public:
-    explicit RecordingEvents(ui::WindowLayer& layer) : m_layer(layer) {}
-    bool OnInitDialog() override { return true; }
-    void OnCommand(int id) override { commands.push_back(id); }
-    void OnSysCommand(unsigned /*id*/) override {}
-    bool PreTranslateMessage(const ui::KeyMessage& /*message*/) override { return false; }
-    void OnControlChange(int id) override { changes.push_back(id); }
+    explicit SortingEvents(ui::WindowLayer& layer) : m_layer(layer) {}
     void OnGridHeaderClick(int id, std::size_t column) override {
-        header_clicks.emplace_back(id, column);
+        testing::RecordingEvents::OnGridHeaderClick(id, column);
         if (sorts) {
             ascending = !ascending;
             m_layer.SetGridSortMark(id, static_cast<int>(column), ascending);
         }
     }
-    void OnGridActivate(int id, std::size_t row) override { activated.emplace_back(id, row); }
-    void OnGridSelectionChange(int id) override { selection_changes.push_back(id); }
-    void OnGridCopy(int id) override { copies.push_back(id); }
 
     bool sorts = true;
     bool ascending = true;
-    std::vector<int> commands;
-    std::vector<int> changes;
-    std::vector<std::pair<int, std::size_t>> header_clicks;
-    std::vector<std::pair<int, std::size_t>> activated;
-    std::vector<int> selection_changes;
-    std::vector<int> copies;
 
 private:
     ui::WindowLayer& m_layer;
@@ -139,7 +126,7 @@ protected:
 
     ui::QtWindowLayer m_layer;
     QuietEvents m_mainEvents;
-    RecordingEvents m_events{m_layer};
+    SortingEvents m_events{m_layer};
     std::unique_ptr<ui::QtDialog> m_main;
     std::unique_ptr<ui::QtDialog> m_dialog;
 };
@@ -219,15 +206,15 @@ TEST_F(QtViewsTest, ADoubleClickOrEnterActivatesTheRowAndPressesNoButton) {
     // system sends them.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, RowCenter(*grid, 3));
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, RowCenter(*grid, 3));
-    ASSERT_EQ(m_events.activated.size(), 1u);
-    EXPECT_EQ(m_events.activated[0], std::make_pair(res::IDC_ENTRIES, std::size_t{3}));
+    ASSERT_EQ(m_events.activations.size(), 1u);
+    EXPECT_EQ(m_events.activations[0], std::make_pair(res::IDC_ENTRIES, std::size_t{3}));
 
     Key(grid, Qt::Key_Down);
     Key(grid, Qt::Key_Return);
     Key(grid, Qt::Key_Enter, Qt::KeypadModifier);
-    ASSERT_EQ(m_events.activated.size(), 3u);
-    EXPECT_EQ(m_events.activated[1], std::make_pair(res::IDC_ENTRIES, std::size_t{4}));
-    EXPECT_EQ(m_events.activated[2], std::make_pair(res::IDC_ENTRIES, std::size_t{4}));
+    ASSERT_EQ(m_events.activations.size(), 3u);
+    EXPECT_EQ(m_events.activations[1], std::make_pair(res::IDC_ENTRIES, std::size_t{4}));
+    EXPECT_EQ(m_events.activations[2], std::make_pair(res::IDC_ENTRIES, std::size_t{4}));
     EXPECT_TRUE(m_events.commands.empty()) << m_events.commands[0];
     EXPECT_TRUE(m_dialog->isVisible());
 

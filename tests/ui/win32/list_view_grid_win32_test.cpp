@@ -11,6 +11,7 @@
 #include "dialog_templates.h"
 #include "recording_events.h"
 #include "resource.h"
+#include "win32_test_loop.h"
 #include "win32_window_layer.h"
 
 namespace korvel::ui {

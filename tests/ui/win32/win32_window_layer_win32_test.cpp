@@ -17,6 +17,7 @@
 #include "resource.h"
 #include "status_bytes.h"
 #include "temp_tree.h"
+#include "win32_test_loop.h"
 #include "win32_text.h"
 #include "win32_window_layer.h"
 

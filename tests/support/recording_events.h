@@ -1,13 +1,10 @@
-// What the Win32 layer hands a dialog, recorded for the window tests; and
-// pumping the layer's loop until it has handed it.
+// What a window layer hands a dialog, recorded for the layers' own tests.
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <utility>
 #include <vector>
 
-#include "win32_window_layer.h"
 #include "window_layer.h"
 
 namespace korvel::testing {
@@ -33,18 +30,5 @@ public:
     std::vector<int> selection_changes;
     std::vector<int> copies;
 };
-
-// Runs the layer's loop over what is queued now (and what that queues)
-// for a short while.
-inline void Settle(ui::Win32WindowLayer& layer) {
-    layer.PumpMessagesUntil([] { return false; }, 100);
-}
-
-inline std::wstring TextOf(HWND window) {
-    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(
-        ::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
 
 }  // namespace korvel::testing
